@@ -1,0 +1,39 @@
+#pragma once
+// Free-format value lines: the first value of a line, ending at a blank, a comma or a
+// slash, the rest of the line ignored. A line of blanks holds no value: the value is
+// taken from the next line that holds one. A list continues onto the following lines.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/text_input.hpp"
+
+namespace zelm {
+
+// What the end of the file means for a read: a mandatory line is an input error,
+// an optional one leaves the value as it stands.
+enum class Need { mandatory, optional };
+
+// Reads one value. Returns false only when an optional read meets the end of the file.
+// A value that is not a number of the kind asked for is an input error naming it.
+bool read_free(TextInput& in, int& value, Need need = Need::mandatory);
+bool read_free(TextInput& in, float& value, Need need = Need::mandatory);
+bool read_free(TextInput& in, double& value, Need need = Need::mandatory);
+// A text value: a token, or a quoted text.
+bool read_free(TextInput& in, std::string& value, Need need = Need::mandatory);
+
+// Reads values.size() values, on as many lines as they take. A slash ends the list
+// early and an empty field between commas leaves its value; both keep what stood before.
+// Returns false when an optional read meets the end of the file before the first value.
+bool read_free_list(TextInput& in, std::span<int> values, Need need = Need::mandatory);
+bool read_free_list(TextInput& in, std::span<float> values, Need need = Need::mandatory);
+
+// Number parsing shared by the free-format and fixed-column readers.
+bool parse_integer(std::string_view token, int& value);
+bool parse_real(std::string_view token, double& value);
+
+// Free-format values of a line already read (a line of the pre-pass, say).
+// Returns false when the line holds no value.
+bool first_value_token(std::string_view line, std::string_view& token);
+
+}  // namespace zelm

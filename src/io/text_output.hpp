@@ -1,0 +1,64 @@
+#pragma once
+// An output text file: one buffered stream for the whole run.
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "io/format.hpp"
+
+namespace zelm {
+
+class TextOutput {
+ public:
+  TextOutput() = default;
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+  ~TextOutput();
+
+  // Creates (or empties) the file. A file that cannot be created is an input error naming it.
+  void open(const std::string& path);
+  // Writes to standard output.
+  void open_stdout();
+  // Keeps everything written in memory (tests read it with text()).
+  void open_memory(std::string name);
+  void close();
+
+  bool is_open() const { return mode_ != Mode::closed; }
+  const std::string& name() const { return name_; }
+
+  // One record by a layout.
+  void write(const Format& fmt, std::initializer_list<FormatItem> items) {
+    fmt.append(buf_, items);
+    maybe_flush();
+  }
+  // Text as it stands, and a whole line.
+  void put(std::string_view text) {
+    buf_.append(text);
+    maybe_flush();
+  }
+  void line(std::string_view text) {
+    buf_.append(text);
+    buf_.push_back('\n');
+    maybe_flush();
+  }
+  // The buffer, for writers that build a line with the put_ field functions.
+  std::string& buffer() { return buf_; }
+  void maybe_flush() {
+    if (buf_.size() >= flush_at_) flush();
+  }
+  void flush();
+
+  // What a memory stream holds.
+  const std::string& text() const { return buf_; }
+
+ private:
+  enum class Mode { closed, file, standard, memory };
+  Mode mode_ = Mode::closed;
+  std::string name_;
+  std::string buf_;
+  std::size_t flush_at_ = 1 << 16;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace zelm

@@ -1,0 +1,129 @@
+#pragma once
+// Arrays of the state store: 1 to 4 dimensions, a lower bound per dimension,
+// first index fastest, extents fixed when the array is created.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace zelm {
+
+// One dimension: indexes lo..hi. A count n gives 1..n; a count of 0 or less an empty dimension.
+struct Extent {
+  int lo = 1;
+  int hi = 0;
+  Extent() = default;
+  Extent(int n) : lo(1), hi(n > 0 ? n : 0) {}  // NOLINT: a count converts on purpose
+  Extent(int l, int h) : lo(l), hi(h >= l ? h : l - 1) {}
+  int size() const { return hi - lo + 1; }
+};
+
+[[noreturn]] void array_index_fault(const char* name, int dim, int index, int lo, int hi);
+[[noreturn]] void array_memory_fault(const char* name, std::size_t elements);
+
+template <class T, int R>
+class Array {
+  static_assert(R >= 1 && R <= 4, "arrays have 1 to 4 dimensions");
+
+ public:
+  using value_type = T;
+  static constexpr int rank = R;
+
+  Array() = default;
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  Array(Array&&) = default;
+  Array& operator=(Array&&) = default;
+
+  // Creates the elements, all set to `init`. An array is created once and never resized.
+  void allocate(const char* name, const std::array<Extent, R>& ext, const T& init = T()) {
+    name_ = name;
+    ext_ = ext;
+    std::size_t n = 1;
+    std::ptrdiff_t stride = 1;
+    offset_ = 0;
+    for (int d = 0; d < R; ++d) {
+      stride_[d] = stride;
+      offset_ += stride * ext_[d].lo;
+      stride *= ext_[d].size();
+      n *= static_cast<std::size_t>(ext_[d].size());
+    }
+    size_ = n;
+    try {
+      data_.reset(new T[n > 0 ? n : 1]);
+    } catch (const std::bad_alloc&) {
+      array_memory_fault(name, n);
+    }
+    fill(init);
+  }
+
+  void fill(const T& v) {
+    for (std::size_t i = 0; i < size_; ++i) data_[i] = v;
+  }
+
+  template <class... I>
+  T& operator()(I... idx) {
+    static_assert(sizeof...(I) == R, "index count must match the rank");
+    return data_[position(idx...)];
+  }
+  template <class... I>
+  const T& operator()(I... idx) const {
+    static_assert(sizeof...(I) == R, "index count must match the rank");
+    return data_[position(idx...)];
+  }
+
+  std::size_t size() const { return size_; }
+  bool allocated() const { return static_cast<bool>(data_); }
+  const char* name() const { return name_; }
+  const Extent& extent(int dim) const { return ext_[dim - 1]; }
+  int lower(int dim) const { return ext_[dim - 1].lo; }
+  int upper(int dim) const { return ext_[dim - 1].hi; }
+  int count(int dim) const { return ext_[dim - 1].size(); }
+
+  std::span<T> all() { return {data_.get(), size_}; }
+  std::span<const T> all() const { return {data_.get(), size_}; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+
+  // The contiguous run of the first dimension at the given outer indexes, e.g. the layers of one HRU.
+  template <class... I>
+  std::span<T> column(I... outer) {
+    static_assert(sizeof...(I) == R - 1, "give every index but the first");
+    return {&(*this)(ext_[0].lo, outer...), static_cast<std::size_t>(ext_[0].size())};
+  }
+
+  void copy_from(const Array& other) {
+    for (std::size_t i = 0; i < size_; ++i) data_[i] = other.data_[i];
+  }
+
+ private:
+  template <class... I>
+  std::ptrdiff_t position(I... idx) const {
+    const int index[R] = {static_cast<int>(idx)...};
+    std::ptrdiff_t p = -offset_;
+    for (int d = 0; d < R; ++d) {
+#ifdef ZELM_BOUNDS_CHECK
+      if (index[d] < ext_[d].lo || index[d] > ext_[d].hi)
+        array_index_fault(name_, d + 1, index[d], ext_[d].lo, ext_[d].hi);
+#endif
+      p += stride_[d] * index[d];
+    }
+    return p;
+  }
+
+  const char* name_ = "";
+  std::array<Extent, R> ext_{};
+  std::array<std::ptrdiff_t, R> stride_{};
+  std::ptrdiff_t offset_ = 0;
+  std::size_t size_ = 0;
+  std::unique_ptr<T[]> data_;
+};
+
+template <class T> using Array1 = Array<T, 1>;
+template <class T> using Array2 = Array<T, 2>;
+template <class T> using Array3 = Array<T, 3>;
+template <class T> using Array4 = Array<T, 4>;
+
+}  // namespace zelm
