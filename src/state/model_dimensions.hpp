@@ -35,6 +35,8 @@ struct ModelDimensions {
   int reach_output_var_count = 0;     // 62
   int subbasin_output_var_count = 0;  // 22
   int basin_summary_var_count = 0;    // 113
+  // Derived when the allocation begins.
+  int channel_slots = 0;  // larger of subbasin_count and reach_count, + 1
 };
 
 }  // namespace zelm
