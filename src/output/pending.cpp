@@ -11,3 +11,14 @@ void finish_run_averages(State&) {}
 void write_pesticide_summary(State&) {}
 
 }  // namespace zelm
+
+#include "output/daily_outputs.hpp"
+
+namespace zelm {
+
+void write_daily_outputs(State&) {}
+void write_daily_soil_nutrients(State&) {}
+void close_month_summaries(State&) {}
+void close_year_summaries(State&) {}
+
+}  // namespace zelm

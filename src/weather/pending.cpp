@@ -1,0 +1,9 @@
+// Weather steps whose bodies come with their own work; until then they do nothing.
+#include "weather/weather.hpp"
+
+namespace zelm {
+
+void init_random_streams(State&) {}
+void set_daily_climate(State&) {}
+
+}  // namespace zelm
