@@ -1,5 +1,6 @@
 #include "io/file_table.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace zelm {
@@ -10,11 +11,24 @@ std::pair<int, int> key(FileRole role, int number) { return {static_cast<int>(ro
 
 FileTable::FileTable() : console_(std::make_unique<TextOutput>()) { console_->open_stdout(); }
 
+std::string FileTable::path(const std::string& name) const {
+  if (directory_.empty() || name.empty() || name.front() == '/') return name;
+  if (directory_.back() == '/') return directory_ + name;
+  return directory_ + "/" + name;
+}
+
 TextInput& FileTable::open_input(FileRole role, int number, const std::string& path) {
   auto& slot = inputs_[key(role, number)];
   if (!slot) slot = std::make_unique<TextInput>();
-  slot->open(path);
+  slot->open(this->path(path));
   return *slot;
+}
+
+TextInput& FileTable::open_named_input(FileRole role, int number, const std::string& name) {
+  if (name.find_first_not_of(' ') == std::string::npos) return open_text_input(role, number, name, "");
+  // "a" creates a missing file and leaves an existing one as it is.
+  if (std::FILE* f = std::fopen(path(name).c_str(), "ab")) std::fclose(f);
+  return open_input(role, number, name);
 }
 
 TextInput& FileTable::open_text_input(FileRole role, int number, const std::string& name,
@@ -28,7 +42,7 @@ TextInput& FileTable::open_text_input(FileRole role, int number, const std::stri
 TextOutput& FileTable::open_output(FileRole role, int number, const std::string& path) {
   auto& slot = outputs_[key(role, number)];
   if (!slot) slot = std::make_unique<TextOutput>();
-  slot->open(path);
+  slot->open(this->path(path));
   return *slot;
 }
 

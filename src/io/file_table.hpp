@@ -30,15 +30,58 @@ enum class FileRole : int {
   output_std,
   output2_std,
   input_std,
+  // Result files opened with the master control file.
+  output_hru,
+  outputb_hru,
+  output_pst,
+  output_sub,
+  outputb_sub,
+  output_rch,
+  output_rsv,
+  outputb_rch,
+  output_sed,
+  bmp_sedfil_out,
+  bmp_ri_out,
+  output_wql,
+  hourq_out,
+  rch_dat,
+  hru_dat,
+  sub_dat,
+  rsv_dat,
+  hyd_out,
+  chan_deg,
+  zelm_qst,
+  output_swr,
+  output_snu,
+  output_snw,
+  output_vel,
+  output_dep,
+  output_mgt,
+  output_wtr,
+  output_pot,
+  output2_rch,
+  output2_hru,
+  output2_rsv,
+  septic_out,
 };
 
 class FileTable {
  public:
   FileTable();
 
+  // The run directory: relative paths are taken from it (empty: the current directory).
+  void set_directory(std::string dir) { directory_ = std::move(dir); }
+  const std::string& directory() const { return directory_; }
+  // A path as the files are opened: relative paths joined to the run directory.
+  std::string path(const std::string& name) const;
+
   // Opens a stream under its role and number; a stream already open there is closed first.
   TextInput& open_input(FileRole role, int number, const std::string& path);
   TextOutput& open_output(FileRole role, int number, const std::string& path);
+  // An input file named by another input: a file that does not exist is created empty,
+  // so that its reader meets the end of the file at once. A blank name reads as empty
+  // and creates nothing.
+  TextInput& open_named_input(FileRole role, int number, const std::string& name);
   // An output kept in memory (tests).
   TextOutput& open_memory_output(FileRole role, int number, const std::string& name);
   // An input held in memory (tests).
@@ -67,6 +110,7 @@ class FileTable {
   std::map<Key, std::unique_ptr<TextInput>> inputs_;
   std::map<Key, std::unique_ptr<TextOutput>> outputs_;
   std::unique_ptr<TextOutput> console_;
+  std::string directory_;
 };
 
 }  // namespace zelm
