@@ -10,10 +10,12 @@
 //   ZELM_SCALAR(type, name, initial value)
 // The member declarations, the allocation with initial values and every generic pass
 // over the arrays are all expanded from these declarations.
+#include <algorithm>
 #include <string_view>
 
 #include "io/file_table.hpp"
 #include "state/array.hpp"
+#include "state/capacities.hpp"
 #include "state/fixed_text.hpp"
 #include "state/model_dimensions.hpp"
 
@@ -30,6 +32,7 @@ using Text13 = FixedText<13>;
 using Text16 = FixedText<16>;
 using Text17 = FixedText<17>;
 using Text80 = FixedText<80>;
+using Text240 = FixedText<240>;
 
 struct State {
   State() = default;
