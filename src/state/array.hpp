@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -41,21 +43,28 @@ class Array {
   void allocate(const char* name, const std::array<Extent, R>& ext, const T& init = T()) {
     name_ = name;
     ext_ = ext;
+    // The size in bytes must be representable before anything is asked for.
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max() / sizeof(T);
     std::size_t n = 1;
+    bool empty = false;
+    for (int d = 0; d < R; ++d) empty = empty || ext_[d].size() == 0;
+    for (int d = 0; d < R && !empty; ++d) {
+      const auto k = static_cast<std::size_t>(ext_[d].size());
+      if (n > most / k) array_memory_fault(name, std::numeric_limits<std::size_t>::max());
+      n *= k;
+    }
+    if (empty) n = 0;
     std::ptrdiff_t stride = 1;
     offset_ = 0;
     for (int d = 0; d < R; ++d) {
       stride_[d] = stride;
       offset_ += stride * ext_[d].lo;
       stride *= ext_[d].size();
-      n *= static_cast<std::size_t>(ext_[d].size());
     }
     size_ = n;
-    try {
-      data_.reset(new T[n > 0 ? n : 1]);
-    } catch (const std::bad_alloc&) {
-      array_memory_fault(name, n);
-    }
+    // nothrow: a refusal becomes OutOfMemory here, also under allocators that abort on a throwing new.
+    data_.reset(new (std::nothrow) T[n > 0 ? n : 1]);
+    if (!data_) array_memory_fault(name, n);
     fill(init);
   }
 
