@@ -63,6 +63,9 @@ enum class FileRole : int {
   output2_hru,
   output2_rsv,
   septic_out,
+  // Soil carbon results, created by the basin parameter reader.
+  carbon_profile,
+  carbon_daily,
 };
 
 class FileTable {
