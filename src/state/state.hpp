@@ -24,6 +24,7 @@ namespace zelm {
 inline constexpr bool keep = true;     // the saved initial state holds a copy
 inline constexpr bool no_keep = false;
 
+using Text1 = FixedText<1>;
 using Text4 = FixedText<4>;
 using Text5 = FixedText<5>;
 using Text8 = FixedText<8>;
