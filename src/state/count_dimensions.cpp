@@ -325,8 +325,12 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
   int first_hru = 1;
   TextInput in;
   open_named(in, dir, name);
-  for (;;) {
-    const std::string_view line = required_line(in);
+  // A configuration that is not there stops the run; one that ends before its closing record
+  // ends its list there, as the configuration reader takes it. The line that follows a
+  // command must be there.
+  if (!in.exists()) in.fail_end_of_file();
+  std::string_view line;
+  while (in.next_line(line)) {
     if (!line.empty() && line.front() == '*') continue;  // a comment
 
     FixedFields f(in, line);

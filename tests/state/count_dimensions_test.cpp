@@ -125,6 +125,18 @@ TEST(CountDimensions, CommentOnlyConfigurationGivesTheMinimumCounts) {
     EXPECT_EQ(c, 1);
 }
 
+TEST(CountDimensions, ConfigurationEndingWithoutItsClosingRecordEndsTheList) {
+  TempDir dir;
+  write_minimal_basin(dir);
+  dir.write("basin.fig", configuration_file({{1, 1, 1, "sub1.sub"}, {2, 5, 1, "r1.rte"}}, false));
+  auto s = count_in(dir);
+  EXPECT_EQ(s->dim.subbasin_count, 1);
+  EXPECT_EQ(s->dim.reach_count, 2);
+  EXPECT_EQ(s->dim.hydrograph_count, 6);
+  dir.write("basin.fig", "");
+  EXPECT_EQ(count_in(dir)->dim.hydrograph_count, 2);
+}
+
 TEST(CountDimensions, RecordCommandsCoverTheirCountAndHighestNumber) {
   struct Case {
     int code;
@@ -500,8 +512,6 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"unreadable gauge count", "file.cio", bad_gauges.text(), "file.cio", 26, "\"2.5\""},
       {"blank configuration name", "file.cio", blank_configuration.text(), "file.cio", 7, "blank"},
       {"configuration missing", "basin.fig", "", "basin.fig", 1, "end of file"},
-      {"configuration without a closing record", "basin.fig",
-       configuration_file({{1, 1, 1, "sub1.sub"}}, false), "basin.fig", 4, "end of file"},
       {"subbasin command without its file line", "basin.fig", command_record(1, 1, 1),
        "basin.fig", 2, "end of file"},
       {"unreadable command field", "basin.fig", " subbasin      1     x     1\n", "basin.fig", 1,
