@@ -1,6 +1,7 @@
 #include "io/file_table.hpp"
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 namespace zelm {
@@ -86,8 +87,17 @@ void FileTable::close(FileRole role, int number) {
 
 void FileTable::close_all() {
   for (auto& [k, in] : inputs_) in->close();
-  for (auto& [k, out] : outputs_) out->close();
+  // Every file is closed even when one cannot be written; the first failure is reported.
+  std::exception_ptr failure;
+  for (auto& [k, out] : outputs_) {
+    try {
+      out->close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
   console_->flush();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void FileTable::capture_console() { console_->open_memory("console"); }

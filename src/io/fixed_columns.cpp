@@ -1,6 +1,5 @@
 #include "io/fixed_columns.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "io/free_format.hpp"
@@ -35,29 +34,53 @@ bool parse_fixed_integer(std::string_view field, int& value) {
   return parse_integer(std::string_view(buf, n), value);
 }
 
-bool parse_fixed_real(std::string_view field, int decimals, double& value) {
+namespace {
+
+// Digits without a point take the implied decimals: the point is put into the text
+// ("500" with 3 decimals reads as ".500"), so the number is rounded once, as written.
+template <class T>
+bool parse_fixed(std::string_view field, int decimals, T& value) {
   char buf[64];
   std::size_t n;
   if (!squeeze(field, buf, sizeof buf, n)) return false;
   if (n == 0) {
-    value = 0.0;
+    value = 0;
     return true;
   }
   std::string_view s(buf, n);
-  if (s.find('.') != std::string_view::npos) return parse_real(s, value);
-  // No point: the mantissa carries the implied decimals, an exponent applies after them.
-  std::size_t e = s.find_first_of("eEdD");
-  double mant;
-  if (!parse_real(s.substr(0, e), mant)) return false;
-  double scale = std::pow(10.0, -decimals);
-  if (e == std::string_view::npos) {
-    value = mant * scale;
-    return true;
+  if (decimals <= 0 || s.find('.') != std::string_view::npos) return parse_real(s, value);
+  // The mantissa ends at an exponent letter or at a sign after its first character.
+  std::size_t e = 1;
+  while (e < n && std::string_view("eEdDqQ+-").find(s[e]) == std::string_view::npos) ++e;
+  std::size_t first_digit = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  const std::size_t digit_count = e - first_digit;
+  if (digit_count == 0) return false;
+  char text[160];
+  std::size_t t = 0;
+  const auto d = static_cast<std::size_t>(decimals);
+  if (d > 64) return false;
+  for (std::size_t i = 0; i < first_digit; ++i) text[t++] = s[i];
+  if (digit_count > d) {
+    for (std::size_t i = first_digit; i < e - d; ++i) text[t++] = s[i];
+    text[t++] = '.';
+    for (std::size_t i = e - d; i < e; ++i) text[t++] = s[i];
+  } else {
+    text[t++] = '.';
+    for (std::size_t i = digit_count; i < d; ++i) text[t++] = '0';
+    for (std::size_t i = first_digit; i < e; ++i) text[t++] = s[i];
   }
-  int exponent;
-  if (!parse_integer(s.substr(e + 1), exponent)) return false;
-  value = mant * scale * std::pow(10.0, exponent);
-  return std::isfinite(value);
+  for (std::size_t i = e; i < n; ++i) text[t++] = s[i];
+  return parse_real(std::string_view(text, t), value);
+}
+
+}  // namespace
+
+bool parse_fixed_real(std::string_view field, int decimals, double& value) {
+  return parse_fixed(field, decimals, value);
+}
+
+bool parse_fixed_real(std::string_view field, int decimals, float& value) {
+  return parse_fixed(field, decimals, value);
 }
 
 std::string_view FixedFields::take(int width) {
@@ -75,14 +98,18 @@ int FixedFields::I(int width) {
   return v;
 }
 
-double FixedFields::D(int width, int decimals) {
-  std::string_view f = take(width);
-  double v;
-  if (!parse_fixed_real(f, decimals, v)) in_->fail(std::string(msg::bad_real) + " \"" + std::string(f) + "\"");
+namespace {
+template <class T>
+T read_real(const TextInput& in, std::string_view f, int decimals) {
+  T v;
+  if (!parse_fixed_real(f, decimals, v)) in.fail(std::string(msg::bad_real) + " \"" + std::string(f) + "\"");
   return v;
 }
+}  // namespace
 
-float FixedFields::F(int width, int decimals) { return static_cast<float>(D(width, decimals)); }
+double FixedFields::D(int width, int decimals) { return read_real<double>(*in_, take(width), decimals); }
+
+float FixedFields::F(int width, int decimals) { return read_real<float>(*in_, take(width), decimals); }
 
 std::string_view FixedFields::A(int width) { return take(width); }
 
@@ -94,9 +121,9 @@ bool FixedFields::try_I(int width, int& value) {
 }
 
 bool FixedFields::try_F(int width, int decimals, float& value) {
-  double v;
+  float v;
   if (!parse_fixed_real(take(width), decimals, v)) return false;
-  value = static_cast<float>(v);
+  value = v;
   return true;
 }
 

@@ -37,6 +37,7 @@ class FixedFields {
 // A field's text as a number: blanks are ignored (an all-blank field is 0), and digits
 // without a decimal point carry `decimals` implied decimals ("500" with 3 reads 0.5).
 bool parse_fixed_real(std::string_view field, int decimals, double& value);
+bool parse_fixed_real(std::string_view field, int decimals, float& value);
 bool parse_fixed_integer(std::string_view field, int& value);
 
 }  // namespace zelm

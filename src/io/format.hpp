@@ -1,12 +1,25 @@
 #pragma once
 // Fixed-column records written by layouts such as "(1X,' Executing year ',I4)":
-// Iw, Iw.m, Fw.d, Ew.d, ESw.d, Aw, A, nX, Tn, quoted text, repeat counts n(...) and nD,
-// and "/". A number too wide for its field fills the field with asterisks. When the
-// values run out the line ends after the last value (quoted texts standing between that
-// value and the next value field are still written).
+// Iw, Iw.m, Fw.d, Ew.d, ESw.d, Aw, A, nX, Tn, TLn, TRn, quoted text ('' or "" doubled
+// inside), ":", "/", repeat counts n(...), nF10.3 and n/, nested groups; letters in
+// either case. A number too wide for its field fills the field with asterisks.
+//
+// The record follows the rules of the layouts' origin:
+// - X and T move the position only; blanks appear when something is written beyond the
+//   end of the line, and a field written to the left of the end replaces the characters
+//   there. A move at the end of a line adds nothing.
+// - When the values run out the line ends at the next value field (or at the end of the
+//   layout): the quoted texts, moves and slashes before it are still written.
+// - When values remain at the end of the layout, a new line starts and the layout
+//   restarts at its last top-level group (with that group's count), or at its start
+//   when it has none.
+// - Every line, the last one too, ends with '\n'.
+// Integers in real fields and reals in integer fields (truncated) are converted; a text
+// in a number field or a number in a text field is a fault of the program.
 //
 // A layout is parsed once into a Format and then used for every record: callers keep
-// their Formats as static const objects, so no layout is parsed in the day loop.
+// their Formats as static const objects, so no layout is parsed in the day loop, and
+// writing a record allocates nothing beyond the growth of the output string.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -63,15 +76,36 @@ class Format {
   void append(std::string& out, std::initializer_list<FormatItem> items) const;
   void append(std::string& out, std::span<const FormatItem> items) const;
 
-  struct Op;  // one parsed descriptor
+  // One parsed descriptor. Groups and repeat counts are unrolled when the layout is
+  // parsed, so a record is one walk over a flat list.
+  struct Op {
+    enum class Kind : std::uint8_t {
+      I, F, E, ES, A,           // value fields
+      text,                     // quoted text
+      skip,                     // nX and TRn: move right
+      tab,                      // Tn: move to column n
+      tab_left,                 // TLn: move left
+      slash,                    // end the line
+      colon,                    // stop here when the values have run out
+    };
+    Kind kind;
+    int width = 0;   // field width; the count of X, T, TL, TR; 0 for A: the text's own length
+    int digits = 0;  // m of Iw.m (1 when not given), d of Fw.d, Ew.d, ESw.d
+    std::uint32_t text_offset = 0;  // quoted text, in texts_
+    std::uint32_t text_length = 0;
+  };
 
  private:
   std::vector<Op> ops_;
-  friend struct FormatRunner;
+  std::string texts_;           // the quoted texts, one after another
+  std::size_t reversion_ = 0;   // where the layout restarts when values remain at its end
+  bool reversion_has_value_ = false;
+  friend class FormatParser;
 };
 
 // Single fields, for writers that build a line field by field. Each appends exactly
-// `width` characters (asterisks on overflow).
+// `width` characters (asterisks on overflow); a width of 0 takes the value's own length
+// (and put_A then writes the whole text).
 void put_I(std::string& out, long long v, int width, int min_digits = 0);
 void put_F(std::string& out, double v, int width, int decimals);
 void put_E(std::string& out, double v, int width, int decimals);

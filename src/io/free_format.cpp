@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "io/messages.hpp"
 
@@ -52,6 +52,18 @@ struct LineScanner {
   in.fail(std::string(what) + " \"" + std::string(tok) + "\"");
 }
 
+// A repeated value "r*c" (r copies of c; "r*" alone is r null values). False when the
+// token has no repeat count.
+bool split_repeat(std::string_view tok, int& count, std::string_view& value) {
+  const std::size_t star = tok.find('*');
+  if (star == std::string_view::npos || star == 0) return false;
+  for (std::size_t i = 0; i < star; ++i)
+    if (tok[i] < '0' || tok[i] > '9') return false;
+  if (!parse_integer(tok.substr(0, star), count) || count < 1) return false;
+  value = tok.substr(star + 1);
+  return true;
+}
+
 template <class T>
 void convert(const TextInput& in, std::string_view tok, T& value) {
   if constexpr (std::is_same_v<T, int>) {
@@ -59,9 +71,7 @@ void convert(const TextInput& in, std::string_view tok, T& value) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     value.assign(tok);
   } else {
-    double d;
-    if (!parse_real(tok, d)) bad_value(in, msg::bad_real, tok);
-    value = static_cast<T>(d);
+    if (!parse_real(tok, value)) bad_value(in, msg::bad_real, tok);
   }
 }
 
@@ -74,9 +84,18 @@ bool read_one(TextInput& in, T& value, Need need) {
     switch (sc.next(tok)) {
       case LineScanner::none:
         continue;  // a blank line holds no value
-      case LineScanner::token:
+      case LineScanner::token: {
+        int count;
+        std::string_view repeated;
+        if constexpr (!std::is_same_v<T, std::string>) {
+          if (split_repeat(tok, count, repeated)) {
+            if (!repeated.empty()) convert(in, repeated, value);
+            return true;
+          }
+        }
         convert(in, tok, value);
         return true;
+      }
       case LineScanner::null_value:
       case LineScanner::end_list:
         return true;  // the value stands
@@ -101,10 +120,58 @@ bool read_list(TextInput& in, std::span<T> values, Need need) {
       auto kind = sc.next(tok);
       if (kind == LineScanner::none) break;
       if (kind == LineScanner::end_list) return true;
-      if (kind == LineScanner::token) convert(in, tok, values[k]);
+      if (kind == LineScanner::token) {
+        int count;
+        std::string_view repeated;
+        if (split_repeat(tok, count, repeated)) {
+          // The repeat fills at most the values still wanted; a null repeat leaves them.
+          for (int r = 0; r < count && k < values.size(); ++r, ++k)
+            if (!repeated.empty()) convert(in, repeated, values[k]);
+          continue;
+        }
+        convert(in, tok, values[k]);
+      }
       ++k;
     }
   }
+  return true;
+}
+
+// A number as the inputs write it, in the form from_chars reads: no leading '+', the
+// exponent letters D and Q read as E, and an exponent written without its letter
+// ("1.5-3", a form of fixed-column fields) gets one.
+bool normalize_number(std::string_view tok, char* buf, std::size_t cap, std::size_t& n) {
+  n = 0;
+  if (!tok.empty() && tok.front() == '+') tok.remove_prefix(1);
+  if (tok.empty() || tok.front() == '+' || tok.size() + 2 > cap) return false;
+  bool exponent = false;
+  for (std::size_t i = 0; i < tok.size(); ++i) {
+    char c = tok[i];
+    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q') c = 'e';
+    if (c == 'e' || c == 'E') {
+      if (exponent) return false;
+      exponent = true;
+    } else if ((c == '+' || c == '-') && i > 0 && !exponent) {
+      const char before = tok[i - 1];
+      if ((before < '0' || before > '9') && before != '.') return false;
+      buf[n++] = 'e';
+      exponent = true;
+    }
+    buf[n++] = c;
+  }
+  buf[n] = '\0';
+  return true;
+}
+
+template <class T>
+bool parse_number(std::string_view tok, T& value) {
+  char buf[72];
+  std::size_t n;
+  if (!normalize_number(tok, buf, sizeof buf, n) || n == 0) return false;
+  T v;
+  auto [p, ec] = std::from_chars(buf, buf + n, v, std::chars_format::general);
+  if (ec != std::errc() || p != buf + n || !std::isfinite(v)) return false;
+  value = v;
   return true;
 }
 
@@ -117,18 +184,8 @@ bool parse_integer(std::string_view tok, int& value) {
   return ec == std::errc() && p == tok.data() + tok.size();
 }
 
-bool parse_real(std::string_view tok, double& value) {
-  if (tok.empty() || tok.size() > 60) return false;
-  char buf[64];
-  std::size_t n = 0;
-  for (char c : tok) buf[n++] = (c == 'd' || c == 'D') ? 'e' : c;  // 1.0d0 is a double-precision form
-  buf[n] = '\0';
-  const char* start = buf[0] == '+' ? buf + 1 : buf;
-  if (*start == '\0') return false;
-  auto [p, ec] = std::from_chars(start, buf + n, value);
-  if (ec == std::errc::result_out_of_range) return false;
-  return ec == std::errc() && p == buf + n && std::isfinite(value);
-}
+bool parse_real(std::string_view tok, double& value) { return parse_number(tok, value); }
+bool parse_real(std::string_view tok, float& value) { return parse_number(tok, value); }
 
 bool first_value_token(std::string_view line, std::string_view& tok) {
   LineScanner sc{line};

@@ -24,13 +24,18 @@ bool read_free(TextInput& in, std::string& value, Need need = Need::mandatory);
 
 // Reads values.size() values, on as many lines as they take. A slash ends the list
 // early and an empty field between commas leaves its value; both keep what stood before.
+// A repeated number "r*c" stands for r values c ("r*" for r empty fields).
 // Returns false when an optional read meets the end of the file before the first value.
 bool read_free_list(TextInput& in, std::span<int> values, Need need = Need::mandatory);
 bool read_free_list(TextInput& in, std::span<float> values, Need need = Need::mandatory);
 
-// Number parsing shared by the free-format and fixed-column readers.
+// Number parsing shared by the free-format and fixed-column readers. A real may carry a
+// sign, a point, and an exponent with E or D ("1.0D-3") or without a letter ("1.0-3").
+// A float is read directly (rounded once, not through a double).
+// A value beyond the type's range is unreadable.
 bool parse_integer(std::string_view token, int& value);
 bool parse_real(std::string_view token, double& value);
+bool parse_real(std::string_view token, float& value);
 
 // Free-format values of a line already read (a line of the pre-pass, say).
 // Returns false when the line holds no value.

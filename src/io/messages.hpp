@@ -8,6 +8,10 @@ inline constexpr const char* out_of_memory = "Out of memory: the state store can
 inline constexpr const char* end_of_file = "end of file where a line is required";
 inline constexpr const char* bad_integer = "cannot read an integer from";
 inline constexpr const char* bad_real = "cannot read a number from";
+
+// Writing.
+inline constexpr const char* cannot_create = "cannot create the file";
+inline constexpr const char* cannot_write = "cannot write the file";
 inline constexpr const char* blank_file_name = "blank file name where a file is required";
 inline constexpr const char* count_below_zero = "count below 0:";
 inline constexpr const char* count_too_large = "count too large for the tables:";

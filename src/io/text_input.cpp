@@ -38,6 +38,7 @@ void TextInput::close() {
   pos_ = 0;
   line_ = 0;
   open_ = false;
+  exists_ = false;
 }
 
 bool TextInput::next_line(std::string_view& line) {

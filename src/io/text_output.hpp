@@ -2,6 +2,7 @@
 // An output text file: one buffered stream for the whole run.
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,13 @@ class TextOutput {
   TextOutput& operator=(const TextOutput&) = delete;
   ~TextOutput();
 
-  // Creates (or empties) the file. A file that cannot be created is an input error naming it.
+  // Creates (or empties) the file. A file that cannot be created or written is an input
+  // error naming it (raised by open, flush or close).
   void open(const std::string& path);
   // Writes to standard output.
   void open_stdout();
-  // Keeps everything written in memory (tests read it with text()).
+  // Keeps everything written in memory, from empty (tests read it with text(), also
+  // after close()).
   void open_memory(std::string name);
   void close();
 
@@ -29,6 +32,10 @@ class TextOutput {
 
   // One record by a layout.
   void write(const Format& fmt, std::initializer_list<FormatItem> items) {
+    fmt.append(buf_, items);
+    maybe_flush();
+  }
+  void write(const Format& fmt, std::span<const FormatItem> items) {
     fmt.append(buf_, items);
     maybe_flush();
   }
