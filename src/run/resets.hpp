@@ -1,0 +1,15 @@
+#pragma once
+// The state that starts every simulated year and every simulated day afresh.
+
+namespace zelm {
+
+struct State;
+
+// Clears the per-HRU values of one calendar year; at the start of the first counted year
+// of a pass also the monthly result tables and the average-annual plant sums.
+void reset_annual_state(State& s);
+// Gives every basin-wide value of the day its starting value (0; the plant stress factors
+// 1) and records the day's month in prev_month.
+void reset_daily_state(State& s);
+
+}  // namespace zelm

@@ -1,0 +1,267 @@
+#include "run/resets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "state/allocation.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+// More reaches than HRUs and subbasins, so that arrays sized by the reaches reach past
+// the last HRU; two HRUs; sub-daily steps.
+std::unique_ptr<State> small_store() {
+  auto s = std::make_unique<State>();
+  ModelDimensions& d = s->dim;
+  d.hru_count = 2;
+  d.subbasin_count = 2;
+  d.reach_count = 4;
+  d.reservoir_count = 2;
+  d.hru_group_count = 1;
+  d.hydrograph_count = 5;
+  d.year_slots = 3;
+  d.steps_per_day = 3;
+  d.max_gauges = 1;
+  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
+  d.layer_slots = 5;
+  d.max_mgt_ops = 2;
+  d.max_rotation_plantings = 2;
+  d.pesticide_use_count = 2;
+  allocate_model_arrays(*s);
+  return s;
+}
+
+// Every element of the array equals v.
+template <class A>
+bool all_equal(const A& a, typename A::value_type v) {
+  for (const auto& x : a.all())
+    if (x != v) return false;
+  return a.size() > 0;
+}
+
+template <class A>
+void fill(A& a, double v) {
+  a.fill(static_cast<typename A::value_type>(v));
+}
+
+TEST(ResetAnnualState, ClearsTheYearsPlantValuesEveryYear) {
+  auto s = small_store();
+  s->run_skip_years = 5;
+  s->year_index = 2;  // a warm-up year
+  fill(s->acc_hru_yield_year, 3);
+  fill(s->acc_hru_biomass_year, 4);
+  fill(s->hru_lai_max_year, 5);
+  fill(s->hru_auto_fert_n_year, 6);
+  fill(s->acc_hru_month, 7);
+  fill(s->acc_hru_yield_avg, 8);
+  reset_annual_state(*s);
+  EXPECT_TRUE(all_equal(s->acc_hru_yield_year, 0.0f));
+  EXPECT_TRUE(all_equal(s->acc_hru_biomass_year, 0.0f));
+  EXPECT_TRUE(all_equal(s->hru_lai_max_year, 0.0f));
+  EXPECT_TRUE(all_equal(s->hru_auto_fert_n_year, 0.0f));
+  // The periodic tables wait for the first counted year.
+  EXPECT_TRUE(all_equal(s->acc_hru_month, 7.0f));
+  EXPECT_TRUE(all_equal(s->acc_hru_yield_avg, 8.0f));
+  EXPECT_EQ(s->acc_warmup_cleared, 0);
+}
+
+TEST(ResetAnnualState, ClearsThePeriodicTablesOncePerPassAtTheFirstCountedYear) {
+  struct Case {
+    const char* what;
+    int skip, year, flag_before;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {
+      {"no warm-up: year 1", 0, 1, 0, true},
+      {"the year after two warm-up years", 2, 3, 0, true},
+      {"the last warm-up year", 2, 2, 0, false},
+      {"a later year of the same pass", 0, 2, 1, false},
+      {"more warm-up years than the pass has", 9, 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = small_store();
+    s->run_skip_years = c.skip;
+    s->year_index = c.year;
+    s->acc_warmup_cleared = c.flag_before;
+    fill(s->acc_hru_month, 1);
+    fill(s->acc_wtr_month, 2);
+    fill(s->acc_sub_month, 3);
+    fill(s->acc_rch_month, 4);
+    fill(s->acc_res_month, 5);
+    fill(s->acc_hru_yield_avg, 6);
+    fill(s->acc_hru_biomass_avg, 7);
+    fill(s->acc_hru_lai_max_avg, 8);
+    fill(s->acc_hru_year, 9);  // the annual tables are the year close's
+    reset_annual_state(*s);
+    EXPECT_EQ(all_equal(s->acc_hru_month, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_wtr_month, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_sub_month, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_rch_month, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_res_month, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_hru_yield_avg, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_hru_biomass_avg, 0.0f), c.cleared);
+    EXPECT_EQ(all_equal(s->acc_hru_lai_max_avg, 0.0f), c.cleared);
+    EXPECT_TRUE(all_equal(s->acc_hru_year, 9.0f));
+    EXPECT_EQ(s->acc_warmup_cleared, c.cleared ? 1 : c.flag_before);
+  }
+}
+
+// Sets every element of the day's arrays to `v`, calls the reset, and tells which array
+// does not hold `expect` in every element afterwards.
+struct DayArrays {
+  State& s;
+  template <class F>
+  void each(F&& f) {
+    f("hru_wyld", s.hru_wyld);
+    f("hru_surq_gen", s.hru_surq_gen);
+    f("hru_latq", s.hru_latq);
+    f("hru_perc", s.hru_perc);
+    f("hru_sw_init", s.hru_sw_init);
+    f("hru_daily_cn", s.hru_daily_cn);
+    f("hru_sed_yield", s.hru_sed_yield);
+    f("hru_sed_sand", s.hru_sed_sand);
+    f("hru_sed_silt", s.hru_sed_silt);
+    f("hru_sed_clay", s.hru_sed_clay);
+    f("hru_sed_smag", s.hru_sed_smag);
+    f("hru_sed_lag", s.hru_sed_lag);
+    f("hru_orgn", s.hru_orgn);
+    f("hru_orgp", s.hru_orgp);
+    f("hru_sed_minp_act", s.hru_sed_minp_act);
+    f("hru_sed_minp_sta", s.hru_sed_minp_sta);
+    f("hru_no3_surq", s.hru_no3_surq);
+    f("hru_solp_surq", s.hru_solp_surq);
+    f("hru_no3_latq", s.hru_no3_latq);
+    f("hru_no3_gw", s.hru_no3_gw);
+    f("hru_solp_gw", s.hru_solp_gw);
+    f("hru_no3_tile", s.hru_no3_tile);
+    f("hru_no3_leached", s.hru_no3_leached);
+    f("hru_n_uptake", s.hru_n_uptake);
+    f("hru_p_uptake", s.hru_p_uptake);
+    f("hru_cbod", s.hru_cbod);
+    f("hru_chla", s.hru_chla);
+    f("hru_disox", s.hru_disox);
+    f("pot_area_ha", s.pot_area_ha);
+    f("hru_wuse_shallow_mm", s.hru_wuse_shallow_mm);
+    f("hru_precip", s.hru_precip);
+    f("hru_tmp_mx", s.hru_tmp_mx);
+    f("hru_tmp_mn", s.hru_tmp_mn);
+    f("hru_tmp_av", s.hru_tmp_av);
+    f("hru_solar", s.hru_solar);
+    f("hru_rad_max", s.hru_rad_max);
+    f("hru_rel_humidity", s.hru_rel_humidity);
+    f("hru_wind_speed", s.hru_wind_speed);
+    f("hru_daylength", s.hru_daylength);
+    f("sedc", s.sedc);
+    f("surfq_c", s.surfq_c);
+    f("latc", s.latc);
+    f("percc", s.percc);
+    f("foc", s.foc);
+    f("NPPC", s.NPPC);
+    f("rsdc", s.rsdc);
+    f("grainc", s.grainc);
+    f("stoverc", s.stoverc);
+    f("emitc", s.emitc);
+    f("rspc", s.rspc);
+    f("hru_irr_op_today", s.hru_irr_op_today);
+    f("sol_latq", s.sol_latq);
+    f("sol_perc", s.sol_perc);
+    f("hru_pest_surq", s.hru_pest_surq);
+    f("hru_pest_sed", s.hru_pest_sed);
+    f("hru_pest_yield", s.hru_pest_yield);
+    f("hru_band_precip", s.hru_band_precip);
+    f("hru_band_tmp_av", s.hru_band_tmp_av);
+    f("hru_band_tmp_mx", s.hru_band_tmp_mx);
+    f("hru_step_precip", s.hru_step_precip);
+    f("hru_step_rad_frac", s.hru_step_rad_frac);
+    f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq);
+    f("hru_day_step_urban_sed", s.hru_day_step_urban_sed);
+    f("sub_precip", s.sub_precip);
+    f("sub_snomelt", s.sub_snomelt);
+    f("sub_pet", s.sub_pet);
+    f("sub_et", s.sub_et);
+    f("sub_sw", s.sub_sw);
+    f("sub_sw_fc", s.sub_sw_fc);
+    f("sub_perc", s.sub_perc);
+    f("sub_surq", s.sub_surq);
+    f("sub_latq", s.sub_latq);
+    f("sub_gw_q", s.sub_gw_q);
+    f("sub_wyld", s.sub_wyld);
+    f("sub_sed", s.sub_sed);
+    f("sub_orgn", s.sub_orgn);
+    f("sub_orgp", s.sub_orgp);
+    f("sub_sed_minp_act", s.sub_sed_minp_act);
+    f("sub_sed_minp_sta", s.sub_sed_minp_sta);
+    f("sub_no3_surq", s.sub_no3_surq);
+    f("sub_no3_latq", s.sub_no3_latq);
+    f("sub_no3_gw", s.sub_no3_gw);
+    f("sub_no3_tile", s.sub_no3_tile);
+    f("sub_solp_surq", s.sub_solp_surq);
+    f("sub_cbod", s.sub_cbod);
+    f("sub_chla", s.sub_chla);
+    f("sub_disox", s.sub_disox);
+    f("sub_sed_sand", s.sub_sed_sand);
+    f("sub_sed_silt", s.sub_sed_silt);
+    f("sub_sed_clay", s.sub_sed_clay);
+    f("sub_sed_smag", s.sub_sed_smag);
+    f("sub_sed_lag", s.sub_sed_lag);
+    f("sub_bactp", s.sub_bactp);
+    f("sub_bactlp", s.sub_bactlp);
+    f("sub_pest_sol", s.sub_pest_sol);
+    f("sub_pest_sorb", s.sub_pest_sorb);
+    f("sub_solp_gw", s.sub_solp_gw);
+    f("sub_water_temp", s.sub_water_temp);
+    f("sub_step_precip", s.sub_step_precip);
+    f("sub_step_water_temp", s.sub_step_water_temp);
+    f("sub_step_surq", s.sub_step_surq);
+    f("sub_step_sed", s.sub_step_sed);
+    f("sub_step_bmp_surq", s.sub_step_bmp_surq);
+    f("sub_step_bmp_sed", s.sub_step_bmp_sed);
+    f("rch_day_output", s.rch_day_output);
+    f("rch_step_output", s.rch_step_output);
+    f("wshd_day_values", s.wshd_day_values);
+    f("wshd_day_pest_values", s.wshd_day_pest_values);
+  }
+};
+
+TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
+  auto s = small_store();
+  DayArrays day{*s};
+  day.each([](const char*, auto& a) { fill(a, 5); });
+  fill(s->hru_aeration_stress_factor, 0.2);
+  fill(s->hru_n_stress_factor, 0.3);
+  fill(s->hru_p_stress_factor, 0.4);
+  fill(s->hru_temp_stress_factor, 0.5);
+  fill(s->hru_water_stress_factor, 0.6);  // the water stress is the plant uptake's own
+  fill(s->sol_st, 7);                      // state that carries over from day to day
+  s->bsn_day_pet_read = 3.5f;
+  s->month = 7;
+  s->prev_month = 6;
+
+  reset_daily_state(*s);
+
+  std::vector<std::string> not_cleared;
+  day.each([&](const char* name, auto& a) {
+    if (!all_equal(a, 0)) not_cleared.emplace_back(name);
+  });
+  EXPECT_EQ(not_cleared, std::vector<std::string>{});
+  // Past the last HRU, in the elements the reaches use; and an unused reach slot.
+  EXPECT_EQ(s->hru_tmp_av(4), 0.0f);
+  EXPECT_EQ(s->rch_day_output(62, s->rch_day_output.upper(2)), 0.0f);
+  EXPECT_TRUE(all_equal(s->hru_aeration_stress_factor, 1.0f));
+  EXPECT_TRUE(all_equal(s->hru_n_stress_factor, 1.0f));
+  EXPECT_TRUE(all_equal(s->hru_p_stress_factor, 1.0f));
+  EXPECT_TRUE(all_equal(s->hru_temp_stress_factor, 1.0f));
+  EXPECT_TRUE(all_equal(s->hru_water_stress_factor, 0.6f));
+  EXPECT_TRUE(all_equal(s->sol_st, 7.0f));
+  EXPECT_EQ(s->bsn_day_pet_read, 0.0f);
+  EXPECT_EQ(s->prev_month, 7);
+  EXPECT_EQ(s->month, 7);
+}
+
+}  // namespace
+}  // namespace zelm
