@@ -3,7 +3,6 @@
 
 namespace zelm {
 
-void init_random_streams(State&) {}
 void set_daily_climate(State&) {}
 
 }  // namespace zelm
