@@ -3,7 +3,6 @@
 
 namespace zelm {
 
-void read_master_control_file(State&) {}
 void read_basin_parameters(State&) {}
 void read_stream_quality_parameters(State&) {}
 void read_forecast_weather_statistics(State&) {}

@@ -17,6 +17,9 @@ inline constexpr const char* count_below_zero = "count below 0:";
 inline constexpr const char* count_too_large = "count too large for the tables:";
 inline constexpr const char* record_above_capacity = "record number above the capacity of its table:";
 
+// The master control file.
+inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
+
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";

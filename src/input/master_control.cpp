@@ -1,0 +1,294 @@
+// The master control file "file.cio": the run settings, the input files it names and the
+// result files of the run.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "input/startup_readers.hpp"
+#include "io/errors.hpp"
+#include "io/file_name.hpp"
+#include "io/free_format.hpp"
+#include "io/messages.hpp"
+#include "io/text_input.hpp"
+#include "output/startup_files.hpp"
+#include "state/capacities.hpp"
+#include "state/state.hpp"
+#include "weather/random_streams.hpp"
+#include "weather/weather.hpp"
+
+namespace zelm {
+
+namespace {
+
+constexpr const char* master_file = "file.cio";
+
+// Columns 1-13 of a line, and the names of a names line (six to a line).
+FileName name_in(std::string_view line, int field = 0) {
+  const std::size_t start = static_cast<std::size_t>(field) * 13;
+  return start < line.size() ? FileName(line.substr(start, 13)) : FileName();
+}
+
+std::string_view mandatory_line(TextInput& in) {
+  std::string_view line;
+  if (!in.next_line(line)) in.fail_end_of_file();
+  return line;
+}
+
+FileName mandatory_name(TextInput& in) { return name_in(mandatory_line(in)); }
+
+int mandatory_int(TextInput& in) {
+  int v = 0;
+  read_free(in, v);
+  return v;
+}
+
+// An optional value line: false at the end of the file. A value that cannot be read
+// leaves the setting as it stands, and reading goes on with the next line.
+bool optional_int(TextInput& in, int& value) {
+  std::string_view line;
+  while (in.next_line(line)) {
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;  // no value here
+    std::string_view tok;
+    int v;
+    if (first_value_token(line, tok) && parse_integer(tok, v)) value = v;
+    return true;
+  }
+  return false;
+}
+
+// Reads a selection list of `read` entries and checks each against the `columns` it may name.
+void read_selection(TextInput& in, Array1<int>& list, int read, int columns, const char* what) {
+  read_free_list(in, std::span<int>(&list(1), static_cast<std::size_t>(read)));
+  for (int k = 1; k <= read; ++k)
+    if (list(k) > columns)
+      in.fail(std::string(msg::selection_outside_columns) + " " + what + " " + std::to_string(list(k)));
+}
+
+// The count of entries above 0; a first entry of 0 or below selects all `all` entries.
+void settle_selection(Array1<int>& list, int read, int all, int& count) {
+  for (int k = 1; k <= read; ++k)
+    if (list(k) > 0) ++count;
+  if (list(1) > 0) return;
+  for (int k = 1; k <= all; ++k) list(k) = k;
+  count = all;
+}
+
+[[noreturn]] void count_error(const TextInput& in, int line, const char* what, int value, int capacity) {
+  throw InputError(in.name(), line,
+                   std::string(msg::count_too_large) + " " + what + " " + std::to_string(value) + " (at most " +
+                       std::to_string(capacity) + ")");
+}
+
+void open_named(State& s, FileRole role, const FileName& name) {
+  s.files.open_named_input(role, 0, name.str());
+}
+
+}  // namespace
+
+void read_master_control_file(State& s) {
+  s.run_config_file = FileName();
+  s.run_forecast_file = FileName();
+  s.run_basin_file = FileName();
+  s.run_plant_db_file = FileName();
+  s.run_tillage_db_file = FileName();
+  s.run_pesticide_db_file = FileName();
+  s.run_fertilizer_db_file = FileName();
+  s.run_urban_db_file = FileName();
+  s.run_septic_db_file = FileName();
+
+  TextInput& in = s.files.open_input(FileRole::master_control, 0, master_file);
+
+  // Lines 1-11: title, configuration file, simulated period.
+  mandatory_line(in);
+  mandatory_line(in);
+  s.run_title = Text240();
+  for (int k = 0; k < 3; ++k) {
+    std::string_view line = mandatory_line(in).substr(0, 80);
+    line.copy(s.run_title.data() + 80 * k, line.size());
+  }
+  mandatory_line(in);
+  s.run_config_file = mandatory_name(in);
+  const int config_line = in.line_number();
+  s.run_years = mandatory_int(in);
+  s.calendar_year = mandatory_int(in);
+  s.run_begin_day = mandatory_int(in);
+  s.run_end_day = mandatory_int(in);
+  lowercase_left_adjust(s.run_config_file);
+  if (s.run_config_file.blank()) throw InputError(in.name(), config_line, msg::blank_file_name);
+  open_named(s, FileRole::configuration, s.run_config_file);
+
+  // Lines 12-45: weather and gauges.
+  mandatory_line(in);
+  s.run_random_cycles = mandatory_int(in);
+  s.run_precip_source = mandatory_int(in);
+  s.run_step_minutes = mandatory_int(in);
+  s.run_precip_dist_code = mandatory_int(in);
+  read_free(in, s.run_precip_mexp_exponent);
+  s.run_precip_file_count = mandatory_int(in);
+  const int precip_files_line = in.line_number();
+  s.run_precip_gage_count = mandatory_int(in);
+  const int precip_gages_line = in.line_number();
+  s.run_precip_gages_per_file = mandatory_int(in);
+  s.run_tmp_source = mandatory_int(in);
+  s.run_tmp_file_count = mandatory_int(in);
+  const int tmp_files_line = in.line_number();
+  s.run_tmp_gage_count = mandatory_int(in);
+  const int tmp_gages_line = in.line_number();
+  s.run_tmp_gages_per_file = mandatory_int(in);
+  s.run_solar_source = mandatory_int(in);
+  s.run_solar_gage_count = mandatory_int(in);
+  const int solar_gages_line = in.line_number();
+  s.run_humidity_source = mandatory_int(in);
+  s.run_humidity_gage_count = mandatory_int(in);
+  const int humidity_gages_line = in.line_number();
+  s.run_wind_source = mandatory_int(in);
+  s.run_wind_gage_count = mandatory_int(in);
+  const int wind_gages_line = in.line_number();
+  s.run_forecast_year = mandatory_int(in);
+  s.run_forecast_day = mandatory_int(in);
+  s.run_forecast_passes = mandatory_int(in);
+  mandatory_line(in);
+  for (int row = 0; row < 3; ++row) {
+    std::string_view line = mandatory_line(in);
+    for (int f = 0; f < 6; ++f) s.run_precip_files(6 * row + f + 1) = name_in(line, f);
+  }
+  mandatory_line(in);
+  for (int row = 0; row < 3; ++row) {
+    std::string_view line = mandatory_line(in);
+    for (int f = 0; f < 6; ++f) s.run_tmp_files(6 * row + f + 1) = name_in(line, f);
+  }
+  s.run_solar_file = mandatory_name(in);
+  s.run_humidity_file = mandatory_name(in);
+  s.run_wind_file = mandatory_name(in);
+  s.run_forecast_file = mandatory_name(in);
+
+  s.dim.steps_per_day = s.run_step_minutes > 0 ? 1440 / s.run_step_minutes : 0;
+
+  init_random_streams(s);
+  if (s.run_precip_dist_code == 1) {
+    if (s.run_precip_mexp_exponent <= 0.0f) s.run_precip_mexp_exponent = 1.3f;
+    compute_mixed_exponential_scale(s);
+  }
+
+  if (s.run_precip_gages_per_file <= 0) s.run_precip_gages_per_file = 10;
+  if (s.run_precip_gage_count <= 0) s.run_precip_gage_count = s.run_precip_gages_per_file * s.run_precip_file_count;
+  if (s.run_tmp_gages_per_file <= 0) s.run_tmp_gages_per_file = 10;
+  if (s.run_tmp_gage_count <= 0) s.run_tmp_gage_count = s.run_tmp_gages_per_file * s.run_tmp_file_count;
+
+  // The name tables hold 18 files of each series, the gauge tables max_gauges gauges.
+  const int gauges = s.dim.max_gauges;
+  if (s.run_precip_file_count > cap::weather_files)
+    count_error(in, precip_files_line, "precipitation files", s.run_precip_file_count, cap::weather_files);
+  if (s.run_tmp_file_count > cap::weather_files)
+    count_error(in, tmp_files_line, "temperature files", s.run_tmp_file_count, cap::weather_files);
+  if (s.run_precip_gage_count > gauges)
+    count_error(in, precip_gages_line, "precipitation gauges", s.run_precip_gage_count, gauges);
+  if (s.run_tmp_gage_count > gauges)
+    count_error(in, tmp_gages_line, "temperature gauges", s.run_tmp_gage_count, gauges);
+  if (s.run_solar_gage_count > gauges)
+    count_error(in, solar_gages_line, "solar radiation gauges", s.run_solar_gage_count, gauges);
+  if (s.run_humidity_gage_count > gauges)
+    count_error(in, humidity_gages_line, "relative humidity gauges", s.run_humidity_gage_count, gauges);
+  if (s.run_wind_gage_count > gauges)
+    count_error(in, wind_gages_line, "wind speed gauges", s.run_wind_gage_count, gauges);
+
+  for (int k = 1; k <= s.run_precip_file_count; ++k) lowercase_left_adjust(s.run_precip_files(k));
+  for (int k = 1; k <= s.run_tmp_file_count; ++k) lowercase_left_adjust(s.run_tmp_files(k));
+  lowercase_left_adjust(s.run_solar_file);
+  lowercase_left_adjust(s.run_humidity_file);
+  lowercase_left_adjust(s.run_wind_file);
+  lowercase_left_adjust(s.run_forecast_file);
+
+  if (s.run_forecast_file.blank()) {
+    s.run_forecast_year = 0;
+    s.run_forecast_day = 0;
+  } else {
+    open_named(s, FileRole::forecast_statistics, s.run_forecast_file);
+  }
+  if (s.run_forecast_year <= 0 || s.run_forecast_day <= 0 || s.run_forecast_passes <= 0) s.run_forecast_passes = 1;
+
+  // Lines 46-53: the basin parameter file and the databases.
+  mandatory_line(in);
+  s.run_basin_file = mandatory_name(in);
+  const int basin_line = in.line_number();
+  lowercase_left_adjust(s.run_basin_file);
+  if (s.run_basin_file.blank()) throw InputError(in.name(), basin_line, msg::blank_file_name);
+  open_named(s, FileRole::basin_parameters, s.run_basin_file);
+  mandatory_line(in);
+  struct Database {
+    FileName& name;
+    FileRole role;
+  };
+  const Database databases[] = {{s.run_plant_db_file, FileRole::plant_database},
+                                {s.run_tillage_db_file, FileRole::tillage_database},
+                                {s.run_pesticide_db_file, FileRole::pesticide_database},
+                                {s.run_fertilizer_db_file, FileRole::fertilizer_database},
+                                {s.run_urban_db_file, FileRole::urban_database}};
+  for (const Database& db : databases) db.name = mandatory_name(in);
+  for (const Database& db : databases) {
+    lowercase_left_adjust(db.name);
+    open_named(s, db.role, db.name);
+  }
+
+  // Lines 54-71: run variant, print settings and the selection lists.
+  mandatory_line(in);
+  s.run_variant = mandatory_int(in);
+  s.run_setup_only_code = mandatory_int(in);
+  mandatory_line(in);  // a name that is not used
+  mandatory_line(in);
+  s.run_print_code = mandatory_int(in);
+  s.run_skip_years = mandatory_int(in);
+  s.run_print_log_flows = mandatory_int(in);
+  s.run_print_pesticide = mandatory_int(in);
+  mandatory_line(in);
+  mandatory_line(in);
+  read_selection(in, s.run_rch_print_vars, 20, cap::reach_print_vars, "reach column");
+  mandatory_line(in);
+  read_selection(in, s.run_sub_print_vars, 15, s.dim.subbasin_output_var_count, "subbasin column");
+  mandatory_line(in);
+  read_selection(in, s.run_hru_print_vars, 20, s.dim.hru_output_var_count, "HRU column");
+  mandatory_line(in);
+  read_free_list(in, std::span<int>(&s.run_hru_print_list(1), cap::hru_print_entries));
+
+  // Lines 72-85 may be missing; each setting of a missing line keeps its default.
+  std::string_view line;
+  bool more = in.next_line(line);  // title
+  if (more) {
+    more = in.next_line(line);
+    if (more) s.run_atmo_file = name_in(line);  // opened as written
+  }
+  more = more && optional_int(in, s.run_print_hourq);
+  more = more && optional_int(in, s.run_print_swr);
+  more = more && optional_int(in, s.run_print_snu);
+  open_soil_nutrient_file(s);
+  more = more && optional_int(in, s.run_headwater_sed_routing);
+  if (more) {
+    more = in.next_line(line);
+    if (more) s.run_septic_db_file = name_in(line);
+    lowercase_left_adjust(s.run_septic_db_file);
+  }
+  s.files.open_named_input(FileRole::land_use_schedule, 0, "lup.dat");
+  more = more && optional_int(in, s.run_print_binary);
+  more = more && optional_int(in, s.run_print_wql);
+  more = more && optional_int(in, s.run_print_vel_dep);
+  more = more && optional_int(in, s.run_print_snw);
+  open_snow_band_file(s);
+
+  settle_selection(s.run_rch_print_vars, 20, cap::reach_print_vars, s.run_rch_print_var_count);
+  settle_selection(s.run_sub_print_vars, 15, s.dim.subbasin_output_var_count, s.run_sub_print_var_count);
+  settle_selection(s.run_hru_print_vars, 20, s.dim.hru_output_var_count, s.run_hru_print_var_count);
+  settle_selection(s.run_hru_print_list, cap::hru_print_entries, s.dim.hru_count, s.run_hru_print_count);
+
+  open_result_files(s);
+  more = more && optional_int(in, s.run_print_mgt);
+  open_management_log(s);
+  more = more && optional_int(in, s.run_print_wtr);
+  open_water_body_files(s);
+  more = more && optional_int(in, s.run_print_calendar_dates);
+  if (s.run_print_calendar_dates == 1) s.run_print_code = 1;
+
+  open_final_result_files(s);
+  s.files.close(FileRole::master_control);
+}
+
+}  // namespace zelm
