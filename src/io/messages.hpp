@@ -17,6 +17,22 @@ inline constexpr const char* count_below_zero = "count below 0:";
 inline constexpr const char* count_too_large = "count too large for the tables:";
 inline constexpr const char* record_above_capacity = "record number above the capacity of its table:";
 
+// The basin parameter file and the databases.
+inline constexpr const char* bflo_dist_range = " The range of BFLO_DIST in bsn file should be 0-1";
+inline constexpr const char* erosion_model_choice =
+    " Error in choosing channel erosion model:\t0-Bagnold, 1-Brownlie, 2-Yang";
+inline constexpr const char* check_bsn_file = " Check *.bsn file to correct the error";
+inline constexpr const char* snow_cover_half_frac =
+    "the snow cover at half of the full-cover snow water must differ from 0.95, found";
+inline constexpr const char* too_many_urban_codes = "more urban land codes than the list holds (30):";
+inline constexpr const char* no_wq_file = "(no in-stream water-quality file named)";
+inline constexpr const char* database_record_outside = "record number outside the table of the";
+inline constexpr const char* curve_not_fitted = "curve cannot be fitted through its points for plant record";
+inline constexpr const char* stomatal_vpd_point =
+    "the vapour pressure deficit of the conductance curve must differ from 1 for plant record";
+inline constexpr const char* land_use_entry_outside = "update number outside 1 to 100:";
+inline constexpr const char* land_use_month_outside = "month outside 0 to 12:";
+
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
 
