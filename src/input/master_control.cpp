@@ -73,10 +73,17 @@ void settle_selection(Array1<int>& list, int read, int all, int& count) {
   count = all;
 }
 
-[[noreturn]] void count_error(const TextInput& in, int line, const char* what, int value, int capacity) {
+[[noreturn]] void count_error(const TextInput& in, int line, const char* what, long long value, int capacity) {
   throw InputError(in.name(), line,
                    std::string(msg::count_too_large) + " " + what + " " + std::to_string(value) + " (at most " +
                        std::to_string(capacity) + ")");
+}
+
+// Gauges of a series given by its files: gauges per file x files, within the gauge tables.
+int derived_gauges(const TextInput& in, int line, const char* what, int per_file, int files, int capacity) {
+  const long long total = static_cast<long long>(per_file) * files;
+  if (total > capacity) count_error(in, line, what, total, capacity);
+  return static_cast<int>(total);
 }
 
 void open_named(State& s, FileRole role, const FileName& name) {
@@ -170,17 +177,20 @@ void read_master_control_file(State& s) {
     compute_mixed_exponential_scale(s);
   }
 
-  if (s.run_precip_gages_per_file <= 0) s.run_precip_gages_per_file = 10;
-  if (s.run_precip_gage_count <= 0) s.run_precip_gage_count = s.run_precip_gages_per_file * s.run_precip_file_count;
-  if (s.run_tmp_gages_per_file <= 0) s.run_tmp_gages_per_file = 10;
-  if (s.run_tmp_gage_count <= 0) s.run_tmp_gage_count = s.run_tmp_gages_per_file * s.run_tmp_file_count;
-
   // The name tables hold 18 files of each series, the gauge tables max_gauges gauges.
-  const int gauges = s.dim.max_gauges;
   if (s.run_precip_file_count > cap::weather_files)
     count_error(in, precip_files_line, "precipitation files", s.run_precip_file_count, cap::weather_files);
   if (s.run_tmp_file_count > cap::weather_files)
     count_error(in, tmp_files_line, "temperature files", s.run_tmp_file_count, cap::weather_files);
+  const int gauges = s.dim.max_gauges;
+  if (s.run_precip_gages_per_file <= 0) s.run_precip_gages_per_file = 10;
+  if (s.run_precip_gage_count <= 0)
+    s.run_precip_gage_count = derived_gauges(in, precip_gages_line, "precipitation gauges",
+                                             s.run_precip_gages_per_file, s.run_precip_file_count, gauges);
+  if (s.run_tmp_gages_per_file <= 0) s.run_tmp_gages_per_file = 10;
+  if (s.run_tmp_gage_count <= 0)
+    s.run_tmp_gage_count = derived_gauges(in, tmp_gages_line, "temperature gauges", s.run_tmp_gages_per_file,
+                                          s.run_tmp_file_count, gauges);
   if (s.run_precip_gage_count > gauges)
     count_error(in, precip_gages_line, "precipitation gauges", s.run_precip_gage_count, gauges);
   if (s.run_tmp_gage_count > gauges)

@@ -69,11 +69,11 @@ void init_random_streams(State& s) {
 
   if (s.run_random_cycles != 0 && hrus >= 1) {
     int priv = reshuffle_seed;
-    const float cycles = static_cast<float>(100 * s.run_random_cycles);
+    const float cycles = static_cast<float>(100LL * s.run_random_cycles);
     // Only HRU 1 is reseeded; the other HRUs keep the default seeds.
     for (int k = 1; k <= 9; ++k) {
-      const int n = static_cast<int>(cycles * draw_uniform(priv));
-      for (int i = 0; i < n; ++i) draw_uniform(priv);
+      const auto n = static_cast<long long>(cycles * draw_uniform(priv));
+      for (long long i = 0; i < n; ++i) draw_uniform(priv);
       s.hru_rand_seeds(k, 1) = priv;
     }
     for (int i = 9; i >= 1; --i) {

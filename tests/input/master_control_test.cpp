@@ -1,6 +1,8 @@
 // Reading "file.cio" into the run settings.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,35 @@ TEST(MasterControl, CompleteFileFillsEverySetting) {
   EXPECT_EQ(s.run_print_mgt, 1);
   EXPECT_EQ(s.run_print_wtr, 1);
   EXPECT_EQ(s.run_print_calendar_dates, 1);
+}
+
+TEST(MasterControl, TheExampleBasinFileIsReadWhole) {
+  RunDir dir("cio_example");
+  std::ifstream in(std::string(ZELM_SOURCE_DIR) + "/examples/basin/file.cio", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  dir.write("file.cio", text.str());
+  auto s = small_state(dir, 7);
+  read_master_control_file(*s);
+  s->files.close_all();
+  EXPECT_EQ(s->run_title.view().substr(0, 14), "Example basin:");
+  EXPECT_EQ(s->run_config_file.str(), "basin.fig");
+  EXPECT_EQ(s->run_years, 3);
+  EXPECT_EQ(s->calendar_year, 2001);
+  EXPECT_EQ(s->run_begin_day, 1);
+  EXPECT_EQ(s->run_end_day, 365);
+  EXPECT_EQ(s->dim.steps_per_day, 24);
+  EXPECT_EQ(s->run_precip_source, 2);
+  EXPECT_EQ(s->run_precip_gages_per_file, 10);
+  EXPECT_EQ(s->run_forecast_passes, 1);
+  EXPECT_EQ(s->run_basin_file.str(), "basin.bsn");
+  EXPECT_EQ(s->run_urban_db_file.str(), "urban.dat");
+  EXPECT_EQ(s->run_skip_years, 1);
+  EXPECT_EQ(s->run_hru_print_count, 7);
+  EXPECT_EQ(s->run_rch_print_var_count, 45);
+  EXPECT_TRUE(s->run_atmo_file.blank());
+  EXPECT_EQ(s->run_septic_db_file.str(), "septwq.dat");
+  EXPECT_EQ(s->run_print_calendar_dates, 0);
 }
 
 TEST(MasterControl, MandatoryLinesOnlyLeaveTheOptionalSettingsAtTheirDefaults) {
@@ -288,6 +319,8 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
       {"19 precipitation files", CioFile().set(18, 19), true, 18, "19"},
       {"19 temperature files", CioFile().set(22, 19), true, 22, "19"},
       {"precipitation gauges beyond the tables", CioFile().set(18, 5).set(19, 0).set(20, 10), true, 19, "50"},
+      {"gauges per file beyond any count", CioFile().set(18, 18).set(19, 0).set(20, 2000000000), true, 19,
+       "36000000000"},
       {"wind gauges beyond the tables", CioFile().set(30, 41), true, 30, "41"},
       {"reach column beyond the list", CioFile().line(65, "  46" + CioFile::zeros(19)), true, 65, "46"},
       {"HRU column beyond the table", CioFile().line(69, "   1  79" + CioFile::zeros(18)), true, 69, "79"},
