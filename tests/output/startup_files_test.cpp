@@ -8,6 +8,7 @@
 
 #include "../input/cio_fixture.hpp"
 #include "input/startup_readers.hpp"
+#include "io/errors.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -229,6 +230,20 @@ TEST(StartupFiles, AnExistingResultFileIsReplaced) {
   created_by(CioFile(), dir);
   EXPECT_EQ(lines_of(dir.read("output.sed")).size(), 1u);
   EXPECT_EQ(dir.read("output.std"), "");
+}
+
+TEST(StartupFiles, AFileThatCannotBeCreatedIsNamedInTheError) {
+  RunDir dir("nocreate");
+  testing::fs::create_directories(dir.path() / "output.sed");  // a directory stands in the way
+  dir.write("file.cio", CioFile().text());
+  auto s = small_state(dir);
+  try {
+    read_master_control_file(*s);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_NE(e.file().find("output.sed"), std::string::npos) << e.what();
+  }
+  s->files.close_all();
 }
 
 }  // namespace
