@@ -9,6 +9,7 @@
 #include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
+#include "io/format.hpp"
 #include "io/free_format.hpp"
 #include "io/messages.hpp"
 #include "state/capacities.hpp"
@@ -213,8 +214,8 @@ void read_urban_code_list(State& s, const TextInput& in, std::string_view line) 
   }
 }
 
-// Reads the lines of the file into the state; returns the physical line on which each
-// logical line ended (0 for lines the file does not reach).
+// Reads the lines of the file into the state and notes in `at` the line of the file on
+// which each of them was found (0 for lines the file does not reach).
 void read_lines(State& s, TextInput& in, float& esco, float& epco, int (&at)[last_line + 1]) {
   for (const Line& ln : lines) {
     const Need need = mandatory(ln.number) ? Need::mandatory : Need::optional;
