@@ -36,6 +36,12 @@ inline constexpr const char* land_use_month_outside = "month outside 0 to 12:";
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
 
+// The simulated period and the dated switches of the time loop.
+inline constexpr const char* begin_day_beyond_year = "first simulated day beyond the end of its year:";
+inline constexpr const char* end_day_beyond_year = "last simulated day beyond the end of its year:";
+inline constexpr const char* forecast_region_outside = "forecast region outside the forecast tables:";
+inline constexpr const char* fraction_file_missing = "the HRU fraction file of a land-use update cannot be opened";
+
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";

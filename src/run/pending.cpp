@@ -5,6 +5,5 @@ namespace zelm {
 
 void save_initial_state(State&) {}
 void restore_initial_state(State&) {}
-void step_through_years_and_days(State&) {}
 
 }  // namespace zelm
