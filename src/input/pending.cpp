@@ -10,3 +10,11 @@ void initialize_derived_parameters(State&) {}
 void open_measured_weather_files(State&) {}
 
 }  // namespace zelm
+
+#include "input/subbasin_readers.hpp"
+
+namespace zelm {
+
+void read_subbasin_file(State&) {}
+
+}  // namespace zelm

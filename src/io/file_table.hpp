@@ -63,6 +63,7 @@ enum class FileRole : int {
   output2_hru,
   output2_rsv,
   septic_out,
+  subbasin_file,
   // Soil carbon results, created by the basin parameter reader.
   carbon_profile,
   carbon_daily,
