@@ -22,24 +22,46 @@ void blanks(std::string& out, int n) {
   if (n > 0) out.append(static_cast<std::size_t>(n), ' ');
 }
 
+// A number field is built in a local buffer with room for its blanks before it, so that
+// the common field goes into the output by one append.
+constexpr int pad_room = 32;
+
+// Appends `pad` blanks and the len characters at `text`, which has pad_room characters
+// of its buffer before it.
+void emit(std::string& out, char* text, int len, int pad) {
+  if (pad <= pad_room) {
+    std::memset(text - pad_room, ' ', pad_room);  // a fixed size: a few stores, no call
+    out.append(text - pad, static_cast<std::size_t>(len + pad));
+  } else {
+    out.append(static_cast<std::size_t>(pad), ' ');
+    out.append(text, static_cast<std::size_t>(len));
+  }
+}
+
 // Iw.m with m >= 0: at least m digits (Iw is Iw.1); Iw.0 prints a zero as blanks.
 void write_I(std::string& out, long long v, int width, int min_digits) {
-  char digits[24];
   const unsigned long long mag =
       v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  char digits[24];
   int n = 0;
-  if (mag != 0 || min_digits > 0) {
-    auto r = std::to_chars(digits, digits + sizeof digits, mag);
-    n = static_cast<int>(r.ptr - digits);
-    if (mag == 0) n = 0;  // the zero comes from the padding to min_digits
-  }
+  if (mag != 0) n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
   const int zeros = std::max(0, min_digits - n);
   const int len = n + zeros + (v < 0 ? 1 : 0);
   if (width > 0 && len > width) return stars(out, width);
-  blanks(out, width - len);
-  if (v < 0) out.push_back('-');
-  out.append(static_cast<std::size_t>(zeros), '0');
-  out.append(digits, static_cast<std::size_t>(n));
+  if (zeros > 64) {  // only a layout asking for that many digits
+    blanks(out, width - len);
+    if (v < 0) out.push_back('-');
+    out.append(static_cast<std::size_t>(zeros), '0');
+    out.append(digits, static_cast<std::size_t>(n));
+    return;
+  }
+  char buf[pad_room + 1 + 64 + 24];
+  char* const text = buf + pad_room;
+  char* p = text;
+  if (v < 0) *p++ = '-';
+  std::memset(p, '0', static_cast<std::size_t>(zeros));
+  std::memcpy(p + zeros, digits, static_cast<std::size_t>(n));
+  emit(out, text, len, width > 0 ? width - len : 0);
 }
 
 // NaN and infinities, in every real field: right-aligned "NaN", "Infinity" or "Inf",
@@ -66,29 +88,73 @@ void check_decimals(int decimals, int least) {
     throw std::logic_error("real field with " + std::to_string(decimals) + " decimals");
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double exact_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t pow10_u64[10] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+// The quick paths serve up to this many digits after the scaling.
+constexpr int quick_digits = 9;
+
+// The nearest integer to x = value times a power of ten, where x < 2^40 comes from one
+// correctly rounded product or quotient (its error is below 2^-13). Unless the exact
+// value lies that close to a tie, x rounds as the value does; false otherwise, and the
+// exact digits decide.
+bool round_scaled(double x, std::uint64_t& m) {
+  const auto whole = static_cast<std::uint64_t>(x);  // x >= 0: the integer part
+  const double frac = x - static_cast<double>(whole);
+  if (std::fabs(frac - 0.5) < 0x1p-10) return false;
+  m = whole + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+// The digits of `value` in `count` characters, zeros before them.
+void put_digits(std::uint64_t value, int count, char* p) {
+  for (int i = count - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// a >= 0 with `decimals` decimals, as to_chars writes it ("12.500", "3" with none).
+int fixed_text(double a, int decimals, char* buf) {
+  if (decimals <= quick_digits) {
+    const double x = a * exact_pow10[decimals];
+    std::uint64_t m;
+    if (x < 0x1p40 && round_scaled(x, m)) {
+      const std::uint64_t scale = pow10_u64[decimals];
+      char* p = std::to_chars(buf, buf + 24, m / scale).ptr;
+      if (decimals > 0) {
+        *p++ = '.';
+        put_digits(m % scale, decimals, p);
+        p += decimals;
+      }
+      return static_cast<int>(p - buf);
+    }
+  }
+  auto r = std::to_chars(buf, buf + number_buffer, a, std::chars_format::fixed, decimals);
+  return static_cast<int>(r.ptr - buf);
+}
+
 void write_F(std::string& out, double v, int width, int decimals) {
   if (!std::isfinite(v)) return write_non_finite(out, v, width);
   const bool neg = std::signbit(v);  // a negative value that rounds to zero keeps its sign
-  char buf[number_buffer];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals);
-  const int n = static_cast<int>(r.ptr - buf);  // digits, and ".ddd" when decimals > 0
-  const bool zero_before_point = buf[0] == '0' && (n == 1 || buf[1] == '.');
+  char buf[pad_room + number_buffer + 2];
+  char* text = buf + pad_room;
+  char* const digits = text + (neg ? 1 : 0);
+  const int n = fixed_text(std::fabs(v), decimals, digits);  // digits, and ".ddd" when decimals > 0
+  if (decimals == 0) digits[n] = '.';
   int len = n + (decimals == 0 ? 1 : 0) + (neg ? 1 : 0);
   // The 0 before the point goes when the field is one short for it (or has no set width);
   // with no decimals it is all there is and stays.
-  bool drop_zero = false;
-  if (zero_before_point && decimals > 0 && (width == 0 || len == width + 1)) {
-    drop_zero = true;
+  if (decimals > 0 && digits[0] == '0' && digits[1] == '.' && (width == 0 || len == width + 1)) {
+    ++text;  // over the sign's place or the zero; the sign then takes the zero's
     --len;
   }
   if (width > 0 && len > width) return stars(out, width);
-  blanks(out, width - len);
-  if (neg) out.push_back('-');
-  if (drop_zero)
-    out.append(buf + 1, static_cast<std::size_t>(n - 1));
-  else
-    out.append(buf, static_cast<std::size_t>(n));
-  if (decimals == 0) out.push_back('.');
+  if (neg) text[0] = '-';
+  emit(out, text, len, width > 0 ? width - len : 0);
 }
 
 // The exponent of E and ES fields: "E+dd", or "+ddd" beyond two digits; false beyond three.
@@ -116,6 +182,33 @@ int significant_digits(double a, int count, char* digits) {
     std::memset(digits, '0', static_cast<std::size_t>(count));
     return 0;
   }
+  if (count <= quick_digits) {
+    // Scale the value to `count` digits before the point with one exact power of ten.
+    int binary_exponent;
+    std::frexp(a, &binary_exponent);
+    int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));  // about log10(a)
+    for (int tries = 0; tries < 3; ++tries) {
+      const int shift = count - 1 - e;
+      if (shift > 22 || shift < -22) break;
+      const double x = shift >= 0 ? a * exact_pow10[shift] : a / exact_pow10[-shift];
+      if (x < exact_pow10[count - 1]) {
+        --e;
+        continue;
+      }
+      if (x >= exact_pow10[count]) {
+        ++e;
+        continue;
+      }
+      std::uint64_t m;
+      if (!round_scaled(x, m)) break;
+      if (m == pow10_u64[count]) {  // rounded up to the next power of ten
+        m = pow10_u64[count - 1];
+        ++e;
+      }
+      put_digits(m, count, digits);
+      return e;
+    }
+  }
   char buf[number_buffer];
   auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, count - 1);
   // "d.ddde+xx", or "de+xx" for a single digit.
@@ -133,42 +226,41 @@ int significant_digits(double a, int count, char* digits) {
 void write_E(std::string& out, double v, int width, int decimals) {
   if (!std::isfinite(v)) return write_non_finite(out, v, width);
   const bool neg = std::signbit(v);
-  char digits[max_decimals + 1];
   const double a = std::fabs(v);
-  const int e = a == 0.0 ? 0 : significant_digits(a, decimals, digits) + 1;  // 0.ddd, not d.dd
-  if (a == 0.0) std::memset(digits, '0', static_cast<std::size_t>(decimals));
-  char exponent[4];
-  if (!exponent_text(e, exponent)) return stars(out, width);
+  char buf[pad_room + max_decimals + 8];
+  char* const text = buf + pad_room;
+  char* p = text;
+  if (neg) *p++ = '-';
+  *p++ = '0';
+  *p++ = '.';
+  const int e = significant_digits(a, decimals, p) + (a == 0.0 ? 0 : 1);  // 0.ddd, not d.dd
+  if (!exponent_text(e, p + decimals)) return stars(out, width);
   int len = (neg ? 1 : 0) + 2 + decimals + 4;  // [-]0.ddd plus the exponent
-  bool drop_zero = false;
-  if (width > 0 && len == width + 1) {
-    drop_zero = true;
+  char* start = text;
+  if (width > 0 && len == width + 1) {  // one short: the leading 0 goes
+    ++start;
+    if (neg) start[0] = '-';
     --len;
   }
   if (width > 0 && len > width) return stars(out, width);
-  blanks(out, width - len);
-  if (neg) out.push_back('-');
-  if (!drop_zero) out.push_back('0');
-  out.push_back('.');
-  out.append(digits, static_cast<std::size_t>(decimals));
-  out.append(exponent, 4);
+  emit(out, start, len, width > 0 ? width - len : 0);
 }
 
 void write_ES(std::string& out, double v, int width, int decimals) {
   if (!std::isfinite(v)) return write_non_finite(out, v, width);
   const bool neg = std::signbit(v);
-  char digits[max_decimals + 2];
-  const int e = significant_digits(std::fabs(v), decimals + 1, digits);
-  char exponent[4];
-  if (!exponent_text(e, exponent)) return stars(out, width);
   const int len = (neg ? 1 : 0) + 2 + decimals + 4;  // [-]d.ddd plus the exponent
   if (width > 0 && len > width) return stars(out, width);
-  blanks(out, width - len);
-  if (neg) out.push_back('-');
-  out.push_back(digits[0]);
-  out.push_back('.');
-  out.append(digits + 1, static_cast<std::size_t>(decimals));
-  out.append(exponent, 4);
+  char buf[pad_room + max_decimals + 8];
+  char* const text = buf + pad_room;
+  char* p = text;
+  if (neg) *p++ = '-';
+  // The first digit goes before the point: written one place early, then moved.
+  const int e = significant_digits(std::fabs(v), decimals + 1, p + 1);
+  p[0] = p[1];
+  p[1] = '.';
+  if (!exponent_text(e, p + 2 + decimals)) return stars(out, width);
+  emit(out, text, len, width > 0 ? width - len : 0);
 }
 
 void write_A(std::string& out, std::string_view text, int width) {
