@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +147,44 @@ TEST(IoFormatFields, NonFiniteValues) {
       {"E10.3", nan, "       NaN"},
       {"ES10.3", -inf, " -Infinity"},
   });
+}
+
+// The fields round from the binary value as the exact decimal expansion says, also for
+// values next to a tie, where one scaled product cannot decide.
+TEST(IoFormatFields, DigitsAreTheExactlyRoundedOnes) {
+  std::mt19937_64 random(2012);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> values = {0.125, 0.375, 2.5, 0.0005, 1.0005f, 0.35f, 99.995, 1e-7, 123456.5};
+  for (int k = 0; k < 4000; ++k) {
+    const int decimals = k % 10;
+    const double tie = (static_cast<double>(random() % 1000000) + 0.5) / std::pow(10.0, decimals);
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 0.0));
+    values.push_back(std::nextafter(tie, 1e300));
+    values.push_back(unit(random) * std::pow(10.0, static_cast<int>(random() % 30) - 15));
+    values.push_back(static_cast<float>(values.back()));
+  }
+  char buf[128];
+  for (const double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+      std::string expected = (std::signbit(v) ? "-" : "") + std::string(buf, r.ptr) + (d == 0 ? "." : "");
+      expected.insert(0, 40 - expected.size(), ' ');
+      std::string out;
+      put_F(out, v, 40, d);
+      ASSERT_EQ(out, expected) << "F40." << d << " of " << v;
+
+      r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, d);
+      std::string sci(buf, r.ptr);  // d.ddde+xx, or de+xx
+      if (d == 0) sci.insert(1, ".");  // the point stands also without decimals
+      sci.replace(sci.find('e'), 1, "E");
+      expected = (std::signbit(v) ? "-" : "") + sci;
+      expected.insert(0, 30 - expected.size(), ' ');
+      out.clear();
+      put_ES(out, v, 30, d);
+      ASSERT_EQ(out, expected) << "ES30." << d << " of " << v;
+    }
+  }
 }
 
 TEST(IoFormatFields, TextFields) {
