@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 namespace zelm {
@@ -97,16 +99,19 @@ constexpr std::uint64_t pow10_u64[10] = {1,      10,      100,      1000,      1
 // The quick paths serve up to this many digits after the scaling.
 constexpr int quick_digits = 9;
 
-// The nearest integer to x = value times a power of ten, where x < 2^40 comes from one
-// correctly rounded product or quotient (its error is below 2^-13). Unless the exact
-// value lies that close to a tie, x rounds as the value does; false otherwise, and the
-// exact digits decide.
-bool round_scaled(double x, std::uint64_t& m) {
+// The nearest integer to the exact value v = a * p or a / p (p an exact power of ten),
+// given x, v correctly rounded, with x < 2^40. x is off by at most half its ulp, and
+// every half-integer is a multiple of that ulp, so v lies on the same side of a half as x
+// unless x is that half: then the sign of the exact remainder v - x decides, and an
+// exact tie goes to the even neighbour, as the exact digits do.
+std::uint64_t round_scaled(double x, double a, double p, bool divided) {
   const auto whole = static_cast<std::uint64_t>(x);  // x >= 0: the integer part
   const double frac = x - static_cast<double>(whole);
-  if (std::fabs(frac - 0.5) < 0x1p-10) return false;
-  m = whole + (frac > 0.5 ? 1 : 0);
-  return true;
+  if (frac != 0.5) return whole + (frac > 0.5 ? 1 : 0);
+  const double rest = divided ? -std::fma(x, p, -a) : std::fma(a, p, -x);
+  if (rest > 0) return whole + 1;
+  if (rest < 0) return whole;
+  return whole + (whole & 1);
 }
 
 // The digits of `value` in `count` characters, zeros before them.
@@ -121,14 +126,20 @@ void put_digits(std::uint64_t value, int count, char* p) {
 int fixed_text(double a, int decimals, char* buf) {
   if (decimals <= quick_digits) {
     const double x = a * exact_pow10[decimals];
-    std::uint64_t m;
-    if (x < 0x1p40 && round_scaled(x, m)) {
-      const std::uint64_t scale = pow10_u64[decimals];
-      char* p = std::to_chars(buf, buf + 24, m / scale).ptr;
+    if (x < 0x1p40) {
+      std::uint64_t m = round_scaled(x, a, exact_pow10[decimals], false);
+      // The digits from the last, at least one before the point.
+      char reversed[24];
+      int k = 0;
+      do {
+        reversed[k++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+      } while (m > 0 || k <= decimals);
+      char* p = buf;
+      for (int i = k - 1; i >= decimals; --i) *p++ = reversed[i];
       if (decimals > 0) {
         *p++ = '.';
-        put_digits(m % scale, decimals, p);
-        p += decimals;
+        for (int i = decimals - 1; i >= 0; --i) *p++ = reversed[i];
       }
       return static_cast<int>(p - buf);
     }
@@ -182,15 +193,18 @@ int significant_digits(double a, int count, char* digits) {
     std::memset(digits, '0', static_cast<std::size_t>(count));
     return 0;
   }
-  if (count <= quick_digits) {
+  const int biased_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52);
+  if (count <= quick_digits && biased_exponent > 0) {
     // Scale the value to `count` digits before the point with one exact power of ten.
-    int binary_exponent;
-    std::frexp(a, &binary_exponent);
-    int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));  // about log10(a)
+    // a lies in [2^b, 2^(b+1)); b log10(2) estimates the decimal exponent, to within one.
+    const int b = biased_exponent - 1023;
+    int e = (b * 78913) >> 18;  // floor(b * 0.30103)
     for (int tries = 0; tries < 3; ++tries) {
       const int shift = count - 1 - e;
       if (shift > 22 || shift < -22) break;
-      const double x = shift >= 0 ? a * exact_pow10[shift] : a / exact_pow10[-shift];
+      const bool divided = shift < 0;
+      const double p = exact_pow10[divided ? -shift : shift];
+      const double x = divided ? a / p : a * p;
       if (x < exact_pow10[count - 1]) {
         --e;
         continue;
@@ -199,8 +213,7 @@ int significant_digits(double a, int count, char* digits) {
         ++e;
         continue;
       }
-      std::uint64_t m;
-      if (!round_scaled(x, m)) break;
+      std::uint64_t m = round_scaled(x, a, p, divided);
       if (m == pow10_u64[count]) {  // rounded up to the next power of ten
         m = pow10_u64[count - 1];
         ++e;
