@@ -1,12 +1,12 @@
 #include "io/format.hpp"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace zelm {

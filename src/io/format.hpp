@@ -14,6 +14,11 @@
 //   restarts at its last top-level group (with that group's count), or at its start
 //   when it has none.
 // - Every line, the last one too, ends with '\n'.
+// Reals print the digits of their exact binary value rounded to the field (a tie to the
+// even digit); a negative value keeps its sign when it rounds to zero ("-0.000"). In
+// F fields the 0 before the point, and in E fields the leading 0, goes when the field is
+// one column short for it; exponents beyond two digits drop the E ("0.100+101"). NaN and
+// infinities print right-aligned as "NaN", "Infinity" or "Inf" as room allows.
 // Integers in real fields and reals in integer fields (truncated) are converted; a text
 // in a number field or a number in a text field is a fault of the program.
 //
