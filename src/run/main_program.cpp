@@ -82,6 +82,19 @@ void run_passes(State& s, const RunOperations& ops) {
   }
 }
 
+// Ends a run that cannot go on: its message, then every file closed. A file that fails to
+// close now does not hide the error that ended the run.
+int end_on_error(State& s, const char* message) {
+  TextOutput& console = s.files.console();
+  console.line(message);
+  console.flush();
+  try {
+    s.files.close_all();
+  } catch (const InputError&) {
+  }
+  return 1;
+}
+
 }  // namespace
 
 PassPlan plan_passes(int run_variant, int run_forecast_passes) {
@@ -140,15 +153,9 @@ int run_program(State& s, const RunOperations& ops) {
     s.pass_number = 1;
     return 0;
   } catch (const InputError& e) {
-    s.files.close_all();
-    console.line(e.what());
-    console.flush();
-    return 1;
+    return end_on_error(s, e.what());
   } catch (const OutOfMemory& e) {
-    s.files.close_all();
-    console.line(e.what());
-    console.flush();
-    return 1;
+    return end_on_error(s, e.what());
   }
 }
 
