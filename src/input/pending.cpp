@@ -15,6 +15,6 @@ void open_measured_weather_files(State&) {}
 
 namespace zelm {
 
-void read_subbasin_file(State&) {}
+void read_pond_wetland_and_bmp_files(State&) {}
 
 }  // namespace zelm

@@ -33,6 +33,31 @@ inline constexpr const char* stomatal_vpd_point =
 inline constexpr const char* land_use_entry_outside = "update number outside 1 to 100:";
 inline constexpr const char* land_use_month_outside = "month outside 0 to 12:";
 
+// The subbasin file and the files of its HRUs.
+inline constexpr const char* subbasin_area_not_positive = "subbasin area must be above 0, found";
+inline constexpr const char* hru_beyond_count = "HRU beyond the counted number of HRUs:";
+inline constexpr const char* command_slot_outside = "output slot of the subbasin command outside the hydrograph table:";
+inline constexpr const char* group_outside = "landscape group outside the HRU group table:";
+inline constexpr const char* septic_file_missing = "the septic system file does not exist";
+inline constexpr const char* septic_area_not_positive =
+    "drain field area of an operating septic system must be above 0, found";
+inline constexpr const char* month_outside = "month outside 0 to 12:";
+inline constexpr const char* operation_code_outside = "operation code outside 0 to 17:";
+inline constexpr const char* source_number_outside = "irrigation source number outside its table:";
+inline constexpr const char* band_fractions_head = "ERROR: Elevation Band Fractions in Subbasin ";
+inline constexpr const char* band_fractions_tail = " do not add up to 100% of subbasin area!";
+
+// The watershed configuration and the reach, reservoir, record and HRU group files it names.
+// A number outside its table reads "<what> outside its table (1 to n): <value>".
+inline constexpr const char* outside_its_table = "outside its table";
+inline constexpr const char* already_used = "already used by an earlier command:";
+inline constexpr const char* unknown_command_code = "command code the system does not know:";
+inline constexpr const char* too_many_commands = "more command lines than the command table holds:";
+inline constexpr const char* group_before_subbasin = "HRU group command before the command of its subbasin:";
+inline constexpr const char* outflow_file_blank = "no outflow file named for reservoir outflow method";
+inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
+inline constexpr const char* record_repeated = "a second record for";
+
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
 
