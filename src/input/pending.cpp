@@ -4,7 +4,6 @@
 namespace zelm {
 
 void read_forecast_weather_statistics(State&) {}
-void read_watershed_configuration(State&) {}
 void read_atmospheric_deposition_file(State&) {}
 void initialize_derived_parameters(State&) {}
 void open_measured_weather_files(State&) {}

@@ -80,6 +80,21 @@ enum class FileRole : int {
   // Soil carbon results, created by the basin parameter reader.
   carbon_profile,
   carbon_daily,
+  // Files of the watershed configuration's commands. The record streams go by record number,
+  // the save streams by file number and a reservoir's outflow files by reservoir number.
+  reach_file,
+  reach_quality_file,
+  reservoir_file,
+  reservoir_quality_file,
+  reservoir_monthly_outflow,
+  reservoir_daily_outflow,
+  point_source_file,
+  record_subdaily,
+  record_daily,
+  record_dated,
+  save_loads,
+  save_concentrations,
+  hru_group_file,
 };
 
 class FileTable {

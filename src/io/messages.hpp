@@ -50,6 +50,17 @@ inline constexpr const char* band_fractions_tail = " do not add up to 100% of su
 // The watershed configuration and the reach, reservoir, record and HRU group files it names.
 // A number outside its table reads "<what> outside its table (1 to n): <value>".
 inline constexpr const char* outside_its_table = "outside its table";
+inline constexpr const char* slot_number = "hydrograph slot";
+inline constexpr const char* subbasin_number = "subbasin number";
+inline constexpr const char* reach_number = "reach number";
+inline constexpr const char* reservoir_number = "reservoir number";
+inline constexpr const char* record_number = "record number";
+inline constexpr const char* save_file_number = "save file number";
+inline constexpr const char* transfer_number = "transfer number";
+inline constexpr const char* transfer_destination = "transfer destination";
+inline constexpr const char* transfer_source_slot = "transfer source slot";
+inline constexpr const char* group_number = "HRU group number";
+inline constexpr const char* reservoir_subbasin = "subbasin of the reservoir";
 inline constexpr const char* already_used = "already used by an earlier command:";
 inline constexpr const char* unknown_command_code = "command code the system does not know:";
 inline constexpr const char* too_many_commands = "more command lines than the command table holds:";
