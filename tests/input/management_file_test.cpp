@@ -16,19 +16,7 @@ namespace {
 using testing::input_error_of;
 using testing::reader_state;
 
-struct Header {
-  std::string growing = "0", plant = "0", cn2 = "70.0", usle_p = "1.0", filter = "0.0";
-  std::string urban_method = "0", urban_type = "0", irrsc = "0", irrno = "0";
-  std::string drain_depth = "0.0", drain_time = "0.0", drain_lag = "0.0";
-
-  std::string text() const {
-    const std::vector<std::string> lines = {
-        "7", "", growing, plant, "1.5", "900.0", "1500.0", "", "0.2", cn2, usle_p, "0.0", filter, "",
-        urban_method, urban_type, "", irrsc, irrno, "0.0", "0.0", "0.0", "", drain_depth, drain_time, drain_lag,
-        "", "", ""};
-    return testing::value_file(lines);
-  }
-};
+using Header = testing::ManagementHeader;
 
 struct Op {
   int month = 0, day = 0;

@@ -16,34 +16,7 @@ using testing::fields;
 using testing::input_error_of;
 using testing::layer_row;
 using testing::reader_state;
-
-// A soil file; every row holds one value per depth unless a test gives the row itself.
-struct SoilFile {
-  std::string group = "B";
-  std::string root = "1600.00";
-  std::vector<std::string> depths = {"300.00", "1000.00"};
-  std::vector<std::string> rows[8];  // bulk density, AWC, Ksat, carbon, clay, silt, sand, rock
-  std::string albedo = "0.14";
-  int optional_rows = 3;
-
-  std::string text() const {
-    static const char* const fill[8] = {"1.40", "0.20", "10.00", "1.10", "20.00", "40.00", "40.00", "0.00"};
-    std::string t = " Soil profile of a test\n";
-    t += " Soil Name: TESTSOIL\n";
-    t += " Soil Hydrologic Group: " + group + "\n";
-    t += " Maximum rooting depth(mm):" + fields({root}, 13) + "\n";
-    t += " Porosity fraction from which anions are excluded: 0.500\n";
-    t += " Crack volume potential of soil: 0.250\n";
-    t += " Texture\n";
-    t += layer_row(depths);
-    for (int r = 0; r < 8; ++r)
-      t += layer_row(rows[r].empty() ? std::vector<std::string>(depths.size(), fill[r]) : rows[r]);
-    t += layer_row({albedo});
-    t += layer_row({"0.30"});
-    for (int r = 0; r < optional_rows; ++r) t += layer_row(std::vector<std::string>(depths.size(), "0.00"));
-    return t;
-  }
-};
+using testing::SoilFile;
 
 std::vector<float> bottoms(const State& s, int j) {
   std::vector<float> v;

@@ -15,38 +15,10 @@ namespace {
 
 using testing::reader_state;
 
-using Months = std::array<float, 12>;
+using testing::Station;
+using Months = testing::Months;
 
-Months all(float v) {
-  Months m;
-  m.fill(v);
-  return m;
-}
-
-// The 18 lines of a station; each monthly row can be replaced.
-struct Station {
-  float lat = 40.0f, elev = 300.0f, years = 20.0f;
-  Months rows[14] = {all(25), all(10), all(4), all(3), all(60), all(8), all(1.5f), all(0.2f), all(0.6f),
-                     all(8),  all(12), all(15), all(0.7f), all(3)};
-  enum Row { tmx, tmn, tmx_sd, tmn_sd, precip, precip_sd, skew, p_wet_dry, p_wet_wet, wet_days, halfhr, solar, humidity, wind };
-
-  std::string text() const {
-    char buf[64];
-    std::string t = "Station of a test\n";
-    for (float v : {lat, elev, years}) {
-      std::snprintf(buf, sizeof buf, "  value  = %7.2f\n", v);
-      t += buf;
-    }
-    for (const Months& row : rows) {
-      for (float v : row) {
-        std::snprintf(buf, sizeof buf, "%6.2f", v);
-        t += buf;
-      }
-      t += "\n";
-    }
-    return t;
-  }
-};
+Months all(float v) { return testing::all_months(v); }
 
 class WeatherGenerator : public ::testing::Test {
  protected:
