@@ -228,9 +228,10 @@ void update_slot_areas(State& s, const Row& r) {
       area(r.ic) = s.sub_area_km2(r.inum1);
       break;
     case 2:
-      // A reach carries the water of its input slot only, so its outlet drains what that
-      // slot drains; adding the slot numbered like the reach would count the subbasin twice
-      // where the input already holds it.
+    case 3:
+      // A reach or a reservoir passes on the water of its input slot alone, so its outlet
+      // drains what that slot drains: adding the slot numbered like the reach would count the
+      // subbasin twice where the input holds it already.
       area(r.ic) = area(r.inum2);
       impervious(r.ic) = impervious(r.inum2);
       break;

@@ -40,7 +40,7 @@ inline std::unique_ptr<State> config_state(const RunDir& dir, const ConfigDims& 
   d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = c.records;
   d.daily_record_count = d.constant_record_count = d.dated_file_count = c.records;
   d.year_slots = c.years + 2;
-  d.steps_per_day = c.steps;
+  d.steps_per_day = c.steps + 1;  // step slots; the run's step count is set after the allocation
   d.max_gauges = 1;
   d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
   d.layer_slots = 5;
@@ -48,6 +48,7 @@ inline std::unique_ptr<State> config_state(const RunDir& dir, const ConfigDims& 
   d.max_rotation_plantings = 2;
   d.pesticide_use_count = 1;
   allocate_model_arrays(*s);
+  s->dim.steps_per_day = c.steps;
   s->files.set_directory(dir.path().string());
   s->files.capture_console();
   s->run_years = c.years;

@@ -2,11 +2,13 @@
 // and files of the commands, the record and save streams, the slot areas and the refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "configuration_fixture.hpp"
 #include "io/errors.hpp"
+#include "state/allocation.hpp"
 
 namespace zelm::testing {
 namespace {
@@ -254,7 +256,9 @@ TEST(WatershedConfiguration, SlotAreasFollowTheCommandsInFileOrder) {
                          Command{"route", 2, 5, 2, 4}.line() + names_line("a.rte") +
                          Command{"grpsum", 17, 6, 2, 1}.line() + names_line("group.dat") +
                          Command{"grpapply", 18, 7, 2, 5, 1, "0.500"}.line() +
-                         Command{"grpapply", 18, 8, 0, 5, 2, "1.000"}.line() + end_line);
+                         Command{"grpapply", 18, 8, 0, 5, 2, "1.000"}.line() +
+                         Command{"reservoir", 3, 9, 1, 5}.line() + names_line("r.res") +
+                         Command{"route", 2, 10, 3, 9}.line() + names_line("a.rte") + end_line);
   const auto& area = s->hyd_drainage_area_km2;
   const auto& impervious = s->hyd_impervious_area_km2;
   EXPECT_FLOAT_EQ(area(1), 12.5f);
@@ -268,6 +272,9 @@ TEST(WatershedConfiguration, SlotAreasFollowTheCommandsInFileOrder) {
   EXPECT_FLOAT_EQ(area(6), 3.25f);  // the group's area
   EXPECT_FLOAT_EQ(area(7), 20.5f);
   EXPECT_FLOAT_EQ(area(8), 20.5f);
+  EXPECT_FLOAT_EQ(area(9), 20.5f);  // a reservoir passes its input slot's areas on
+  EXPECT_FLOAT_EQ(impervious(9), 2.0f);
+  EXPECT_FLOAT_EQ(area(10), 20.5f);
   // A slope length of 0 is 50 m: the width is the input slot's area x 100 / 50.
   EXPECT_FLOAT_EQ(s->grp_slope_length_m(1, 2), 50.0f);
   EXPECT_FLOAT_EQ(s->grp_width(1, 2), 20.5f * 100.0f / 50.0f);
@@ -275,8 +282,9 @@ TEST(WatershedConfiguration, SlotAreasFollowTheCommandsInFileOrder) {
   EXPECT_EQ(s->hyd_gis_code(2), 202);
   EXPECT_EQ(s->sub_gis(2), 202);
   EXPECT_EQ(s->subbasin_total, 2);
-  EXPECT_EQ(s->reach_total, 2);
-  EXPECT_EQ(s->cmd_count, 9);
+  EXPECT_EQ(s->reach_total, 3);
+  EXPECT_EQ(s->reservoir_total, 1);
+  EXPECT_EQ(s->cmd_count, 11);
 }
 
 TEST(WatershedConfiguration, TransferRows) {
@@ -374,6 +382,60 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
     EXPECT_EQ(e.line(), c.line) << e.what();
     EXPECT_TRUE(ends_with(e.message(), c.message)) << e.what();
   }
+}
+
+// The example basin, read from a copy as the program reads it up to its configuration.
+TEST(WatershedConfiguration, TheExampleBasinIsReadWithEveryFileItNames) {
+  RunDir dir("fig_example");
+  fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(), fs::copy_options::recursive);
+  const std::set<std::string> before = dir.files();
+  auto s = std::make_unique<State>();
+  s->files.set_directory(dir.path().string());
+  s->files.capture_console();
+  count_model_dimensions(*s);
+  allocate_model_arrays(*s);
+  for (void (*reader)(State&) :
+       {read_master_control_file, read_basin_parameters, read_stream_quality_parameters, read_plant_database,
+        read_tillage_database, read_pesticide_database, read_fertilizer_database, read_urban_database,
+        read_septic_database, read_land_use_update_schedule, read_watershed_configuration})
+    reader(*s);
+
+  const int codes[] = {1, 1, 1, 2, 5, 2, 11, 5, 5, 3, 2, 9, 0};
+  ASSERT_EQ(s->cmd_count, 13);
+  for (int row = 1; row <= 13; ++row) EXPECT_EQ(s->icode(row), codes[row - 1]) << "row " << row;
+  EXPECT_EQ(s->subbasin_total, 3);
+  EXPECT_EQ(s->reach_total, 3);
+  EXPECT_EQ(s->reservoir_total, 1);
+  EXPECT_EQ(s->hru_total, 7);
+
+  // Every slot drains what lies above it: 12.5 + 8 + 20 km2 at the outlet.
+  const float areas[] = {12.5f, 8.0f, 20.0f, 12.5f, 20.5f, 20.5f, 0.0f, 20.5f, 40.5f, 40.5f, 40.5f};
+  for (int slot = 1; slot <= 11; ++slot)
+    EXPECT_FLOAT_EQ(s->hyd_drainage_area_km2(slot), areas[slot - 1]) << "slot " << slot;
+
+  EXPECT_FLOAT_EQ(s->rch_width_m(2, 1), 8.5f);
+  EXPECT_FLOAT_EQ(s->rch_slope(2, 2), 0.0025f);
+  EXPECT_FLOAT_EQ(s->rch_length_km(3), 7.4f);
+  EXPECT_FLOAT_EQ(s->rch_reaeration_rate(1), 2.4f);
+  EXPECT_EQ(s->res_subbasin(1), 3);
+  EXPECT_FLOAT_EQ(s->res_principal_volume_m3(1), 110.0f * 1e4f);
+  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 95.0f * 1e4f);
+  EXPECT_FLOAT_EQ(s->res_principal_release_m3(1), 0.3f * 86400.0f);
+  EXPECT_FLOAT_EQ(s->res_orgn_kg(1), 0.5f * 95.0f * 1e4f / 1000.0f);
+  EXPECT_FLOAT_EQ(s->rec_const_water(1), 1500.0f);
+  EXPECT_FLOAT_EQ(s->rec_const_no3(1), 12.0f);
+  EXPECT_EQ(s->hyd_constant_file_stem(7), Text10("point1"));
+  EXPECT_EQ(s->files.find_input(FileRole::configuration), nullptr);
+
+  s->files.close_all();
+  const std::string saved = dir.read("outlet.sav");
+  EXPECT_EQ(saved.substr(0, 57), "Example basin: three subbasins, seven HRUs, one reservoir");
+  EXPECT_NE(saved.find("\n\n\n DAY YEAR HR   WATER m^3 "), std::string::npos);
+  // The files of the routing commands are all there (a missing one would be created empty).
+  for (const char* name : {"000010000.rte", "000010000.swq", "000020000.rte", "000020000.swq", "000030000.rte",
+                           "000030000.swq", "000030000.res", "000030000.lwq", "point1.dat"})
+    EXPECT_EQ(before.count(name), 1u) << name;
+  EXPECT_EQ(before.count("outlet.sav"), 0u);
 }
 
 }  // namespace
