@@ -232,7 +232,7 @@ TEST_F(Subbasin, SubbasinDefaults) {
 TEST_F(Subbasin, TheAlternateLayoutGivesEveryBandTheSnowValuesOfLine3) {
   s->run_variant = 2;
   SubbasinFile f;
-  f.line3 = " 0.00150.90   6.500   2.000   1.000   0.500   0.800";
+  f.line3 = "  0.00150.90   6.500   2.000   1.000   0.500   0.800";  // F8.4, F4.2, 5F8.3
   read(1, f);
   EXPECT_FLOAT_EQ(s->sub_hargreaves_coef(1), 0.0015f);
   EXPECT_FLOAT_EQ(s->sub_cn_coef(1), 0.9f);
