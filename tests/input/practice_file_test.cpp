@@ -33,6 +33,14 @@ struct Practice {
   }
 };
 
+Practice practice(const char* code, const char* month = "1", const char* day = "1") {
+  Practice p;
+  p.code = code;
+  p.month = month;
+  p.day = day;
+  return p;
+}
+
 class PracticeFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,10 +55,11 @@ class PracticeFile : public ::testing::Test {
 };
 
 TEST_F(PracticeFile, DatesCodesAndParameters) {
-  Practice tile{.month = "3", .day = "15", .code = "2"};
+  Practice tile = practice("2", "3", "15");
   tile.r[2] = "1200.0";
-  Practice waterway{.code = "7"};
-  Practice removal{.code = "10", .number = "1"};
+  Practice waterway = practice("7");
+  Practice removal = practice("10");
+  removal.number = "1";
   for (int k = 1; k <= 7; ++k) removal.r[k] = std::to_string(10 * k) + ".0";
   read(tile.line() + "\n" + waterway.line() + removal.line());
   // 15 March: day 74 of a 365-day year.
@@ -82,7 +91,7 @@ TEST_F(PracticeFile, ATitleOnlyGivesNoPractice) {
 TEST_F(PracticeFile, MoreLinesThanTheListHoldsAreAnInputError) {
   // The list holds the smaller of 20 lines and the operation rows (12 here).
   std::string lines;
-  for (int k = 0; k < 13; ++k) lines += Practice{.code = "6"}.line();
+  for (int k = 0; k < 13; ++k) lines += practice("6").line();
   const InputError e = testing::input_error_of([&] { read(lines); });
   EXPECT_EQ(e.file(), "test.ops");
   EXPECT_EQ(e.line(), 14);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,14 @@ struct HruLine {
     return t + buf + "\n";
   }
 };
+
+// An HRU line of the default files with some of them replaced.
+HruLine hru_with(std::initializer_list<std::pair<std::string HruLine::*, std::string>> names, int landscape = 0) {
+  HruLine h;
+  for (const auto& [member, name] : names) h.*member = name;
+  h.landscape = landscape;
+  return h;
+}
 
 struct SubbasinFile {
   std::string area = "2.0", line3 = "Climate in subbasin", lat = "0.0";
@@ -149,7 +159,7 @@ TEST_F(Subbasin, TheHruFilesAreReadInTheirOrder) {
   dir.write("b.ovr", testing::value_file({"25.0", "15000.0", "10.0", "1.0", "1.5", "3.0"}));
   s->sep_flow_per_capita(1) = 0.227f;
   SubbasinFile f;
-  f.hrus = {HruLine{.septic = "a.sep", .override_file = "A.OVR"}, HruLine{.override_file = "b.ovr"}};
+  f.hrus = {hru_with({{&HruLine::septic, "a.sep"}, {&HruLine::override_file, "A.OVR"}}), hru_with({{&HruLine::override_file, "b.ovr"}})};
   read(1, f);
   EXPECT_EQ(s->hru_sep_file_flag(1), 1);
   EXPECT_EQ(s->hru_sep_file_flag(2), 0);
@@ -179,7 +189,7 @@ TEST_F(Subbasin, SumsOverTheHrus) {
   dir.write("c.mgt", exempt.text());
   SubbasinFile f;
   f.area = "4.0";
-  f.hrus = {HruLine{.management = "u.mgt"}, HruLine{.landscape = 1}, HruLine{.management = "c.mgt"}};
+  f.hrus = {hru_with({{&HruLine::management, "u.mgt"}}), hru_with({}, 1), hru_with({{&HruLine::management, "c.mgt"}})};
   dir.write("a.hru", testing::value_file({"0.25", "50.0", "0.05", "0.1", "0.0", "0.0", "0.0"}));
   read(2, f, 5);
   // Group 1 holds HRUs 1 and 3, group 2 HRU 2.
@@ -308,8 +318,8 @@ TEST_F(Subbasin, RetentionIrrigationReachesDeepPermeableFlatUrbanHrus) {
   dir.write("c.mgt", excluded.text());
   dir.write("steep.hru", testing::value_file({"0.5", "50.0", "0.2", "0.1", "0.0", "0.0", "0.0"}));
   SubbasinFile f;
-  f.hrus = {HruLine{.management = "u.mgt"}, HruLine{.general = "steep.hru", .management = "u.mgt"},
-            HruLine{.management = "c.mgt"}, HruLine()};
+  f.hrus = {hru_with({{&HruLine::management, "u.mgt"}}), hru_with({{&HruLine::general, "steep.hru"}, {&HruLine::management, "u.mgt"}}),
+            hru_with({{&HruLine::management, "c.mgt"}}), HruLine()};
   read(1, f);
   const int expected[] = {1, 0, 0, 0};
   for (int j = 1; j <= 4; ++j) EXPECT_EQ(s->hru_ri_irrigated(j), expected[j - 1]) << j;
@@ -329,16 +339,16 @@ TEST_F(Subbasin, FaultsAreInputErrorsNamingTheFileAndLine) {
   SubbasinFile too_many;
   too_many.hrus = std::vector<HruLine>(6);
   SubbasinFile missing_septic;
-  missing_septic.hrus = {HruLine{.septic = "none.sep"}};
+  missing_septic.hrus = {hru_with({{&HruLine::septic, "none.sep"}})};
   SubbasinFile short_file;
   short_file.hrus = {HruLine()};
   short_file.count = 2;
   SubbasinFile blank_soil;
-  blank_soil.hrus = {HruLine{.soil = ""}};
+  blank_soil.hrus = {hru_with({{&HruLine::soil, ""}})};
   SubbasinFile bad_number;
   bad_number.lat = "40.x";
   SubbasinFile bad_general;
-  bad_general.hrus = {HruLine{.general = "missing.hru"}};
+  bad_general.hrus = {hru_with({{&HruLine::general, "missing.hru"}})};
   const std::vector<Case> cases = {
       {"an area of 0", no_area, "sub.sub", 2, "area"},
       {"more HRUs than counted", too_many, "sub.sub", 67, "HRUs"},

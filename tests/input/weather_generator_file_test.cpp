@@ -126,7 +126,9 @@ TEST_F(WeatherGenerator, LatitudeHumidityRegionAndTheSubbasinsHrus) {
     st.rows[Station::tmn][3] = 6.0f;
     read(st);
     EXPECT_FLOAT_EQ(s->sub_lat(2), c.lat);
-    if (c.daylength_min >= 0) EXPECT_EQ(s->sub_daylength_min(2), c.daylength_min);
+    if (c.daylength_min >= 0) {
+      EXPECT_EQ(s->sub_daylength_min(2), c.daylength_min);
+    }
     EXPECT_EQ(s->wgn_humidity_is_rh(2), c.humidity_is_rh);
     EXPECT_EQ(s->sub_precip_region(2), c.region);
     const float p = 12 * c.precip;
