@@ -187,6 +187,19 @@ TEST(SoilFile, DefaultsOfConductivityDensityAlbedoAndResidue) {
   }
 }
 
+TEST(SoilFile, TheAlternateLayoutTakesTheTopLayersConductivityFromItsClay) {
+  auto s = reader_state();
+  s->run_variant = 2;
+  SoilFile f;
+  f.rows[4] = {"20.00", "40.00"};  // clay
+  read_soil(*s, f);
+  float expected = 0.0f;
+  texture_curve_value(20.0f, expected);
+  EXPECT_FLOAT_EQ(s->sol_ksat(1, 1), expected);
+  EXPECT_EQ(s->sol_ksat(2, 1), 10.0f);  // the file's layers keep theirs
+  EXPECT_EQ(s->sol_ksat(3, 1), 10.0f);
+}
+
 TEST(SoilFile, AMissingLineOrAnUnreadableFieldNamesTheFileAndLine) {
   SoilFile f;
   std::string text = f.text();
