@@ -200,6 +200,10 @@ void read_header(State& s, TextInput& in, int j) {
 void store_operation(State& s, int k, int j, int code, int day, float hu_frac, const OperationLine& op) {
   s.ops_code(k, j) = code;
   s.ops_day(k, j) = day;
+  // The schedule's years are rotation years, not calendar years: the month and day are kept
+  // so that the scheduler can place the date in each simulated year, leap years included.
+  s.ops_month(k, j) = op.month;
+  s.ops_day_of_month(k, j) = op.day;
   s.ops_hu_frac(k, j) = hu_frac;
   s.ops_param1(k, j) = op.p1;
   s.ops_param2(k, j) = op.p2;
@@ -215,7 +219,10 @@ void store_operation(State& s, int k, int j, int code, int day, float hu_frac, c
 
 // A year-end entry with the date of the entry before it.
 void store_year_end(State& s, int k, int j) {
-  store_operation(s, k, j, code_year_end, s.ops_day(k - 1, j), s.ops_hu_frac(k - 1, j), OperationLine{});
+  OperationLine date;
+  date.month = s.ops_month(k - 1, j);
+  date.day = s.ops_day_of_month(k - 1, j);
+  store_operation(s, k, j, code_year_end, s.ops_day(k - 1, j), s.ops_hu_frac(k - 1, j), date);
 }
 
 void read_operations(State& s, TextInput& in, int j) {

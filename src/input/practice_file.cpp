@@ -147,7 +147,8 @@ void read_practice_schedule_file(State& s) {
       if (p.month < 0 || p.month > 12)
         fail_at(in, line, std::string(msg::month_outside) + " " + std::to_string(p.month));
       if (++n > capacity) count_error(in, line, "practice lines", n, capacity);
-      s.ops_practice_day(n, j) = compute_day_of_year(s.month_cum_days, p.day, p.month);
+      // A practice carries its calendar year, so its date is placed in that year.
+      s.ops_practice_day(n, j) = calendar_day_of_year(s.month_cum_days, p.day, p.month, p.year);
       s.ops_practice_year(n, j) = p.year;
       s.ops_practice_code(n, j) = p.code;
       store_parameters(s, n, j, p);

@@ -70,6 +70,12 @@ TEST_F(ManagementFile, TheScheduleOfTwoYearsSeparatedByABlankLine) {
   EXPECT_EQ(codes(), (std::vector<int>{6, 1, 5, 17, 3, 1, 17}));
   EXPECT_EQ(s->ops_day(1, 3), 105);  // 15 April of a 365-day year
   EXPECT_EQ(s->ops_day(4, 3), s->ops_day(3, 3));  // the year end takes the date before it
+  // The date as written stays with the entry, so that it can be placed in a leap year.
+  EXPECT_EQ(s->ops_month(1, 3), 4);
+  EXPECT_EQ(s->ops_day_of_month(1, 3), 15);
+  EXPECT_EQ(s->ops_month(4, 3), 10);
+  EXPECT_EQ(s->ops_day_of_month(4, 3), 10);
+  EXPECT_EQ(s->ops_month(6, 3), 0);
   EXPECT_EQ(s->ops_day(6, 3), 0);                 // scheduled by heat units
   EXPECT_FLOAT_EQ(s->ops_hu_frac(7, 3), 0.6f);
   EXPECT_EQ(s->ops_param1(2, 3), 3);

@@ -83,6 +83,25 @@ TEST_F(PracticeFile, DatesCodesAndParameters) {
   EXPECT_EQ(s->ops_practice_code(4, 1), 0);
 }
 
+TEST_F(PracticeFile, APracticeFallsOnItsCalendarDateInItsYear) {
+  const struct {
+    const char *month, *day, *year;
+    int expected;
+  } cases[] = {
+      {"3", "15", "2001", 74}, {"3", "15", "2004", 75}, {"2", "29", "2004", 60},
+      {"12", "31", "2004", 366}, {"2", "10", "2004", 41},
+  };
+  std::string lines;
+  for (const auto& c : cases) {
+    Practice p = practice("6", c.month, c.day);
+    p.year = c.year;
+    lines += p.line();
+  }
+  read(lines);
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_EQ(s->ops_practice_day(n, 1), cases[n - 1].expected) << cases[n - 1].year << "-" << cases[n - 1].month;
+}
+
 TEST_F(PracticeFile, ATitleOnlyGivesNoPractice) {
   read("");
   EXPECT_EQ(s->ops_practice_code(1, 1), 0);
