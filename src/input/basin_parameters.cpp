@@ -6,7 +6,6 @@
 
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
-#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/format.hpp"
@@ -346,8 +345,8 @@ void read_basin_parameters(State& s) {
   // of 0.95 (or one that gives no finite curve) leaves it undefined.
   if (!fit_s_curve_coefficients(0.5f, 0.95f, s.bsn_snow_cover_half_frac, 0.95f, s.bsn_snow_cover_coef1,
                                 s.bsn_snow_cover_coef2))
-    throw InputError(in.name(), at[10],
-                     std::string(msg::snow_cover_half_frac) + " " + std::to_string(s.bsn_snow_cover_half_frac));
+    in.fail_at(at[10],
+               std::string(msg::snow_cover_half_frac) + " " + std::to_string(s.bsn_snow_cover_half_frac));
 
   s.bsn_humus_active_frac = 0.02f;
   s.bsn_imp_abstraction_mm = s.bsn_imp_abstraction_max_mm;

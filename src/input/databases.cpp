@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "input/input_checks.hpp"
 #include "input/list_values.hpp"
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
-#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/messages.hpp"
@@ -18,14 +18,6 @@
 namespace zelm {
 
 namespace {
-
-// A record number outside 1..highest is refused: nothing is written outside the tables.
-void check_record_number(const TextInput& in, int line, const char* database, int number, int highest) {
-  if (number >= 1 && number <= highest) return;
-  throw InputError(in.name(), line,
-                   std::string(msg::database_record_outside) + " " + database + " database (1 to " +
-                       std::to_string(highest) + "): " + std::to_string(number));
-}
 
 // Fixed-column fields of a database line: a field that cannot be read leaves itself and
 // the fields after it on the line at 0 (texts blank).
@@ -109,10 +101,10 @@ bool read_plant_record(TextInput& in, ListValues& values, PlantRecord& r, int& f
 
 [[noreturn]] void refuse_curve(const TextInput& in, int line, int number, const char* curve, float x1, float y1,
                                float x2, float y2) {
-  throw InputError(in.name(), line,
-                   std::string(curve) + " " + msg::curve_not_fitted + " " + std::to_string(number) + ": (" +
-                       std::to_string(x1) + ", " + std::to_string(y1) + ") and (" + std::to_string(x2) + ", " +
-                       std::to_string(y2) + ")");
+  in.fail_at(line,
+             std::string(curve) + " " + msg::curve_not_fitted + " " + std::to_string(number) + ": (" +
+                 std::to_string(x1) + ", " + std::to_string(y1) + ") and (" + std::to_string(x2) + ", " +
+                 std::to_string(y2) + ")");
 }
 
 void fit_or_refuse(const TextInput& in, int line, int number, const char* curve, float x1, float y1, float x2,
@@ -186,7 +178,7 @@ void store_plant(State& s, const TextInput& in, int line, PlantRecord& r) {
     s.plt_biomass_p_frac(stage + 1, k) = r.p_frac[stage];
   }
   if (r.vpd_point == 1.0f)
-    throw InputError(in.name(), line, std::string(msg::stomatal_vpd_point) + " " + std::to_string(k));
+    in.fail_at(line, std::string(msg::stomatal_vpd_point) + " " + std::to_string(k));
   s.plt_stomatal_vpd_decline(k) = (1.0f - r.conductance_frac) / (r.vpd_point - 1.0f);
 }
 
@@ -212,7 +204,7 @@ void read_records(TextInput& in, const char* database, int width, int highest, S
     Fields head(in, line[0]);
     const int number = head.I(width);
     if (number == 0) return;
-    check_record_number(in, first, database, number, highest);
+    check_record(in, first, database, number, highest);
     store(number, line);
   }
 }
@@ -238,7 +230,7 @@ void read_plant_database(State& s) {
     int line = 0;
     if (!read_plant_record(in, values, r, line)) break;
     if (r.number <= 0) break;
-    check_record_number(in, line, "plant", r.number, highest);
+    check_record(in, line, "plant", r.number, highest);
     store_plant(s, in, line, r);
   }
   s.files.close(FileRole::plant_database);
@@ -327,11 +319,7 @@ void read_septic_database(State& s) {
   FileName name = s.run_septic_db_file;
   if (name.blank()) return;
   TextInput& in = s.files.open_input(FileRole::septic_database, 0, name.str());
-  // The four title lines are required.
-  for (int k = 0; k < 4; ++k) {
-    std::string_view title;
-    if (!in.next_line(title)) in.fail_end_of_file();
-  }
+  skip_required(in, 4);  // the title lines
   const int highest = std::min(s.dim.septic_type_max_id, std::min(s.sep_bod_conc.upper(1), s.sep_code.upper(1)));
   read_records<3>(in, "septic", 3, highest, [&](int k, const std::string_view* line) {
     Fields a(in, line[0]);

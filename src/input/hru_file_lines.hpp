@@ -10,20 +10,6 @@
 
 namespace zelm::hru_input {
 
-// A line that must be there.
-std::string_view required_line(TextInput& in);
-// Passes over n lines that must be there.
-void skip_required(TextInput& in, int n);
-// The 13 columns from `column` on, as a file name: lower-cased and left-adjusted.
-FileName file_name_field(std::string_view line, int column);
-
-// An input error at a given line of the file.
-[[noreturn]] void fail_at(const TextInput& in, int line, const std::string& message);
-// A record number that is not within 1..highest of a database.
-void check_record(const TextInput& in, int line, const char* database, int number, int highest);
-// A count above the capacity of its table.
-[[noreturn]] void count_error(const TextInput& in, int line, const char* what, long long value, int capacity);
-
 // A free-format value file described line by line: a skipped line is read and discarded,
 // a value line gives its first value (a line of blanks passes the value to the next line).
 enum class LineKind { skip, real, integer };

@@ -13,8 +13,7 @@ void read_routing_unit_file(State& s) {
   TextInput& in = s.files.input(FileRole::hru_group_file);
   const int g = s.inum1(s.cmd_index);
   const int sb = s.current_subbasin;
-  std::string_view title;
-  if (!in.next_line(title)) in.fail_end_of_file();
+  skip_required(in, 1);  // title
   float capacity_coef = 0.0f, area_km2 = 0.0f, slope_length_m = 0.0f, slope = 0.0f;
   read_free(in, capacity_coef);
   read_free(in, area_km2);

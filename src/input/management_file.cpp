@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/land_use_schedule.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
@@ -114,9 +115,9 @@ int source_capacity(const State& s, int code) {
 void check_source(const State& s, const TextInput& in, int line, int code, int number) {
   const int capacity = source_capacity(s, code);
   if (capacity > 0 && (number < 1 || number > capacity))
-    fail_at(in, line,
-            std::string(msg::source_number_outside) + " " + std::to_string(number) + " (source " +
-                std::to_string(code) + ", at most " + std::to_string(capacity) + ")");
+    in.fail_at(line,
+               std::string(msg::source_number_outside) + " " + std::to_string(number) + " (source " +
+                   std::to_string(code) + ", at most " + std::to_string(capacity) + ")");
 }
 
 void add_planting(State& s, const TextInput& in, int line, int j, int plant) {
@@ -234,9 +235,9 @@ void read_operations(State& s, TextInput& in, int j) {
     const int line = in.line_number();
     OperationLine op = parse_operation(in, text);
     if (op.code < 0 || op.code > code_year_end)
-      fail_at(in, line, std::string(msg::operation_code_outside) + " " + std::to_string(op.code));
+      in.fail_at(line, std::string(msg::operation_code_outside) + " " + std::to_string(op.code));
     if (op.month < 0 || op.month > 12)
-      fail_at(in, line, std::string(msg::month_outside) + " " + std::to_string(op.month));
+      in.fail_at(line, std::string(msg::month_outside) + " " + std::to_string(op.month));
     // A code of 0 (a blank line) ends a year. Where the year has already ended, or nothing
     // is scheduled yet, it adds nothing and the schedule goes on with the next line.
     if (op.code == 0 && (k == 0 || last_code == code_year_end)) continue;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/input_checks.hpp"
 #include "input/startup_readers.hpp"
-#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/free_format.hpp"
 #include "io/messages.hpp"
@@ -28,13 +28,7 @@ FileName name_in(std::string_view line, int field = 0) {
   return start < line.size() ? FileName(line.substr(start, 13)) : FileName();
 }
 
-std::string_view mandatory_line(TextInput& in) {
-  std::string_view line;
-  if (!in.next_line(line)) in.fail_end_of_file();
-  return line;
-}
-
-FileName mandatory_name(TextInput& in) { return name_in(mandatory_line(in)); }
+FileName mandatory_name(TextInput& in) { return name_in(required_line(in)); }
 
 int mandatory_int(TextInput& in) {
   int v = 0;
@@ -73,12 +67,6 @@ void settle_selection(Array1<int>& list, int read, int all, int& count) {
   count = all;
 }
 
-[[noreturn]] void count_error(const TextInput& in, int line, const char* what, long long value, int capacity) {
-  throw InputError(in.name(), line,
-                   std::string(msg::count_too_large) + " " + what + " " + std::to_string(value) + " (at most " +
-                       std::to_string(capacity) + ")");
-}
-
 // Gauges of a series given by its files: gauges per file x files, within the gauge tables.
 int derived_gauges(const TextInput& in, int line, const char* what, int per_file, int files, int capacity) {
   const long long total = static_cast<long long>(per_file) * files;
@@ -106,14 +94,14 @@ void read_master_control_file(State& s) {
   TextInput& in = s.files.open_input(FileRole::master_control, 0, master_file);
 
   // Lines 1-11: title, configuration file, simulated period.
-  mandatory_line(in);
-  mandatory_line(in);
+  required_line(in);
+  required_line(in);
   s.run_title = Text240();
   for (int k = 0; k < 3; ++k) {
-    std::string_view line = mandatory_line(in).substr(0, 80);
+    std::string_view line = required_line(in).substr(0, 80);
     line.copy(s.run_title.data() + 80 * k, line.size());
   }
-  mandatory_line(in);
+  required_line(in);
   s.run_config_file = mandatory_name(in);
   const int config_line = in.line_number();
   s.run_years = mandatory_int(in);
@@ -121,11 +109,11 @@ void read_master_control_file(State& s) {
   s.run_begin_day = mandatory_int(in);
   s.run_end_day = mandatory_int(in);
   lowercase_left_adjust(s.run_config_file);
-  if (s.run_config_file.blank()) throw InputError(in.name(), config_line, msg::blank_file_name);
+  if (s.run_config_file.blank()) in.fail_at(config_line, msg::blank_file_name);
   open_named(s, FileRole::configuration, s.run_config_file);
 
   // Lines 12-45: weather and gauges.
-  mandatory_line(in);
+  required_line(in);
   s.run_random_cycles = mandatory_int(in);
   s.run_precip_source = mandatory_int(in);
   s.run_step_minutes = mandatory_int(in);
@@ -154,14 +142,14 @@ void read_master_control_file(State& s) {
   s.run_forecast_year = mandatory_int(in);
   s.run_forecast_day = mandatory_int(in);
   s.run_forecast_passes = mandatory_int(in);
-  mandatory_line(in);
+  required_line(in);
   for (int row = 0; row < 3; ++row) {
-    std::string_view line = mandatory_line(in);
+    std::string_view line = required_line(in);
     for (int f = 0; f < 6; ++f) s.run_precip_files(6 * row + f + 1) = name_in(line, f);
   }
-  mandatory_line(in);
+  required_line(in);
   for (int row = 0; row < 3; ++row) {
-    std::string_view line = mandatory_line(in);
+    std::string_view line = required_line(in);
     for (int f = 0; f < 6; ++f) s.run_tmp_files(6 * row + f + 1) = name_in(line, f);
   }
   s.run_solar_file = mandatory_name(in);
@@ -218,13 +206,13 @@ void read_master_control_file(State& s) {
   if (s.run_forecast_year <= 0 || s.run_forecast_day <= 0 || s.run_forecast_passes <= 0) s.run_forecast_passes = 1;
 
   // Lines 46-53: the basin parameter file and the databases.
-  mandatory_line(in);
+  required_line(in);
   s.run_basin_file = mandatory_name(in);
   const int basin_line = in.line_number();
   lowercase_left_adjust(s.run_basin_file);
-  if (s.run_basin_file.blank()) throw InputError(in.name(), basin_line, msg::blank_file_name);
+  if (s.run_basin_file.blank()) in.fail_at(basin_line, msg::blank_file_name);
   open_named(s, FileRole::basin_parameters, s.run_basin_file);
-  mandatory_line(in);
+  required_line(in);
   struct Database {
     FileName& name;
     FileRole role;
@@ -241,23 +229,23 @@ void read_master_control_file(State& s) {
   }
 
   // Lines 54-71: run variant, print settings and the selection lists.
-  mandatory_line(in);
+  required_line(in);
   s.run_variant = mandatory_int(in);
   s.run_setup_only_code = mandatory_int(in);
-  mandatory_line(in);  // a name that is not used
-  mandatory_line(in);
+  required_line(in);  // a name that is not used
+  required_line(in);
   s.run_print_code = mandatory_int(in);
   s.run_skip_years = mandatory_int(in);
   s.run_print_log_flows = mandatory_int(in);
   s.run_print_pesticide = mandatory_int(in);
-  mandatory_line(in);
-  mandatory_line(in);
+  required_line(in);
+  required_line(in);
   read_selection(in, s.run_rch_print_vars, 20, cap::reach_print_vars, "reach column");
-  mandatory_line(in);
+  required_line(in);
   read_selection(in, s.run_sub_print_vars, 15, s.dim.subbasin_output_var_count, "subbasin column");
-  mandatory_line(in);
+  required_line(in);
   read_selection(in, s.run_hru_print_vars, 20, s.dim.hru_output_var_count, "HRU column");
-  mandatory_line(in);
+  required_line(in);
   read_free_list(in, std::span<int>(&s.run_hru_print_list(1), cap::hru_print_entries));
 
   // Lines 72-85 may be missing; each setting of a missing line keeps its default.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "io/errors.hpp"
 #include "io/free_format.hpp"
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
@@ -110,7 +109,7 @@ int year_slot(const State& s, int year) {
 void read_constant_point_source_file(State& s) {
   TextInput& in = s.files.input(FileRole::point_source_file);
   const int r = s.inum1(s.cmd_index);
-  if (in.skip_lines(title_lines) < title_lines) in.fail_end_of_file();
+  skip_required(in, title_lines);
   RecordValues values(in);
   Loads loads;
   values.loads(loads);
@@ -132,7 +131,7 @@ void read_yearly_point_source_file(State& s) {
     const int slot = year_slot(s, year);
     if (slot == 0) continue;
     if (filled[slot])
-      throw InputError(in.name(), year_line, std::string(msg::record_repeated) + " year " + std::to_string(year));
+      in.fail_at(year_line, std::string(msg::record_repeated) + " year " + std::to_string(year));
     filled[slot] = 1;
     for (int k = 0; k < point_source_load_count; ++k) (s.*annual_tables[k])(r, slot) = loads[k];
   }
@@ -152,14 +151,14 @@ void read_monthly_point_source_file(State& s) {
     values.integer(year);
     values.loads(loads);
     if (month < 1 || month > 12)
-      throw InputError(in.name(), month_line, std::string(msg::record_month_outside) + " " + std::to_string(month));
+      in.fail_at(month_line, std::string(msg::record_month_outside) + " " + std::to_string(month));
     const int slot = year_slot(s, year);
     if (slot == 0) continue;
     char& seen = filled[static_cast<std::size_t>(slot) * 12 + static_cast<std::size_t>(month - 1)];
     if (seen)
-      throw InputError(in.name(), month_line,
-                       std::string(msg::record_repeated) + " month " + std::to_string(month) + " of year " +
-                           std::to_string(year));
+      in.fail_at(month_line,
+                 std::string(msg::record_repeated) + " month " + std::to_string(month) + " of year " +
+                     std::to_string(year));
     seen = 1;
     for (int k = 0; k < point_source_load_count; ++k) (s.*monthly_tables[k])(r, slot, month) = loads[k];
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/land_use_schedule.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
@@ -145,7 +146,7 @@ void read_practice_schedule_file(State& s) {
       const int line = in.line_number();
       PracticeLine p = parse_practice(in, text);
       if (p.month < 0 || p.month > 12)
-        fail_at(in, line, std::string(msg::month_outside) + " " + std::to_string(p.month));
+        in.fail_at(line, std::string(msg::month_outside) + " " + std::to_string(p.month));
       if (++n > capacity) count_error(in, line, "practice lines", n, capacity);
       // A practice carries its calendar year, so its date is placed in that year.
       s.ops_practice_day(n, j) = calendar_day_of_year(s.month_cum_days, p.day, p.month, p.year);

@@ -173,8 +173,8 @@ const QualityDefault quality_defaults[] = {
 void read_reach_file(State& s) {
   TextInput& in = s.files.input(FileRole::reach_file);
   const int i = s.inum1(s.cmd_index);
+  skip_required(in, 1);  // title
   std::string_view line;
-  if (!in.next_line(line)) in.fail_end_of_file();  // title
   // Lines 2 to 8 must be there.
   read_free(in, s.rch_width_m(2, i));
   read_free(in, s.rch_depth_m(i));

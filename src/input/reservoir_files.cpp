@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "input/surface_area_law.hpp"
-#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/free_format.hpp"
 #include "io/messages.hpp"
@@ -114,20 +113,18 @@ void read_lines(State& s, TextInput& in, int k, ReservoirExtras& x) {
 // An outflow method that reads a file must name one.
 void require_outflow_file(const TextInput& in, const FileName& name, int at, int method) {
   if (name.blank())
-    throw InputError(in.name(), at, std::string(msg::outflow_file_blank) + " " + std::to_string(method));
+    in.fail_at(at, std::string(msg::outflow_file_blank) + " " + std::to_string(method));
 }
 
 void open_daily_outflow_file(State& s, int k, const FileName& name) {
   TextInput& out = s.files.open_named_input(FileRole::reservoir_daily_outflow, k, name.str());
-  std::string_view header;
-  if (!out.next_line(header)) out.fail_end_of_file();
+  skip_required(out, 1);  // header
 }
 
 // One title line, then per year slot the twelve monthly outflows (m3/s) of that year.
 void read_monthly_outflow_file(State& s, int k, const FileName& name) {
   TextInput& in = s.files.open_named_input(FileRole::reservoir_monthly_outflow, k, name.str());
-  std::string_view title;
-  if (!in.next_line(title)) in.fail_end_of_file();
+  skip_required(in, 1);  // title
   const int slots = std::min(s.run_years + 2, s.dim.year_slots);
   float months[12];
   for (int y = 1; y <= slots; ++y) {
@@ -150,9 +147,9 @@ void read_reservoir_file(State& s) {
   int& subbasin = s.res_subbasin(k);
   if (subbasin <= 0) subbasin = 1;
   if (subbasin > s.dim.subbasin_count)
-    throw InputError(in.name(), x.subbasin_line,
-                     std::string(msg::reservoir_subbasin) + " " + msg::outside_its_table + " (1 to " +
-                         std::to_string(s.dim.subbasin_count) + "): " + std::to_string(subbasin));
+    in.fail_at(x.subbasin_line,
+               std::string(msg::reservoir_subbasin) + " " + msg::outside_its_table + " (1 to " +
+                   std::to_string(s.dim.subbasin_count) + "): " + std::to_string(subbasin));
   if (s.res_target_days(k) <= 0) s.res_target_days(k) = 15;
   if (x.d50_um <= 0.0f) x.d50_um = 10.0f;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/messages.hpp"
 #include "state/state.hpp"
@@ -84,8 +85,8 @@ void read_septic_file(State& s) {
   if (area > 0.0f) {
     s.hru_sep_hlr_mm(j) = s.sep_flow_per_capita(s.hru_sep_type(j)) * s.hru_sep_capita(j) / area * 1000.0f;
   } else if (s.hru_sep_status(j) != 0) {
-    fail_at(in, v.at[area_line] > 0 ? v.at[area_line] : in.line_number(),
-            std::string(msg::septic_area_not_positive) + " " + std::to_string(area));
+    in.fail_at(v.at[area_line] > 0 ? v.at[area_line] : in.line_number(),
+               std::string(msg::septic_area_not_positive) + " " + std::to_string(area));
   }
 
   s.hru_sep_mortality(j) *= 0.01f;

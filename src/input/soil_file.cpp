@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
 #include "state/state.hpp"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
@@ -107,7 +108,7 @@ void read_hru(State& s, TextInput& in, const HruLine& h, int j, int sub) {
 
   if (!h.septic.blank()) {
     TextInput& septic = s.files.open_input(FileRole::septic_file, 0, h.septic.str());
-    if (!septic.exists()) fail_at(septic, 0, msg::septic_file_missing);
+    if (!septic.exists()) septic.fail_at(0, msg::septic_file_missing);
     s.hru_sep_file_flag(j) = 1;
     read_septic_file(s);
   }
@@ -147,7 +148,7 @@ void read_hru(State& s, TextInput& in, const HruLine& h, int j, int sub) {
 
   const int group = h.landscape == 0 ? 1 : 2;
   if (group > s.grp_area_km2.upper(2))
-    fail_at(in, in.line_number(), std::string(msg::group_outside) + " " + std::to_string(group));
+    in.fail(std::string(msg::group_outside) + " " + std::to_string(group));
   if (group == 2) s.sub_landscape_routing(sub) = 1;
   s.grp_area_km2(sub, group) += s.hru_sub_frac(j) * s.sub_area_km2(sub);
 
@@ -235,12 +236,12 @@ void read_subbasin_file(State& s) {
 
   const int slot = s.current_command_slot;
   if (slot < 0 || slot > s.hyd_impervious_area_km2.upper(1))
-    fail_at(in, 0, std::string(msg::command_slot_outside) + " " + std::to_string(slot));
+    in.fail_at(0, std::string(msg::command_slot_outside) + " " + std::to_string(slot));
 
   skip_required(in, 1);
   s.sub_area_km2(sub) = read_real(in);
   if (s.sub_area_km2(sub) <= 0.0f)
-    fail_at(in, in.line_number(), std::string(msg::subbasin_area_not_positive) + " " + std::to_string(s.sub_area_km2(sub)));
+    in.fail(std::string(msg::subbasin_area_not_positive) + " " + std::to_string(s.sub_area_km2(sub)));
   {
     const std::string_view line = required_line(in);  // 3
     if (s.run_variant == 2) {
@@ -306,7 +307,7 @@ void read_subbasin_file(State& s) {
   read_half_year(in, s.sub_cc_humidity_add, sub, 7);  // 50-51
   skip_required(in, 1);
   const int n = read_int(in);  // 53
-  if (n < 0) fail_at(in, in.line_number(), std::string(msg::count_below_zero) + " " + std::to_string(n));
+  if (n < 0) in.fail(std::string(msg::count_below_zero) + " " + std::to_string(n));
   s.sub_hru_count(sub) = n;
   skip_required(in, hru_lines_after_count);
 

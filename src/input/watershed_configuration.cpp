@@ -92,8 +92,7 @@ struct Names {
 };
 
 Names read_names(TextInput& in) {
-  std::string_view line;
-  if (!in.next_line(line)) in.fail_end_of_file();
+  const std::string_view line = required_line(in);
   Names n;
   n.first_as_written = field(line, name_column, FileName::size());
   n.first = FileName(n.first_as_written);
@@ -295,9 +294,7 @@ void read_transfer_command(State& s, TextInput& in, Reading& reading, Row& r, bo
   r.aux_number = number;
   s.cmd_aux_number(s.cmd_index) = number;
 
-  std::string_view line;
-  if (!in.next_line(line)) in.fail_end_of_file();
-  FixedFields f(in, line);
+  FixedFields f(in, required_line(in));
   f.skip(10);
   const int first_month = f.I(4);
   const int last_month = f.I(4);
@@ -314,7 +311,7 @@ void read_record_command(State& s, TextInput& in, const Row& r, const RecordKind
   if (kind.header_lines > 0) {
     // Read day by day by the command loop: positioned past its header lines.
     TextInput& records = s.files.open_named_input(kind.role, r.inum1, name);
-    if (records.skip_lines(kind.header_lines) < kind.header_lines) records.fail_end_of_file();
+    skip_required(records, kind.header_lines);
     return;
   }
   if (r.icode == 7) s.hyd_monthly_file_stem(r.ic) = record_label(names.first_as_written);

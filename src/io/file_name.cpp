@@ -12,4 +12,13 @@ void lowercase_left_adjust(char* text, int length) {
   for (int i = length - lead; i < length; ++i) text[i] = ' ';
 }
 
+FileName file_name_field(std::string_view line, int column) {
+  std::string_view field;
+  const auto start = static_cast<std::size_t>(column - 1);
+  if (start < line.size()) field = line.substr(start, FileName::size());
+  FileName name(field);
+  lowercase_left_adjust(name);
+  return name;
+}
+
 }  // namespace zelm

@@ -1,5 +1,7 @@
 #pragma once
 // File names as the inputs hold them: 13 characters, blank-padded.
+#include <string_view>
+
 #include "state/fixed_text.hpp"
 
 namespace zelm {
@@ -14,5 +16,9 @@ template <std::size_t N>
 void lowercase_left_adjust(FixedText<N>& text) {
   lowercase_left_adjust(text.data(), static_cast<int>(N));
 }
+
+// The 13 columns of a line from `column` on (counted from 1), as a file name: lower-cased
+// and left-adjusted. A line that ends before them gives a blank name.
+FileName file_name_field(std::string_view line, int column);
 
 }  // namespace zelm

@@ -73,8 +73,20 @@ void TextInput::rewind_past(int header_lines) {
 
 void TextInput::fail(const std::string& message) const { throw InputError(name_, line_, message); }
 
+void TextInput::fail_at(int line, const std::string& message) const { throw InputError(name_, line, message); }
+
 void TextInput::fail_end_of_file() const {
   throw InputError(name_, line_ + 1, msg::end_of_file);
+}
+
+std::string_view required_line(TextInput& in) {
+  std::string_view line;
+  if (!in.next_line(line)) in.fail_end_of_file();
+  return line;
+}
+
+void skip_required(TextInput& in, int n) {
+  if (in.skip_lines(n) < n) in.fail_end_of_file();
 }
 
 }  // namespace zelm

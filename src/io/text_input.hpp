@@ -35,6 +35,8 @@ class TextInput {
 
   // Ends the run with an input error at the last line read.
   [[noreturn]] void fail(const std::string& message) const;
+  // Ends the run with an input error at a given line (0: the file as a whole).
+  [[noreturn]] void fail_at(int line, const std::string& message) const;
   // Ends the run with the end-of-file error.
   [[noreturn]] void fail_end_of_file() const;
 
@@ -46,5 +48,10 @@ class TextInput {
   bool open_ = false;
   bool exists_ = false;
 };
+
+// The next line, which must be there.
+std::string_view required_line(TextInput& in);
+// Passes over n lines that must be there.
+void skip_required(TextInput& in, int n);
 
 }  // namespace zelm

@@ -53,8 +53,7 @@ void apply_land_use_update(State& s) {
   TextInput in;
   in.open(name);
   if (!in.exists()) throw InputError(name, 0, msg::fraction_file_missing);
-  std::string_view title;
-  if (!in.next_line(title)) in.fail_end_of_file();
+  skip_required(in, 1);  // title
 
   const float wshd_area = s.wshd_area_km2;
   std::array<float, 2> record{};

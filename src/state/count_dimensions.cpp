@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/free_format.hpp"
@@ -54,32 +53,12 @@ std::string path_in(const std::string& dir, std::string_view name) {
   return p;
 }
 
-// The 13 columns from first_column on, as a file name: lower-cased and left-adjusted.
-FileName name_field(std::string_view line, int first_column) {
-  std::string_view field;
-  const std::size_t start = static_cast<std::size_t>(first_column - 1);
-  if (start < line.size()) field = line.substr(start, FileName::size());
-  FileName name(field);
-  lowercase_left_adjust(name);
-  return name;
-}
-
 // A blank name reads as an empty file.
 void open_named(TextInput& in, const std::string& dir, const FileName& name) {
   if (name.blank())
     in.open_text(std::string(), std::string());
   else
     in.open(path_in(dir, name.trimmed()));
-}
-
-std::string_view required_line(TextInput& in) {
-  std::string_view line;
-  if (!in.next_line(line)) in.fail_end_of_file();
-  return line;
-}
-
-void skip_required(TextInput& in, int n) {
-  if (in.skip_lines(n) < n) in.fail_end_of_file();
 }
 
 int required_value(TextInput& in) {
@@ -94,7 +73,7 @@ int required_value(TextInput& in) {
 
 // A mandatory file named on the last line read from `in`.
 FileName required_name(const TextInput& in, std::string_view line, int first_column) {
-  FileName name = name_field(line, first_column);
+  FileName name = file_name_field(line, first_column);
   if (name.blank()) in.fail(msg::blank_file_name);
   return name;
 }
@@ -150,17 +129,17 @@ MasterFileCounts read_master_control_counts(const std::string& dir) {
                        static_cast<long long>(humidity_gauges), static_cast<long long>(wind_gauges)});
 
   skip_required(in, 16);
-  m.basin = name_field(required_line(in), 1);  // line 47
+  m.basin = file_name_field(required_line(in), 1);  // line 47
   skip_required(in, 1);
-  m.plant = name_field(required_line(in), 1);       // line 49
-  m.tillage = name_field(required_line(in), 1);     // line 50
-  m.pesticide = name_field(required_line(in), 1);   // line 51
-  m.fertilizer = name_field(required_line(in), 1);  // line 52
-  m.urban = name_field(required_line(in), 1);       // line 53
+  m.plant = file_name_field(required_line(in), 1);       // line 49
+  m.tillage = file_name_field(required_line(in), 1);     // line 50
+  m.pesticide = file_name_field(required_line(in), 1);   // line 51
+  m.fertilizer = file_name_field(required_line(in), 1);  // line 52
+  m.urban = file_name_field(required_line(in), 1);       // line 53
 
   // The file may end anywhere from line 54 on; the septic database is named on line 78.
   std::string_view line;
-  if (in.skip_lines(24) == 24 && in.next_line(line)) m.septic = name_field(line, 1);
+  if (in.skip_lines(24) == 24 && in.next_line(line)) m.septic = file_name_field(line, 1);
   in.close();
   return m;
 }
@@ -221,8 +200,7 @@ int highest_record_number(const std::string& dir, const FileName& name, const Da
     if (number == 0 || (db.end_below_zero && number < 0)) reader_stopped = true;
     if (number > db.capacity) {
       if (!reader_stopped)
-        throw InputError(in.name(), first_line,
-                         std::string(msg::record_above_capacity) + " " + std::to_string(number));
+        in.fail_at(first_line, std::string(msg::record_above_capacity) + " " + std::to_string(number));
       continue;
     }
     highest = std::max(highest, number);
@@ -375,9 +353,9 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
   std::string_view line;
   for (int j = first_hru; j <= hru_count; ++j) {
     if (!subbasin_file.next_line(line)) return;
-    const FileName management = name_field(line, 14);
-    const FileName soil = name_field(line, 27);
-    const FileName chemistry = name_field(line, 40);
+    const FileName management = file_name_field(line, 14);
+    const FileName soil = file_name_field(line, 27);
+    const FileName chemistry = file_name_field(line, 40);
     FixedFields f(subbasin_file, line);
     f.tab(105);
     int routing_switch = 0;
