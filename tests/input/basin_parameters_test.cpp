@@ -6,11 +6,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "../support/reading.hpp"
+#include "../support/small_store.hpp"
+#include "../support/test_directory.hpp"
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
@@ -157,48 +160,29 @@ std::string join(const std::vector<std::string>& l, int n) {
 class BasinFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zelm_bsn_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    home_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.emplace("bsn");
     fresh_state();
   }
 
   // A new state, and the run's directory emptied.
   void fresh_state() {
     s_.reset();
-    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-    s_ = std::make_unique<State>();
-    s_->dim.hru_count = 3;
-    for (int* c : {&s_->dim.subbasin_count, &s_->dim.reach_count, &s_->dim.reservoir_count,
-                   &s_->dim.hru_group_count, &s_->dim.hydrograph_count, &s_->dim.max_gauges,
-                   &s_->dim.plant_max_id, &s_->dim.tillage_max_id, &s_->dim.pesticide_max_id,
-                   &s_->dim.fertilizer_max_id, &s_->dim.urban_max_id, &s_->dim.pesticide_use_count,
-                   &s_->dim.monthly_record_count, &s_->dim.annual_record_count, &s_->dim.daily_record_count,
-                   &s_->dim.subdaily_record_count, &s_->dim.constant_record_count})
-      *c = 1;
-    s_->dim.year_slots = 3;
-    s_->dim.steps_per_day = 2;
-    s_->dim.layer_slots = 5;
-    s_->dim.max_rotation_plantings = 2;
-    s_->dim.max_mgt_ops = 1;
-    allocate_model_arrays(*s_);
+    for (const auto& e : fs::directory_iterator(dir_->path())) fs::remove_all(e.path());
+    ModelDimensions d = testing::unit_dimensions();
+    d.hru_count = 3;
+    s_ = testing::allocated_store(d);
     s_->files.capture_console();
   }
   void TearDown() override {
     s_.reset();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
+    dir_.reset();
   }
 
   State& s() { return *s_; }
   std::string console() { return s_->files.console().text(); }
 
   void read(const std::string& text) {
-    s_->files.open_text_input(FileRole::basin_parameters, 0, "basins.bsn", text);
-    read_basin_parameters(*s_);
+    testing::read_text(*s_, FileRole::basin_parameters, read_basin_parameters, text, "basins.bsn");
   }
   void read(const std::vector<std::string>& l, int n) { read(join(l, n)); }
 
@@ -210,7 +194,7 @@ class BasinFile : public ::testing::Test {
     return ss.str();
   }
 
-  fs::path dir_, home_;
+  std::optional<testing::TestDirectory> dir_;
   std::unique_ptr<State> s_;
 };
 
@@ -595,8 +579,7 @@ class StreamQualityFile : public BasinFile {
  protected:
   void read_wq(const std::string& text, int route_option = 0) {
     s().bsn_rain_runoff_route_option = route_option;
-    s().files.open_text_input(FileRole::stream_quality, 0, "basins.wwq", text);
-    read_stream_quality_parameters(s());
+    testing::read_text(s(), FileRole::stream_quality, read_stream_quality_parameters, text, "basins.wwq");
   }
 };
 

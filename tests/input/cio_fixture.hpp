@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
 
@@ -162,25 +163,10 @@ class RunDir {
 
 // A state store sized for a small basin, reading and writing in `dir`.
 inline std::unique_ptr<State> small_state(const RunDir& dir, int hrus = 3) {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
-  d.subbasin_count = d.reach_count = d.reservoir_count = 1;
+  ModelDimensions d = unit_dimensions();
   d.hru_count = hrus;
-  d.hru_group_count = d.hydrograph_count = 1;
-  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 1;
-  d.daily_record_count = d.constant_record_count = 1;
-  d.year_slots = 3;
-  d.steps_per_day = 2;
   d.max_gauges = 40;
-  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
-  d.layer_slots = 5;
-  d.max_mgt_ops = 1;
-  d.max_rotation_plantings = 2;
-  d.pesticide_use_count = 1;
-  allocate_model_arrays(*s);
-  s->files.set_directory(dir.path().string());
-  s->files.capture_console();
-  return s;
+  return allocated_store(d, dir.path());
 }
 
 }  // namespace zelm::testing

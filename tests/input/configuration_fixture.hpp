@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/reading.hpp"
 #include "cio_fixture.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
@@ -29,8 +30,7 @@ struct ConfigDims {
 };
 
 inline std::unique_ptr<State> config_state(const RunDir& dir, const ConfigDims& c = {}) {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
+  ModelDimensions d = unit_dimensions();
   d.subbasin_count = c.subbasins;
   d.hru_count = c.hrus;
   d.reach_count = c.reaches;
@@ -41,16 +41,8 @@ inline std::unique_ptr<State> config_state(const RunDir& dir, const ConfigDims& 
   d.daily_record_count = d.constant_record_count = d.dated_file_count = c.records;
   d.year_slots = c.years + 2;
   d.steps_per_day = c.steps + 1;  // step slots; the run's step count is set after the allocation
-  d.max_gauges = 1;
-  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
-  d.layer_slots = 5;
-  d.max_mgt_ops = 1;
-  d.max_rotation_plantings = 2;
-  d.pesticide_use_count = 1;
-  allocate_model_arrays(*s);
+  auto s = allocated_store(d, dir.path());
   s->dim.steps_per_day = c.steps;
-  s->files.set_directory(dir.path().string());
-  s->files.capture_console();
   s->run_years = c.years;
   s->calendar_year = 2001;
   s->run_title = "Configuration test basin";
@@ -108,17 +100,6 @@ inline void write_subbasin(const RunDir& dir, const std::string& name, double ar
   std::string g = "Generator statistics\n";
   for (int k = 0; k < 17; ++k) g += "\n";
   dir.write(wgn, g);
-}
-
-// The input error a call raises, or an error on line -1 when it raises none.
-template <class F>
-InputError config_error_of(F&& call) {
-  try {
-    call();
-  } catch (const InputError& e) {
-    return e;
-  }
-  return InputError("", -1, "no error");
 }
 
 inline bool ends_with(const std::string& text, const std::string& tail) {

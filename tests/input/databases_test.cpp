@@ -7,11 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "../support/reading.hpp"
+#include "../support/small_store.hpp"
+#include "../support/test_directory.hpp"
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
@@ -59,48 +62,30 @@ TEST(SCurve, PassesThroughBothPointsAndRefusesPointsWithoutACurve) {
 class Database : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zelm_db_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    home_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.emplace("db");
     make_state(6);
   }
   void TearDown() override {
     s_.reset();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
+    dir_.reset();
   }
 
   // Every database holds records up to `highest`.
   void make_state(int highest) {
-    s_ = std::make_unique<State>();
-    ModelDimensions& d = s_->dim;
-    for (int* c : {&d.hru_count, &d.subbasin_count, &d.reach_count, &d.reservoir_count, &d.hru_group_count,
-                   &d.hydrograph_count, &d.max_gauges, &d.pesticide_use_count, &d.monthly_record_count,
-                   &d.annual_record_count, &d.daily_record_count, &d.subdaily_record_count,
-                   &d.constant_record_count})
-      *c = 1;
-    d.year_slots = 3;
-    d.steps_per_day = 2;
-    d.layer_slots = 5;
-    d.max_rotation_plantings = 2;
-    d.max_mgt_ops = 1;
+    ModelDimensions d = testing::unit_dimensions();
     d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = highest;
     d.septic_type_max_id = highest;
-    allocate_model_arrays(*s_);
+    s_ = testing::allocated_store(d);
     s_->bsn_residue_decay_coef = 0.05f;
   }
 
   State& s() { return *s_; }
 
   void read(FileRole role, void (*reader)(State&), const std::string& text, const char* name = "db.dat") {
-    s_->files.open_text_input(role, 0, name, text);
-    reader(*s_);
+    testing::read_text(*s_, role, reader, text, name);
   }
 
-  fs::path dir_, home_;
+  std::optional<testing::TestDirectory> dir_;
   std::unique_ptr<State> s_;
 };
 

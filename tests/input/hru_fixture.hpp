@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/reading.hpp"
+#include "../support/small_store.hpp"
 #include "io/errors.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
@@ -28,37 +30,23 @@ struct ReaderDims {
 };
 
 inline std::unique_ptr<State> reader_state(const ReaderDims& r = {}) {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
+  ModelDimensions d = unit_dimensions();
   d.subbasin_count = r.subbasins;
   d.hru_count = r.hrus;
   d.reach_count = r.subbasins + 1;
-  d.reservoir_count = 1;
   d.hru_group_count = r.groups;
   d.hydrograph_count = r.hydrographs;
-  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 1;
-  d.daily_record_count = d.constant_record_count = 1;
-  d.year_slots = 3;
-  d.steps_per_day = 2;
-  d.max_gauges = 1;
   d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = r.records;
   d.septic_type_max_id = 2;
   d.layer_slots = r.layer_slots;
   d.max_mgt_ops = r.operations;
   d.max_rotation_plantings = r.plantings;
   d.pesticide_use_count = r.pesticides_in_use;
-  allocate_model_arrays(*s);
+  auto s = allocated_store(d);
   s->files.capture_console();
   s->current_subbasin = 1;
   s->current_hru = 1;
   return s;
-}
-
-// Opens `text` in memory under the role and runs the reader on it.
-inline void read_text(State& s, FileRole role, void (*reader)(State&), const std::string& text,
-                      const char* name = "test.dat") {
-  s.files.open_text_input(role, 0, name, text);
-  reader(s);
 }
 
 // A free-format value line: the value, then a label.
@@ -163,16 +151,5 @@ struct Station {
     return t;
   }
 };
-
-// The input error a call raises, or an empty error when it raises none.
-template <class F>
-InputError input_error_of(F&& call) {
-  try {
-    call();
-  } catch (const InputError& e) {
-    return e;
-  }
-  return InputError("", -1, "no error");
-}
 
 }  // namespace zelm::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/reading.hpp"
+#include "../support/small_store.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
 #include "run/clock.hpp"
@@ -19,26 +21,12 @@ namespace {
 class LandUseSchedule : public ::testing::Test {
  protected:
   void SetUp() override {
-    s_ = std::make_unique<State>();
-    ModelDimensions& d = s_->dim;
-    for (int* c : {&d.hru_count, &d.subbasin_count, &d.reach_count, &d.reservoir_count, &d.hru_group_count,
-                   &d.hydrograph_count, &d.max_gauges, &d.plant_max_id, &d.tillage_max_id, &d.pesticide_max_id,
-                   &d.fertilizer_max_id, &d.urban_max_id, &d.pesticide_use_count, &d.monthly_record_count,
-                   &d.annual_record_count, &d.daily_record_count, &d.subdaily_record_count,
-                   &d.constant_record_count})
-      *c = 1;
-    d.year_slots = 3;
-    d.steps_per_day = 2;
-    d.layer_slots = 5;
-    d.max_rotation_plantings = 2;
-    d.max_mgt_ops = 1;
-    allocate_model_arrays(*s_);
+    s_ = testing::allocated_store(testing::unit_dimensions());
     fill_month_cum_days(*s_);
   }
   State& s() { return *s_; }
   void read(const std::string& text) {
-    s_->files.open_text_input(FileRole::land_use_schedule, 0, "lup.dat", text);
-    read_land_use_update_schedule(*s_);
+    testing::read_text(*s_, FileRole::land_use_schedule, read_land_use_update_schedule, text, "lup.dat");
   }
   std::unique_ptr<State> s_;
 };

@@ -17,8 +17,7 @@ const std::string titles = "title 1\ntitle 2\ntitle 3\ntitle 4\ntitle 5\ntitle 6
 void read_record(State& s, void (*reader)(State&), const std::string& text) {
   s.cmd_index = 1;
   s.inum1(1) = record;
-  s.files.open_text_input(FileRole::point_source_file, 0, "loads.dat", text);
-  reader(s);
+  read_text(s, FileRole::point_source_file, reader, text, "loads.dat");
 }
 
 // 18 loads: the water, then 1 to 17.
@@ -47,7 +46,7 @@ TEST(ConstantPointSource, EighteenLoadsInTheirOrderOverAnyNumberOfLines) {
 
   RunDir dir("const_short");
   auto s = config_state(dir);
-  const InputError e = config_error_of([&] { read_record(*s, read_constant_point_source_file, titles + "1 2 3\n"); });
+  const InputError e = input_error_of([&] { read_record(*s, read_constant_point_source_file, titles + "1 2 3\n"); });
   EXPECT_EQ(e.file(), "loads.dat");
   EXPECT_EQ(e.message(), "end of file where a line is required");
 }
@@ -77,7 +76,7 @@ TEST(AnnualPointSource, EachRecordGoesToTheSlotOfItsYear) {
 
   RunDir dir("annual_twice");
   auto s = config_state(dir);
-  const InputError e = config_error_of([&] {
+  const InputError e = input_error_of([&] {
     read_record(*s, read_yearly_point_source_file, titles + "2001 " + loads(1) + "\n2001 " + loads(2) + "\n");
   });
   EXPECT_EQ(e.line(), 8);
@@ -119,7 +118,7 @@ TEST(MonthlyPointSource, EachRecordGoesToItsMonthAndYear) {
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
     auto t = config_state(dir);
-    const InputError e = config_error_of([&] { read_record(*t, read_monthly_point_source_file, f.text); });
+    const InputError e = input_error_of([&] { read_record(*t, read_monthly_point_source_file, f.text); });
     EXPECT_EQ(e.file(), "loads.dat");
     EXPECT_EQ(e.line(), f.line);
     EXPECT_EQ(e.message(), f.message);
@@ -140,8 +139,7 @@ void read_group(State& s, int group, int subbasin, const std::string& text) {
   s.cmd_index = 1;
   s.inum1(1) = group;
   s.current_subbasin = subbasin;
-  s.files.open_text_input(FileRole::hru_group_file, 0, "group.dat", text);
-  read_routing_unit_file(s);
+  read_text(s, FileRole::hru_group_file, read_routing_unit_file, text, "group.dat");
 }
 
 std::string group_file(const char* slope_length, const std::vector<const char*>& shares) {
@@ -172,7 +170,7 @@ TEST(HruGroupFile, EachSubbasinKeepsItsOwnShares) {
 
   auto t = config_state(dir);
   two_subbasins(*t);
-  const InputError e = config_error_of([&] { read_group(*t, 1, 2, group_file("10", {"0.25"})); });
+  const InputError e = input_error_of([&] { read_group(*t, 1, 2, group_file("10", {"0.25"})); });
   EXPECT_EQ(e.file(), "group.dat");
   EXPECT_EQ(e.line(), 13);
   EXPECT_EQ(e.message(), "end of file where a line is required");

@@ -22,8 +22,7 @@ constexpr int reservoir = 2;
 void read_as_entity(State& s, int number, FileRole role, const std::string& text, void (*reader)(State&)) {
   s.cmd_index = 1;
   s.inum1(1) = number;
-  s.files.open_text_input(role, 0, "test.file", text);
-  reader(s);
+  read_text(s, role, reader, text, "test.file");
 }
 
 std::string lines(const std::vector<std::string>& values) {
@@ -153,7 +152,7 @@ TEST(ReachFile, DefaultsAndDerivedValues) {
 TEST(ReachFile, AFileThatEndsBeforeLine9NamesItself) {
   RunDir dir("reach_short");
   auto s = config_state(dir);
-  const InputError e = config_error_of(
+  const InputError e = input_error_of(
       [&] { read_as_entity(*s, reach, FileRole::reach_file, lines({"10", "1", "0.01"}), read_reach_file); });
   EXPECT_EQ(e.file(), "test.file");
   EXPECT_EQ(e.line(), 5);
@@ -380,7 +379,7 @@ TEST(ReservoirFile, OutflowFilesOfMethods1And3) {
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
     auto t = config_state(dir);
-    const InputError e = config_error_of([&] { read_reservoir(*t, f.text); });
+    const InputError e = input_error_of([&] { read_reservoir(*t, f.text); });
     EXPECT_TRUE(ends_with(e.file(), f.file)) << e.what();
     EXPECT_EQ(e.line(), f.line) << e.what();
     EXPECT_EQ(e.message(), f.message);

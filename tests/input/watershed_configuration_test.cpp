@@ -175,7 +175,7 @@ TEST(WatershedConfiguration, DayByDayRecordFilesStandPastTheirHeaderLines) {
     // A file shorter than its header is an end-of-file error of that file.
     dir.write("short.dat", "one line\n");
     auto t = config_state(dir);
-    const InputError e = config_error_of(
+    const InputError e = input_error_of(
         [&] { read_configuration(*t, dir, Command{"rec", c.icode, 3, 1}.line() + names_line("short.dat")); });
     EXPECT_TRUE(ends_with(e.file(), "short.dat")) << e.what();
     EXPECT_EQ(e.line(), 2);
@@ -377,7 +377,7 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
     dir.write("a.rte", reach_file("7.5"));
     dir.write("day.dat", "1\n2\n3\n4\n5\n6\n");
     auto s = config_state(dir);
-    const InputError e = config_error_of([&] { read_configuration(*s, dir, c.text); });
+    const InputError e = input_error_of([&] { read_configuration(*s, dir, c.text); });
     EXPECT_TRUE(ends_with(e.file(), "fig.fig")) << e.what();
     EXPECT_EQ(e.line(), c.line) << e.what();
     EXPECT_TRUE(ends_with(e.message(), c.message)) << e.what();

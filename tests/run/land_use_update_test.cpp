@@ -1,14 +1,16 @@
 #include "run/land_use_update.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
+#include "../support/test_directory.hpp"
 #include "io/errors.hpp"
 #include "run/year_day_loop.hpp"
 #include "state/allocation.hpp"
@@ -25,28 +27,17 @@ namespace fs = std::filesystem;
 class LandUseUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("zelm_lup_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    dir_.emplace("lup");
 
-    ModelDimensions& d = s.dim;
+    ModelDimensions d = testing::unit_dimensions();
     d.hru_count = 3;
     d.subbasin_count = 2;
     d.reach_count = 2;
-    d.reservoir_count = d.hru_group_count = 1;
     d.hydrograph_count = 3;
-    d.year_slots = 3;
-    d.steps_per_day = 2;
-    d.max_gauges = d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = 1;
-    d.urban_max_id = 1;
-    d.layer_slots = 5;
-    d.max_mgt_ops = 1;
+    d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 0;  // no record files
+    d.daily_record_count = d.constant_record_count = 0;
     d.max_rotation_plantings = 1;
-    d.pesticide_use_count = 1;
+    s.dim = d;
     allocate_model_arrays(s);
     s.files.capture_console();
     s.hru_total = 3;
@@ -64,19 +55,16 @@ class LandUseUpdate : public ::testing::Test {
       s.hru_wshd_frac(j) = s.hru_area_km2(j) / 100.0f;
     }
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { dir_.reset(); }
 
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_->path() / name) << text; }
   void schedule(int n, const std::string& file) {
     s.lup_next_update = n;
     s.lup_update_file(n) = file;
   }
 
   State s;
-  fs::path home_, dir_;
+  std::optional<testing::TestDirectory> dir_;
 };
 
 TEST_F(LandUseUpdate, NewFractionsSetTheAreasAndWatershedShares) {
@@ -157,7 +145,7 @@ TEST_F(LandUseUpdate, AFileThatCannotServeEveryHruIsAnInputErrorNamingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.file) write("lu_bad.txt", c.file);
-    else fs::remove(dir_ / "lu_bad.txt");
+    else fs::remove(dir_->path() / "lu_bad.txt");
     schedule(1, "lu_bad.txt");
     try {
       apply_land_use_update(s);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "io/errors.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
@@ -37,16 +38,11 @@ struct TracedRun {
     };
     ops.count_model_dimensions = [this](State& s) {
       trace.emplace_back("count_model_dimensions");
-      s.dim = ModelDimensions{};
-      s.dim.hru_count = s.dim.subbasin_count = s.dim.reach_count = s.dim.reservoir_count = 1;
-      s.dim.hru_group_count = s.dim.hydrograph_count = 1;
-      s.dim.year_slots = 3;
-      s.dim.steps_per_day = 2;
-      s.dim.max_gauges = s.dim.plant_max_id = s.dim.tillage_max_id = 1;
-      s.dim.pesticide_max_id = s.dim.fertilizer_max_id = s.dim.urban_max_id = 1;
-      s.dim.layer_slots = 5;
-      s.dim.max_rotation_plantings = 2;
-      s.dim.pesticide_use_count = 1;
+      s.dim = testing::unit_dimensions();
+      // No record files.
+      s.dim.subdaily_record_count = s.dim.monthly_record_count = s.dim.annual_record_count = 0;
+      s.dim.daily_record_count = s.dim.constant_record_count = 0;
+      s.dim.max_mgt_ops = 0;
     };
     ops.allocate_model_arrays = [this](State& s) {
       trace.emplace_back("allocate_model_arrays");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
 
@@ -15,24 +16,18 @@ namespace {
 // More reaches than HRUs and subbasins, so that arrays sized by the reaches reach past
 // the last HRU; two HRUs; sub-daily steps.
 std::unique_ptr<State> small_store() {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
+  ModelDimensions d = testing::unit_dimensions();
   d.hru_count = 2;
   d.subbasin_count = 2;
   d.reach_count = 4;
   d.reservoir_count = 2;
-  d.hru_group_count = 1;
   d.hydrograph_count = 5;
-  d.year_slots = 3;
+  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 0;  // no record files
+  d.daily_record_count = d.constant_record_count = 0;
   d.steps_per_day = 3;
-  d.max_gauges = 1;
-  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
-  d.layer_slots = 5;
   d.max_mgt_ops = 2;
-  d.max_rotation_plantings = 2;
   d.pesticide_use_count = 2;
-  allocate_model_arrays(*s);
-  return s;
+  return testing::allocated_store(d);
 }
 
 // Every element of the array equals v.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "io/errors.hpp"
 #include "run/clock.hpp"
 #include "run/passes.hpp"
@@ -17,24 +18,19 @@ namespace {
 
 // Two subbasins of one HRU each; more reaches than HRUs.
 std::unique_ptr<State> small_basin() {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
+  ModelDimensions d = testing::unit_dimensions();
   d.hru_count = 2;
   d.subbasin_count = 2;
   d.reach_count = 3;
-  d.reservoir_count = 1;
-  d.hru_group_count = 1;
   d.hydrograph_count = 4;
+  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 0;  // no record files
+  d.daily_record_count = d.constant_record_count = 0;
   d.year_slots = 5;
   d.steps_per_day = 3;
-  d.max_gauges = 1;
   d.plant_max_id = 3;
-  d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
-  d.layer_slots = 5;
   d.max_mgt_ops = 4;
-  d.max_rotation_plantings = 2;
   d.pesticide_use_count = 2;
-  allocate_model_arrays(*s);
+  auto s = testing::allocated_store(d);
   s->files.capture_console();
   s->hru_total = 2;
   s->subbasin_total = 2;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
 
@@ -67,17 +68,10 @@ ModelDimensions distinct_dimensions() {
   return d;
 }
 
-std::unique_ptr<State> allocated(const ModelDimensions& d) {
-  auto s = std::make_unique<State>();
-  s->dim = d;
-  allocate_model_arrays(*s);
-  return s;
-}
-
 class BasinArrays : public ::testing::Test {
  protected:
   void SetUp() override {
-    state = allocated(distinct_dimensions());
+    state = testing::allocated_store(distinct_dimensions());
     shapes = shapes_of(*state);
   }
   const Shape& shape(std::string_view name) {
@@ -223,7 +217,7 @@ TEST(BasinArraySeptic, SepticArraysHoldOneElementMoreThanTheHighestRecord) {
   for (int max_id : {0, 4}) {
     ModelDimensions d = distinct_dimensions();
     d.septic_type_max_id = max_id;
-    auto s = allocated(d);
+    auto s = testing::allocated_store(d);
     int septic_arrays = 0;
     for (const auto& [name, sh] : shapes_of(*s)) {
       if (name.rfind("sep_", 0) != 0) continue;
@@ -248,7 +242,7 @@ TEST(BasinArrayChannels, ChannelSlotsExceedBothSubbasinsAndReaches) {
     ModelDimensions d = distinct_dimensions();
     d.subbasin_count = c.subbasins;
     d.reach_count = c.reaches;
-    auto s = allocated(d);
+    auto s = testing::allocated_store(d);
     EXPECT_EQ(s->dim.channel_slots, c.slots);
     EXPECT_EQ(s->rch_length_km.upper(1), c.slots);
     EXPECT_EQ(s->sub_pet.upper(1), c.slots);
@@ -283,7 +277,7 @@ TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
   ModelDimensions d = distinct_dimensions();
   d.steps_per_day = 0;
   std::unique_ptr<State> s;
-  ASSERT_NO_THROW(s = allocated(d));
+  ASSERT_NO_THROW(s = testing::allocated_store(d));
   const auto shapes = shapes_of(*s);
   struct StepCase {
     const char* name;

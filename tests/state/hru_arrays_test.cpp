@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
 
@@ -34,20 +35,19 @@ std::map<std::string, Shape, std::less<>> shapes_of(State& s) {
 }
 
 std::unique_ptr<State> allocated(int hrus, int reaches, int ops) {
-  auto s = std::make_unique<State>();
-  s->dim.subbasin_count = 2;
-  s->dim.hru_count = hrus;
-  s->dim.reach_count = reaches;
-  s->dim.hru_group_count = 2;
-  s->dim.layer_slots = 7;
-  s->dim.max_mgt_ops = ops;
-  s->dim.max_rotation_plantings = 2;
-  s->dim.pesticide_use_count = 2;
-  s->dim.steps_per_day = 4;
-  s->dim.year_slots = 3;
-  s->dim.max_gauges = 1;
-  allocate_model_arrays(*s);
-  return s;
+  ModelDimensions d;
+  d.subbasin_count = 2;
+  d.hru_count = hrus;
+  d.reach_count = reaches;
+  d.hru_group_count = 2;
+  d.layer_slots = 7;
+  d.max_mgt_ops = ops;
+  d.max_rotation_plantings = 2;
+  d.pesticide_use_count = 2;
+  d.steps_per_day = 4;
+  d.year_slots = 3;
+  d.max_gauges = 1;
+  return testing::allocated_store(d);
 }
 
 class HruArrays : public ::testing::Test {

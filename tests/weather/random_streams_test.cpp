@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/small_store.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
 #include "weather/weather.hpp"
@@ -19,21 +20,9 @@ constexpr int defaults[9] = {748932582,  1985072130, 1631331038, 67377721, 36630
                              1094585182, 1767585417, 1980520317, 392682216};
 
 std::unique_ptr<State> streams_state(int hrus, int cycles) {
-  auto s = std::make_unique<State>();
-  ModelDimensions& d = s->dim;
-  d.subbasin_count = d.reach_count = d.reservoir_count = d.hru_group_count = d.hydrograph_count = 1;
-  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 1;
-  d.daily_record_count = d.constant_record_count = 1;
+  ModelDimensions d = testing::unit_dimensions();
   d.hru_count = hrus;
-  d.year_slots = 3;
-  d.steps_per_day = 2;
-  d.max_gauges = d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = 1;
-  d.urban_max_id = 1;
-  d.layer_slots = 5;
-  d.max_mgt_ops = 1;
-  d.max_rotation_plantings = 2;
-  d.pesticide_use_count = 1;
-  allocate_model_arrays(*s);
+  auto s = testing::allocated_store(d);
   s->run_random_cycles = cycles;
   init_random_streams(*s);
   return s;
