@@ -450,8 +450,12 @@ TEST(SurfaceAreaLaw, ThroughBothPointsOrTheOneItKeepsAtTheCap) {
         fit_surface_area_law(c.upper_area, c.upper_volume, c.lower_area, c.lower_volume, c.capped);
     EXPECT_NEAR(law.exponent, c.exponent, 1e-6);
     const auto area = [&](double v) { return law.coef * std::pow(v, static_cast<double>(law.exponent)); };
-    if (c.through_upper) EXPECT_NEAR(area(c.upper_volume), c.upper_area, 1e-3 * c.upper_area);
-    if (c.through_lower) EXPECT_NEAR(area(c.lower_volume), c.lower_area, 1e-3 * c.lower_area);
+    if (c.through_upper) {
+      EXPECT_NEAR(area(c.upper_volume), c.upper_area, 1e-3 * c.upper_area);
+    }
+    if (c.through_lower) {
+      EXPECT_NEAR(area(c.lower_volume), c.lower_area, 1e-3 * c.lower_area);
+    }
   }
   EXPECT_EQ(fit_surface_area_law(10, 100, 0, 0, CappedThrough::lower_point).coef, 0.0f);
 }

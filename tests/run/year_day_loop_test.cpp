@@ -375,7 +375,9 @@ TEST(YearDayLoop, TheForecastSwitchCopiesEachSubbasinsRegionStatistics) {
   LoopServices sv;
   sv.init_random_streams = [&](State& st) { seed_code_at_reseed = st.run_random_cycles; };
   sv.set_daily_climate = [&](State& st) {
-    if (st.day_of_year == 39) EXPECT_EQ(st.forecast_on, 0);
+    if (st.day_of_year == 39) {
+      EXPECT_EQ(st.forecast_on, 0);
+    }
     if (st.day_of_year == 40)
       sources_on_day_40 = {st.run_precip_source, st.run_tmp_source, st.run_humidity_source, st.run_solar_source,
                            st.run_wind_source};
