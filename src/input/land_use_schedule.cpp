@@ -31,12 +31,13 @@ void read_land_use_update_schedule(State& s) {
   while (in.next_line(line)) {
     FixedFields f(in, line);
     const int n = f.I(5);
+    // The closing line may carry a note after its 0: the rest of it is not read.
+    if (n == 0) break;
     const int month = f.I(5);
     const int day = f.I(5);
     const int year = f.I(5);
     f.skip(1);
     const std::string_view file = f.A(13);
-    if (n == 0) break;
     if (n < 1 || n > entries)
       in.fail(std::string(msg::land_use_entry_outside) + " " + std::to_string(n));
     if (month < 0 || month > 12) in.fail(std::string(msg::land_use_month_outside) + " " + std::to_string(month));

@@ -81,6 +81,19 @@ TEST_F(LandUseSchedule, AZeroNumberOrAnEmptyFileGivesNoMoreUpdates) {
   EXPECT_TRUE(s().lup_update_file(1).blank());
 }
 
+TEST_F(LandUseSchedule, TheClosingLineMayCarryANote) {
+  // Whatever follows the 0 is not read, nor are the lines after it.
+  for (const char* end : {"    0  end of schedule", "    0", "    0    x    y    z ??", "    0\t-- end"}) {
+    SCOPED_TRACE(end);
+    SetUp();
+    read(std::string("    1    3    1 2001 a.dat\n") + end + "\n    2    4    1 2001 b.dat\n");
+    EXPECT_EQ(s().lup_update_day(1), 60);
+    EXPECT_EQ(s().lup_update_file(1).str(), "a.dat");
+    EXPECT_EQ(s().lup_update_day(2), 0);
+    EXPECT_TRUE(s().lup_update_file(2).blank());
+  }
+}
+
 TEST_F(LandUseSchedule, NumbersAndMonthsOutsideTheTablesAreRefused) {
   struct Case {
     std::string line;
