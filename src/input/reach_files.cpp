@@ -1,17 +1,27 @@
 // The reach file and the reach water-quality file.
 #include "input/reach_files.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "io/fixed_columns.hpp"
 #include "io/free_format.hpp"
+#include "io/messages.hpp"
 #include "io/text_input.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
 
 namespace {
+
+// A value in the fewest digits that read back as it.
+std::string shortest(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
 
 // Size classes of bank or bed material from its median particle size (um).
 struct SizeClasses {
@@ -177,6 +187,9 @@ void read_reach_file(State& s) {
   std::string_view line;
   // Lines 2 to 8 must be there.
   read_free(in, s.rch_width_m(2, i));
+  // The channel hydraulics divide by the width, and no default stands in for it.
+  if (!(s.rch_width_m(2, i) > 0.0f))
+    in.fail(std::string(msg::channel_width_not_positive) + " " + shortest(s.rch_width_m(2, i)));
   read_free(in, s.rch_depth_m(i));
   read_free(in, s.rch_slope(2, i));
   read_free(in, s.rch_length_km(i));

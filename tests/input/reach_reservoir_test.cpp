@@ -149,14 +149,42 @@ TEST(ReachFile, DefaultsAndDerivedValues) {
   }
 }
 
-TEST(ReachFile, AFileThatEndsBeforeLine9NamesItself) {
-  RunDir dir("reach_short");
+TEST(ReachFile, FaultsNameTheFileTheLineAndTheValue) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string message;
+  };
+  // The main channel width has no default: the hydraulics divide by it.
+  std::vector<std::string> zero_width = required_reach_lines("0.01", "2.5", "0.04", "0");
+  zero_width[0] = "0";
+  std::vector<std::string> negative_width = zero_width;
+  negative_width[0] = "-2.5";
+  const std::vector<Case> cases = {
+      {"a file that ends before line 9", lines({"10", "1", "0.01"}), 5, "end of file where a line is required"},
+      {"width 0", lines(zero_width), 2, "channel width must be above 0, found 0"},
+      {"width below 0", lines(negative_width), 2, "channel width must be above 0, found -2.5"},
+      {"width 0 after blank lines", "Title line\n\n\n0.0\n1.0\n", 4, "channel width must be above 0, found 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir dir("reach_faults");
+    auto s = config_state(dir);
+    const InputError e =
+        input_error_of([&] { read_as_entity(*s, reach, FileRole::reach_file, c.text, read_reach_file); });
+    EXPECT_EQ(e.file(), "test.file");
+    EXPECT_EQ(e.line(), c.line);
+    EXPECT_EQ(e.message(), c.message);
+  }
+
+  // The smallest width above 0 is a width.
+  RunDir dir("reach_narrow");
   auto s = config_state(dir);
-  const InputError e = input_error_of(
-      [&] { read_as_entity(*s, reach, FileRole::reach_file, lines({"10", "1", "0.01"}), read_reach_file); });
-  EXPECT_EQ(e.file(), "test.file");
-  EXPECT_EQ(e.line(), 5);
-  EXPECT_EQ(e.message(), "end of file where a line is required");
+  std::vector<std::string> narrow = zero_width;
+  narrow[0] = "0.001";
+  read_as_entity(*s, reach, FileRole::reach_file, lines(narrow), read_reach_file);
+  EXPECT_FLOAT_EQ(s->rch_width_init_m(reach), 0.001f);
 }
 
 TEST(ReachQualityFile, DefaultsAndHourlyRates) {
