@@ -51,11 +51,16 @@ bool optional_int(TextInput& in, int& value) {
 }
 
 // Reads a selection list of `read` entries and checks each against the `columns` it may name.
-void read_selection(TextInput& in, Array1<int>& list, int read, int columns, const char* what) {
+// A first entry of 0 or below selects everything; after it an entry of 0 is unused and one
+// below 0 is refused.
+void read_selection(TextInput& in, Array1<int>& list, int read, int columns, const char* what,
+                    const char* beyond = msg::selection_outside_columns) {
   read_free_list(in, std::span<int>(&list(1), static_cast<std::size_t>(read)));
-  for (int k = 1; k <= read; ++k)
-    if (list(k) > columns)
-      in.fail(std::string(msg::selection_outside_columns) + " " + what + " " + std::to_string(list(k)));
+  for (int k = 1; k <= read; ++k) {
+    if (list(k) > columns) in.fail(std::string(beyond) + " " + what + " " + std::to_string(list(k)));
+    if (k > 1 && list(k) < 0)
+      in.fail(std::string(msg::selection_entry_below_zero) + " " + what + " " + std::to_string(list(k)));
+  }
 }
 
 // The count of entries above 0; a first entry of 0 or below selects all `all` entries.
@@ -246,7 +251,9 @@ void read_master_control_file(State& s) {
   required_line(in);
   read_selection(in, s.run_hru_print_vars, 20, s.dim.hru_output_var_count, "HRU column");
   required_line(in);
-  read_free_list(in, std::span<int>(&s.run_hru_print_list(1), cap::hru_print_entries));
+  // The counting pre-pass has counted the basin's HRUs already.
+  read_selection(in, s.run_hru_print_list, cap::hru_print_entries, s.dim.hru_count, "HRU",
+                 msg::print_list_beyond_hrus);
 
   // Lines 72-85 may be missing; each setting of a missing line keeps its default.
   std::string_view line;

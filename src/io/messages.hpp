@@ -72,6 +72,8 @@ inline constexpr const char* channel_width_not_positive = "channel width must be
 
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
+inline constexpr const char* selection_entry_below_zero = "selection entry below 0 after its first entry:";
+inline constexpr const char* print_list_beyond_hrus = "printed-HRU list names an HRU beyond the basin's HRUs:";
 
 // The simulated period and the dated switches of the time loop.
 inline constexpr const char* begin_day_beyond_year = "first simulated day beyond the end of its year:";

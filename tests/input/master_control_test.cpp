@@ -291,6 +291,21 @@ TEST(MasterControl, SelectionListsWhoseFirstEntryIsZeroSelectEverything) {
   for (int k = 1; k <= 25; ++k) EXPECT_EQ(s.run_hru_print_list(k), k);
 }
 
+TEST(MasterControl, SelectionEntriesAtTheirLimitsAreKept) {
+  CioFile c;
+  c.line(65, "  45   1" + CioFile::zeros(18));
+  c.line(67, "  -7   0  22" + CioFile::zeros(12));  // a negative first entry selects all
+  c.line(71, "   3   1" + CioFile::zeros(18));
+  Reader r(c, 3);
+  State& s = r.read();
+  EXPECT_EQ(s.run_rch_print_var_count, 2);
+  EXPECT_EQ(s.run_rch_print_vars(1), 45);
+  EXPECT_EQ(s.run_sub_print_var_count, 22);
+  EXPECT_EQ(s.run_hru_print_count, 2);
+  EXPECT_EQ(s.run_hru_print_list(1), 3);
+  EXPECT_EQ(s.run_hru_print_list(2), 1);
+}
+
 TEST(MasterControl, AListShorterThanItsCountContinuesOnTheNextLine) {
   CioFile c;
   c.line(65, "   1   2\n" + CioFile::zeros(18));
@@ -325,6 +340,19 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
       {"reach column beyond the list", CioFile().line(65, "  46" + CioFile::zeros(19)), true, 65, "46"},
       {"HRU column beyond the table", CioFile().line(69, "   1  79" + CioFile::zeros(18)), true, 69, "79"},
       {"blank configuration name", CioFile().line(7, "   "), true, 7, "blank"},
+      // The store of these cases holds 3 HRUs.
+      {"printed HRU beyond the HRU count", CioFile().line(71, "   2   4" + CioFile::zeros(18)), true, 71,
+       "HRU 4"},
+      {"printed HRU beyond the count as the first entry", CioFile().line(71, "   9" + CioFile::zeros(19)), true,
+       71, "HRU 9"},
+      {"negative later reach column", CioFile().line(65, "   3  -2" + CioFile::zeros(18)), true, 65,
+       "below 0 after its first entry: reach column -2"},
+      {"negative later subbasin column", CioFile().line(67, "   0   0  -1" + CioFile::zeros(12)), true, 67,
+       "below 0 after its first entry: subbasin column -1"},
+      {"negative later HRU column", CioFile().line(69, "  -1  -1" + CioFile::zeros(18)), true, 69,
+       "below 0 after its first entry: HRU column -1"},
+      {"negative later printed HRU", CioFile().line(71, CioFile::zeros(19) + "  -3"), true, 71,
+       "below 0 after its first entry: HRU -3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
