@@ -2,6 +2,7 @@
 #include "input/point_source_files.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,59 +44,16 @@ Array3<float> State::* const monthly_tables[point_source_load_count] = {
     &State::rec_month_cmetal2, &State::rec_month_cmetal3,
 };
 
-// Values separated by blanks or commas, one record running on over as many lines as it takes.
-class RecordValues {
- public:
-  explicit RecordValues(TextInput& in) : in_(in) {}
-
-  // The next value; false at the end of the file.
-  bool next(std::string_view& token) {
-    for (;;) {
-      while (pos_ < line_.size() && is_separator(line_[pos_])) ++pos_;
-      if (pos_ < line_.size()) break;
-      if (!in_.next_line(line_)) return false;
-      pos_ = 0;
-    }
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && !is_separator(line_[pos_])) ++pos_;
-    token = line_.substr(start, pos_ - start);
-    return true;
-  }
-
-  // The first value of a record: false when the file ends before it (no more records).
-  bool first_integer(int& value) {
-    std::string_view token;
-    if (!next(token)) return false;
-    integer(token, value);
-    return true;
-  }
-  // A value inside a record: the file must not end before it.
-  void integer(int& value) { integer(required(), value); }
-  void real(float& value) {
-    const std::string_view token = required();
-    if (!parse_real(token, value)) in_.fail(std::string(msg::bad_real) + " \"" + std::string(token) + "\"");
-  }
-  void loads(Loads& loads) {
-    for (float& v : loads) real(v);
-  }
-
-  const TextInput& input() const { return in_; }
-
- private:
-  static bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; }
-  std::string_view required() {
-    std::string_view token;
-    if (!next(token)) in_.fail_end_of_file();
-    return token;
-  }
-  void integer(std::string_view token, int& value) {
-    if (!parse_integer(token, value)) in_.fail(std::string(msg::bad_integer) + " \"" + std::string(token) + "\"");
-  }
-
-  TextInput& in_;
-  std::string_view line_;
-  std::size_t pos_ = 0;
-};
+// One record: `ints` leading integers, then the 18 loads, as one free-format list that may
+// run on over several lines. Every value starts at 0, so an empty field between commas
+// reads 0 rather than the value of an earlier record. False when the file ends before the
+// record; `line` is the line the record begins on.
+template <std::size_t N>
+bool read_loads_record(TextInput& in, int (&ints)[N], Loads& loads, int& line) {
+  for (int& v : ints) v = 0;
+  for (float& v : loads) v = 0.0f;
+  return read_free_record(in, std::span<int>(ints), std::span<float>(loads), &line);
+}
 
 // The year slot of a calendar year: 1 for the first simulated year; 0 outside the run.
 int year_slot(const State& s, int year) {
@@ -110,9 +68,8 @@ void read_constant_point_source_file(State& s) {
   TextInput& in = s.files.input(FileRole::point_source_file);
   const int r = s.inum1(s.cmd_index);
   skip_required(in, title_lines);
-  RecordValues values(in);
-  Loads loads;
-  values.loads(loads);
+  Loads loads{};
+  if (!read_free_record(in, std::span<int>(), std::span<float>(loads))) in.fail_end_of_file();
   for (int k = 0; k < point_source_load_count; ++k) (s.*constant_tables[k])(r) = loads[k];
   s.files.close(FileRole::point_source_file);
 }
@@ -121,13 +78,12 @@ void read_yearly_point_source_file(State& s) {
   TextInput& in = s.files.input(FileRole::point_source_file);
   const int r = s.inum1(s.cmd_index);
   in.skip_lines(title_lines);
-  RecordValues values(in);
   std::vector<char> filled(static_cast<std::size_t>(s.dim.year_slots) + 1, 0);
-  int year = 0;
+  int head[1];
   Loads loads;
-  while (values.first_integer(year)) {
-    const int year_line = in.line_number();
-    values.loads(loads);
+  int year_line = 0;
+  while (read_loads_record(in, head, loads, year_line)) {
+    const int year = head[0];
     const int slot = year_slot(s, year);
     if (slot == 0) continue;
     if (filled[slot])
@@ -142,14 +98,12 @@ void read_monthly_point_source_file(State& s) {
   TextInput& in = s.files.input(FileRole::point_source_file);
   const int r = s.inum1(s.cmd_index);
   in.skip_lines(title_lines);
-  RecordValues values(in);
   std::vector<char> filled(static_cast<std::size_t>(s.dim.year_slots + 1) * 12, 0);
-  int month = 0, year = 0;
+  int head[2];
   Loads loads;
-  while (values.first_integer(month)) {
-    const int month_line = in.line_number();
-    values.integer(year);
-    values.loads(loads);
+  int month_line = 0;
+  while (read_loads_record(in, head, loads, month_line)) {
+    const int month = head[0], year = head[1];
     if (month < 1 || month > 12)
       in.fail_at(month_line, std::string(msg::record_month_outside) + " " + std::to_string(month));
     const int slot = year_slot(s, year);

@@ -105,36 +105,66 @@ bool read_one(TextInput& in, T& value, Need need) {
   return false;
 }
 
-template <class T>
-bool read_list(TextInput& in, std::span<T> values, Need need) {
+// Takes the values of one list, from the next line on, into items 0 to n - 1 through
+// `store`; a null value or a slash leaves its items. Returns how many items were passed;
+// `at_end` tells whether the file ended before the list did. `first_line`, when given,
+// receives the line of the first item.
+template <class Store>
+std::size_t scan_list(TextInput& in, std::size_t n, Store store, bool& at_end, int* first_line = nullptr) {
+  at_end = false;
   std::size_t k = 0;
   std::string_view line;
-  while (k < values.size()) {
+  while (k < n) {
     if (!in.next_line(line)) {
-      if (need == Need::mandatory) in.fail_end_of_file();
-      return k > 0;
+      at_end = true;
+      return k;
     }
     LineScanner sc{line};
     std::string_view tok;
-    while (k < values.size()) {
+    while (k < n) {
       auto kind = sc.next(tok);
       if (kind == LineScanner::none) break;
-      if (kind == LineScanner::end_list) return true;
+      if (k == 0 && first_line != nullptr) *first_line = in.line_number();
+      if (kind == LineScanner::end_list) return n;
       if (kind == LineScanner::token) {
         int count;
         std::string_view repeated;
         if (split_repeat(tok, count, repeated)) {
           // The repeat fills at most the values still wanted; a null repeat leaves them.
-          for (int r = 0; r < count && k < values.size(); ++r, ++k)
-            if (!repeated.empty()) convert(in, repeated, values[k]);
+          for (int r = 0; r < count && k < n; ++r, ++k)
+            if (!repeated.empty()) store(k, repeated);
           continue;
         }
-        convert(in, tok, values[k]);
+        store(k, tok);
       }
       ++k;
     }
   }
-  return true;
+  return k;
+}
+
+template <class T>
+bool read_list(TextInput& in, std::span<T> values, Need need) {
+  bool at_end;
+  const std::size_t k = scan_list(in, values.size(), [&](std::size_t i, std::string_view tok) {
+    convert(in, tok, values[i]);
+  }, at_end);
+  if (!at_end) return true;
+  if (need == Need::mandatory) in.fail_end_of_file();
+  return k > 0;
+}
+
+bool read_record(TextInput& in, std::span<int> ints, std::span<float> reals, int* first_line) {
+  bool at_end;
+  const std::size_t k = scan_list(in, ints.size() + reals.size(), [&](std::size_t i, std::string_view tok) {
+    if (i < ints.size())
+      convert(in, tok, ints[i]);
+    else
+      convert(in, tok, reals[i - ints.size()]);
+  }, at_end, first_line);
+  if (!at_end) return true;
+  if (k > 0) in.fail_end_of_file();
+  return false;
 }
 
 // A number as the inputs write it, in the form from_chars reads: no leading '+', the
@@ -198,5 +228,8 @@ bool read_free(TextInput& in, double& v, Need need) { return read_one(in, v, nee
 bool read_free(TextInput& in, std::string& v, Need need) { return read_one(in, v, need); }
 bool read_free_list(TextInput& in, std::span<int> v, Need need) { return read_list(in, v, need); }
 bool read_free_list(TextInput& in, std::span<float> v, Need need) { return read_list(in, v, need); }
+bool read_free_record(TextInput& in, std::span<int> ints, std::span<float> reals, int* first_line) {
+  return read_record(in, ints, reals, first_line);
+}
 
 }  // namespace zelm

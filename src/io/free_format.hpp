@@ -29,6 +29,12 @@ bool read_free(TextInput& in, std::string& value, Need need = Need::mandatory);
 bool read_free_list(TextInput& in, std::span<int> values, Need need = Need::mandatory);
 bool read_free_list(TextInput& in, std::span<float> values, Need need = Need::mandatory);
 
+// Reads one record of ints.size() integers followed by reals.size() reals as one list
+// from the next line on, as read_free_list does. Returns false when the file ends before
+// the first value; an end inside the record is the end-of-file error. `first_line`, when
+// given, receives the number of the line that holds the first value.
+bool read_free_record(TextInput& in, std::span<int> ints, std::span<float> reals, int* first_line = nullptr);
+
 // Number parsing shared by the free-format and fixed-column readers. A real may carry a
 // sign, a point, and an exponent with E or D ("1.0D-3") or without a letter ("1.0-3").
 // A float is read directly (rounded once, not through a double).

@@ -51,6 +51,44 @@ TEST(ConstantPointSource, EighteenLoadsInTheirOrderOverAnyNumberOfLines) {
   EXPECT_EQ(e.message(), "end of file where a line is required");
 }
 
+// An empty field between commas is a load of 0 in its own place: the loads after it keep
+// theirs, and no load of an earlier record stands in for it.
+TEST(PointSourceRecords, AnEmptyFieldBetweenCommasReadsZeroInItsPlace) {
+  RunDir dir("empty_fields");
+  auto s = config_state(dir);
+  read_record(*s, read_constant_point_source_file, titles + "10.5,,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\n");
+  EXPECT_FLOAT_EQ(s->rec_const_water(record), 10.5f);
+  EXPECT_FLOAT_EQ(s->rec_const_sed(record), 0.0f);
+  EXPECT_FLOAT_EQ(s->rec_const_orgn(record), 2.0f);
+  EXPECT_FLOAT_EQ(s->rec_const_cmetal2(record), 16.0f);
+  EXPECT_FLOAT_EQ(s->rec_const_cmetal3(record), 17.0f);
+
+  // Blanks around the commas change nothing; two empty fields are two loads.
+  auto t = config_state(dir);
+  read_record(*t, read_yearly_point_source_file,
+              titles + "2001 " + loads(2001) + "\n2002, 500 , , 2, ,, 5 6 7 8 9 10 11 12 13 14 15 16 17\n");
+  EXPECT_FLOAT_EQ(t->rec_year_sed(record, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_orgn(record, 1), 2.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_water(record, 2), 500.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_sed(record, 2), 0.0f);  // not the 1 of 2001
+  EXPECT_FLOAT_EQ(t->rec_year_orgn(record, 2), 2.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_orgp(record, 2), 0.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_no3(record, 2), 0.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_nh3(record, 2), 5.0f);
+  EXPECT_FLOAT_EQ(t->rec_year_cmetal3(record, 2), 17.0f);
+
+  // The month and year fields take empty fields the same way; each record starts on a line of its own.
+  auto m = config_state(dir);
+  read_record(*m, read_monthly_point_source_file,
+              titles + "1,2001,7,,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n2,2001," + loads(8) + "\n");
+  EXPECT_FLOAT_EQ(m->rec_month_water(record, 1, 1), 7.0f);
+  EXPECT_FLOAT_EQ(m->rec_month_sed(record, 1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(m->rec_month_orgn(record, 1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m->rec_month_cmetal3(record, 1, 1), 16.0f);
+  EXPECT_FLOAT_EQ(m->rec_month_water(record, 1, 2), 8.0f);
+  EXPECT_FLOAT_EQ(m->rec_month_sed(record, 1, 2), 1.0f);
+}
+
 TEST(AnnualPointSource, EachRecordGoesToTheSlotOfItsYear) {
   struct Case {
     const char* what;

@@ -199,6 +199,42 @@ TEST(IoFreeFormat, ListsAtTheEndOfTheFile) {
   }
 }
 
+TEST(IoFreeFormat, RecordsOfIntegersThenReals) {
+  TextInput in = text("title\n\n  2001,,2.5\n 4 / 9\n7, 8\n0.5\n3 2.0 1\n1999 1.5\n5 6\n");
+  in.skip_lines(1);
+  std::array<int, 1> year = {-1};
+  std::array<float, 3> loads = {-1, -1, -1};
+  int line = 0;
+  // Blank lines before a record are passed over; the line of its first value is given.
+  EXPECT_TRUE(read_free_record(in, year, loads, &line));
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(year[0], 2001);
+  EXPECT_EQ(loads, (std::array<float, 3>{-1, 2.5f, 4}));  // the empty field keeps its value
+  EXPECT_EQ(in.line_number(), 4);                         // the 4 came from the next line
+  // Each record begins on a line of its own: the slash and the 9 after it went with line 4.
+  EXPECT_TRUE(read_free_record(in, year, loads, &line));
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(year[0], 7);
+  EXPECT_EQ(loads, (std::array<float, 3>{8, 0.5f, 3}));  // the rest of line 7 went with the record
+  // An integer field holding a real is unreadable.
+  try {
+    std::array<int, 2> two{};
+    read_free_record(in, two, loads);
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 8);
+    EXPECT_NE(std::string(e.what()).find("\"1.5\""), std::string::npos) << e.what();
+  }
+  // The end of the file inside a record is an error; before it, the end of the records.
+  try {
+    read_free_record(in, year, loads);
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 10);
+  }
+  EXPECT_FALSE(read_free_record(in, year, loads));
+}
+
 TEST(IoFreeFormat, RealsAreRoundedOnceFromTheirDigits) {
   // Just above the midpoint between 1 and the next float: read through a double it
   // would land on the midpoint and round down to 1.
