@@ -2,8 +2,10 @@
 // every subbasin, reach, reservoir, point-source and HRU group file, the record streams that
 // the command loop reads day by day and the save files it writes. Everything is read in the
 // order of the command lines, so each reader sees what the lines before it have set.
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/hru_group_file.hpp"
@@ -133,7 +135,10 @@ class Taken {
     if (t) in.fail(std::string(what) + " " + msg::already_used + " " + std::to_string(number));
     t = 1;
   }
-  bool taken(int number) const { return taken_[static_cast<std::size_t>(number)] != 0; }
+  bool taken(int number) const {
+    return number >= 1 && static_cast<std::size_t>(number) < taken_.size() &&
+           taken_[static_cast<std::size_t>(number)] != 0;
+  }
 
  private:
   std::vector<char> taken_;
@@ -157,6 +162,12 @@ const RecordKind record_kinds[] = {
     {13, &ModelDimensions::dated_file_count, FileRole::record_dated, dated_header_lines},
 };
 
+// A transfer's destination, checked once every reach and reservoir is known: the
+// destination's command may come after the transfer.
+struct Destination {
+  int line, number;
+};
+
 struct Reading {
   explicit Reading(const State& s)
       : subbasins(s.dim.subbasin_count),
@@ -170,6 +181,8 @@ struct Reading {
   Taken subbasins, reaches, reservoirs, transfers, save_loads, save_concentrations;
   std::vector<Taken> records;  // by position in record_kinds
   int transfer_rows = 0;       // transfers given a row of their own (alternate layout)
+  std::set<std::pair<int, int>> groups_read;  // (subbasin, group) of the group files read
+  std::vector<Destination> destinations;
 };
 
 // The run title as three lines of 80 characters, then two empty lines.
@@ -237,6 +250,19 @@ void update_slot_areas(State& s, const Row& r) {
     case 5:
       area(r.ic) = area(r.inum1) + area(r.inum2);
       impervious(r.ic) = impervious(r.inum1) + impervious(r.inum2);
+      break;
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+      // A record stands for the land above it: its line gives the area that land drains.
+      area(r.ic) = r.rval;
+      break;
+    case 12:
+      // Aeration below a structure passes its input slot on unchanged.
+      area(r.ic) = area(r.inum1);
+      impervious(r.ic) = impervious(r.inum1);
       break;
     case 17:
       area(r.ic) = s.grp_area_km2(r.inum2, r.inum1);
@@ -363,6 +389,10 @@ void read_command(State& s, TextInput& in, Reading& reading, Row& r, bool altern
     case 2:
       slot(r.ic);
       within(in, msg::reach_number, r.inum1, 1, d.reach_count);
+      // A reach shares its number, and the tables kept under it, with its subbasin.
+      if (r.inum1 > d.subbasin_count)
+        in.fail(std::string(msg::reach_above_subbasins) + " (" + std::to_string(d.subbasin_count) +
+                "): " + std::to_string(r.inum1));
       slot(r.inum2);
       reading.reaches.take(in, msg::reach_number, r.inum1);
       if (r.inum3 == 0) r.inum3 = s.inum3(s.cmd_index) = r.inum1;
@@ -383,6 +413,7 @@ void read_command(State& s, TextInput& in, Reading& reading, Row& r, bool altern
       else
         within(in, msg::reach_number, r.inum1, 1, d.reach_count);
       within(in, msg::transfer_destination, r.inum3, 1, d.hydrograph_count);
+      reading.destinations.push_back({in.line_number(), r.inum3});
       read_transfer_command(s, in, reading, r, alternate);
       break;
     case 5:
@@ -419,6 +450,10 @@ void read_command(State& s, TextInput& in, Reading& reading, Row& r, bool altern
       within(in, msg::subbasin_number, r.inum2, 1, d.subbasin_count);
       if (!reading.subbasins.taken(r.inum2))
         in.fail(std::string(msg::group_before_subbasin) + " " + std::to_string(r.inum2));
+      // The shares of a second file would replace those of the first.
+      if (!reading.groups_read.insert({r.inum2, r.inum1}).second)
+        in.fail(std::string(msg::group_read_twice) + " " + std::to_string(r.inum1) + " of subbasin " +
+                std::to_string(r.inum2));
       read_hru_group_command(s, in, r);
       break;
     case 18:
@@ -426,6 +461,13 @@ void read_command(State& s, TextInput& in, Reading& reading, Row& r, bool altern
       within(in, msg::group_number, r.inum1, 0, d.hru_group_count);
       slot(r.inum2);
       within(in, msg::subbasin_number, r.inum3, 1, d.subbasin_count);
+      // Group 0 is the whole subbasin; groups 1 and 2 of a subbasin that splits its HRUs
+      // into landscape groups are set by the subbasin's own command. Any other group has
+      // no shares, area or slope length unless a group file was read for it above.
+      if (r.inum1 >= 1 && reading.groups_read.count({r.inum3, r.inum1}) == 0 &&
+          !(r.inum1 <= 2 && reading.subbasins.taken(r.inum3) && s.sub_landscape_routing(r.inum3) > 0))
+        in.fail(std::string(msg::group_not_read) + " " + std::to_string(r.inum1) + " of subbasin " +
+                std::to_string(r.inum3));
       break;
     default:
       in.fail(std::string(msg::unknown_command_code) + " " + std::to_string(r.icode));
@@ -452,6 +494,9 @@ void read_watershed_configuration(State& s) {
     update_slot_areas(s, r);
     if (r.icode == 0) break;
   }
+  for (const Destination& dest : reading.destinations)
+    if (!reading.reaches.taken(dest.number) && !reading.reservoirs.taken(dest.number))
+      in.fail_at(dest.line, std::string(msg::transfer_to_nothing) + " " + std::to_string(dest.number));
   s.cmd_count = s.cmd_index;
   s.files.close(FileRole::configuration);
 }

@@ -22,28 +22,28 @@ struct RowCase {
   int aux_code, aux_number, skip_lateral, skip_gw, tile_apart;
 };
 
-// Code 18 carries every field of the row and names no file.
+// Code 15 keeps every field of its row, names no file and refers to nothing the reader checks.
 Command apply(const char* rval, int aux_number, const char* flags) {
-  return {"apply", 18, 4, 2, 3, 1, rval, 77, aux_number, flags};
+  return {"apply", 15, 4, 2, 3, 1, rval, 77, aux_number, flags};
 }
 
 TEST(WatershedConfiguration, CommandRowsInBothLayouts) {
   const std::vector<RowCase> cases = {
-      {"all fields", false, apply("0.750", 1, "  1  1  0").line(), 18, 4, 2, 3, 1, 0.75f, 77, 1, 1, 1, 0},
-      {"digits without a point are thousandths", false, apply("   500", 0, "").line(), 18, 4, 2, 3, 1, 0.5f, 77,
+      {"all fields", false, apply("0.750", 1, "  1  1  0").line(), 15, 4, 2, 3, 1, 0.75f, 77, 1, 1, 1, 0},
+      {"digits without a point are thousandths", false, apply("   500", 0, "").line(), 15, 4, 2, 3, 1, 0.5f, 77,
        0, 0, 0, 1},
-      {"a written point is read as written", false, apply("  0.50", 0, "").line(), 18, 4, 2, 3, 1, 0.5f, 77, 0,
+      {"a written point is read as written", false, apply("  0.50", 0, "").line(), 15, 4, 2, 3, 1, 0.5f, 77, 0,
        0, 0, 1},
-      {"a digit in the middle of a flag field", false, apply("", 0, " 1  1  0 ").line(), 18, 4, 2, 3, 1, 0.0f, 77,
+      {"a digit in the middle of a flag field", false, apply("", 0, " 1  1  0 ").line(), 15, 4, 2, 3, 1, 0.0f, 77,
        0, 0, 0, 1},
-      {"a digit in the first column of a flag field", false, apply("", 0, "1  1  0  ").line(), 18, 4, 2, 3, 1,
+      {"a digit in the first column of a flag field", false, apply("", 0, "1  1  0  ").line(), 15, 4, 2, 3, 1,
        0.0f, 77, 0, 0, 0, 1},
-      {"the third flag needs its zero in the last column", false, apply("", 0, "      0  ").line(), 18, 4, 2, 3,
+      {"the third flag needs its zero in the last column", false, apply("", 0, "      0  ").line(), 15, 4, 2, 3,
        1, 0.0f, 77, 0, 0, 0, 1},
       {"alternate: no implied decimals, no eighth field, no flags", true,
-       Command{"apply", 18, 4, 2, 3, 1, "12", 77}.alternate_line(), 18, 4, 2, 3, 1, 12.0f, 77, 0, 0, 0, 1},
+       Command{"apply", 15, 4, 2, 3, 1, "12", 77}.alternate_line(), 15, 4, 2, 3, 1, 12.0f, 77, 0, 0, 0, 1},
       {"alternate: a line with flags in the old columns ignores them", true,
-       Command{"apply", 18, 4, 2, 3, 1, "0.5", 77}.alternate_line().substr(0, 55) + "  1  1  1  0\n", 18, 4, 2,
+       Command{"apply", 15, 4, 2, 3, 1, "0.5", 77}.alternate_line().substr(0, 55) + "  1  1  1  0\n", 15, 4, 2,
        3, 1, 0.5f, 77, 0, 0, 0, 1},
   };
   for (const RowCase& c : cases) {
@@ -72,6 +72,9 @@ TEST(WatershedConfiguration, CommandRowsInBothLayouts) {
 std::string reach_file(const char* width) {
   return std::string("reach\n") + width + "\n1.0\n0.002\n3.0\n0.04\n5.0\n0.0\n";
 }
+
+// The 18 loads of a constant record.
+std::string loads_line() { return "1000 0.5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"; }
 
 TEST(WatershedConfiguration, CommentLinesChangeNothingExceptAfterACommand) {
   RunDir dir("fig_comments");
@@ -244,7 +247,7 @@ TEST(WatershedConfiguration, SlotAreasFollowTheCommandsInFileOrder) {
   write_subbasin(dir, "two.sub", 8.0, "two.wgn");
   dir.write("a.rte", reach_file("7.5"));
   dir.write("group.dat", "group\n2.0\n3.25\n0.0\n0.02\n1\n2\n3\n4\n5\n6\n");
-  auto s = config_state(dir);
+  auto s = config_state(dir, {.subbasins = 3});  // reach 3 is numbered like a subbasin
   // Impervious areas that the subbasin reader would have added for urban HRUs.
   s->hyd_impervious_area_km2(1) = 1.5f;
   s->hyd_impervious_area_km2(2) = 0.5f;
@@ -287,22 +290,112 @@ TEST(WatershedConfiguration, SlotAreasFollowTheCommandsInFileOrder) {
   EXPECT_EQ(s->cmd_count, 11);
 }
 
+// Record slots carry the area given on their lines, aeration passes its input slot on, and
+// the routes below them drain what those slots drain.
+TEST(WatershedConfiguration, RecordAndAerationSlotsPassTheirAreasDownstream) {
+  struct Case {
+    int icode;
+    const char* file;
+  };
+  const std::string six = "t\nt\nt\nt\nt\nt\n";
+  const std::vector<Case> records = {
+      {6, "rec.dat"}, {7, "rec.dat"}, {8, "rec.dat"}, {10, "rec.dat"}, {11, "const.dat"}};
+  for (const Case& c : records) {
+    SCOPED_TRACE(c.icode);
+    RunDir dir("fig_record_area");
+    dir.write("rec.dat", six);
+    dir.write("const.dat", six + loads_line());
+    dir.write("a.rte", reach_file("7.5"));
+    auto s = config_state(dir);
+    read_configuration(*s, dir,
+                       Command{"record", c.icode, 1, 1, 0, 0, "12.500"}.line() + names_line(c.file) +
+                           Command{"route", 2, 2, 1, 1}.line() + names_line("a.rte") + end_line);
+    EXPECT_FLOAT_EQ(s->hyd_drainage_area_km2(1), 12.5f);
+    EXPECT_FLOAT_EQ(s->hyd_drainage_area_km2(2), 12.5f);
+  }
+
+  RunDir dir("fig_record_chain");
+  write_subbasin(dir, "one.sub", 12.5, "one.wgn");
+  dir.write("day.dat", six);
+  dir.write("const.dat", six + loads_line());
+  dir.write("a.rte", reach_file("7.5"));
+  auto s = config_state(dir, {.subbasins = 3});
+  s->hyd_impervious_area_km2(1) = 1.5f;  // as the subbasin reader would have added it
+  read_configuration(*s, dir,
+                     Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") +
+                         Command{"aeration", 12, 2, 1, 0, 0, "0.800"}.line() +
+                         Command{"route", 2, 3, 1, 2}.line() + names_line("a.rte") +
+                         Command{"reccnst", 11, 4, 1, 0, 0, "40.000"}.line() + names_line("const.dat") +
+                         Command{"route", 2, 5, 2, 4}.line() + names_line("a.rte") +
+                         Command{"recday", 10, 6, 1, 0, 0, " 2.250"}.line() + names_line("day.dat") +
+                         Command{"add", 5, 7, 5, 6}.line() + Command{"add", 5, 8, 3, 7}.line() +
+                         Command{"aeration", 12, 9, 8, 0, 0, "0.500"}.line() +
+                         Command{"route", 2, 10, 3, 9}.line() + names_line("a.rte") + end_line);
+  const float areas[] = {12.5f, 12.5f, 12.5f, 40.0f, 40.0f, 2.25f, 42.25f, 54.75f, 54.75f, 54.75f};
+  for (int slot = 1; slot <= 10; ++slot)
+    EXPECT_FLOAT_EQ(s->hyd_drainage_area_km2(slot), areas[slot - 1]) << "slot " << slot;
+  const float impervious[] = {1.5f, 1.5f, 1.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 1.5f, 1.5f};
+  for (int slot = 1; slot <= 10; ++slot)
+    EXPECT_FLOAT_EQ(s->hyd_impervious_area_km2(slot), impervious[slot - 1]) << "slot " << slot;
+}
+
+// Groups 1 and 2 of a subbasin that splits its HRUs into landscape groups need no group
+// file; every other group does, read before the command that applies a slot to it.
+TEST(WatershedConfiguration, AGroupIsAppliedOnlyOnceItIsKnown) {
+  struct Case {
+    const char* what;
+    bool landscape;
+    int group;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"whole subbasin", false, 0, true},        {"landscape group 1", true, 1, true},
+      {"landscape group 2", true, 2, true},      {"group 3 beside landscape groups", true, 3, false},
+      {"group 1 without landscape groups", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir dir("fig_group_apply");
+    write_subbasin(dir, "one.sub", 12.5, "one.wgn");
+    auto s = config_state(dir);
+    if (c.landscape) s->sub_landscape_routing(1) = 1;  // as an HRU line of group 2 would have set it
+    const std::string text = Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") +
+                             Command{"grpapply", 18, 2, c.group, 1, 1, "1.000"}.line() + end_line;
+    if (c.accepted) {
+      read_configuration(*s, dir, text);
+      EXPECT_EQ(s->cmd_count, 3);
+      EXPECT_FLOAT_EQ(s->hyd_drainage_area_km2(2), 12.5f);
+      continue;
+    }
+    const InputError e = input_error_of([&] { read_configuration(*s, dir, text); });
+    EXPECT_EQ(e.line(), 3) << e.what();
+    EXPECT_EQ(e.message(), "HRU group apply names a group that no group file has given: group " +
+                               std::to_string(c.group) + " of subbasin 1");
+  }
+}
+
 TEST(WatershedConfiguration, TransferRows) {
   RunDir dir("fig_transfers");
   const std::string transfer_line = printf_line("          %4d%4d%4d", 11, 2, 5);
-  auto s = config_state(dir);
-  read_configuration(*s, dir, Command{"transfer", 4, 1, 2, 0, 3, "0.250", 1, 7}.line() + transfer_line + end_line);
+  // The destinations are reservoirs whose commands come after the transfers.
+  auto s = config_state(dir, {.reservoirs = 3});
+  read_configuration(*s, dir,
+                     Command{"transfer", 4, 1, 2, 0, 3, "0.250", 1, 7}.line() + transfer_line +
+                         Command{"reservoir", 3, 9, 3, 5}.line() + names_line("r.res") + end_line);
   EXPECT_EQ(s->trn_first_month(7), 11);
   EXPECT_EQ(s->trn_last_month(7), 2);
   EXPECT_EQ(s->trn_source_slot(7), 5);
 
   // The alternate layout has no transfer number: each transfer gets a row of its own.
-  auto a = config_state(dir);
+  auto a = config_state(dir, {.reservoirs = 3});
   a->run_variant = 2;
   read_configuration(*a, dir,
                      Command{"transfer", 4, 2, 1, 0, 3, "100", 3}.alternate_line() + transfer_line +
                          Command{"transfer", 4, 1, 1, 0, 2, "0.5", 1}.alternate_line() +
-                         printf_line("          %4d%4d%4d", 4, 4, 6) + Command{"finish"}.alternate_line());
+                         printf_line("          %4d%4d%4d", 4, 4, 6) +
+                         Command{"reservoir", 3, 9, 3, 5}.alternate_line() + names_line("r.res") +
+                         Command{"reservoir", 3, 10, 2, 5}.alternate_line() + names_line("r.res") +
+                         Command{"finish"}.alternate_line());
   EXPECT_EQ(a->cmd_aux_number(1), 1);
   EXPECT_EQ(a->cmd_aux_number(2), 2);
   EXPECT_EQ(a->trn_first_month(1), 11);
@@ -318,6 +411,7 @@ struct FaultCase {
 
 TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused) {
   const std::string transfer_line = printf_line("          %4d%4d%4d", 1, 12, 0);
+  const std::string valid_transfer_line = printf_line("          %4d%4d%4d", 1, 12, 3);
   const std::vector<FaultCase> cases = {
       {"slot 0", Command{"add", 5, 0, 1, 2}.line(), 1, "hydrograph slot outside its table (1 to 12): 0"},
       {"output slot above the table", Command{"add", 5, 13, 1, 2}.line(), 1,
@@ -370,12 +464,38 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
       {"blank reach file name", Command{"route", 2, 3, 1, 1}.line() + names_line(""), 2,
        "blank file name where a file is required"},
       {"missing file-name line", Command{"route", 2, 3, 1, 1}.line(), 2, "end of file where a line is required"},
+      {"reach numbered above the subbasins", Command{"route", 2, 3, 3, 1}.line(), 1,
+       "reach number above the number of subbasins (2): 3"},
+      // The destination is looked for once the whole list is read; the transfer's line is named.
+      {"transfer to no reach or reservoir",
+       Command{"transfer", 4, 1, 1, 0, 2, "", 1, 1}.line() + valid_transfer_line +
+           Command{"route", 2, 3, 1, 1}.line() + names_line("a.rte") +
+           Command{"reservoir", 3, 4, 1, 3}.line() + names_line("r.res") + end_line,
+       1, "transfer destination names no reach or reservoir: 2"},
+      {"HRU group apply before any group file", Command{"grpapply", 18, 3, 2, 1, 1}.line(), 1,
+       "HRU group apply names a group that no group file has given: group 2 of subbasin 1"},
+      {"HRU group applied to another subbasin",
+       Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") + Command{"subbasin", 1, 2, 2}.line() +
+           names_line("two.sub") + Command{"grpsum", 17, 3, 2, 1}.line() + names_line("group.dat") +
+           Command{"grpapply", 18, 4, 2, 3, 2}.line(),
+       7, "HRU group apply names a group that no group file has given: group 2 of subbasin 2"},
+      {"HRU group applied before its file",
+       Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") + Command{"grpapply", 18, 4, 2, 1, 1}.line() +
+           Command{"grpsum", 17, 3, 2, 1}.line() + names_line("group.dat"),
+       3, "HRU group apply names a group that no group file has given: group 2 of subbasin 1"},
+      {"second group file of one group and subbasin",
+       Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") + Command{"grpsum", 17, 3, 2, 1}.line() +
+           names_line("group.dat") + Command{"grpsum", 17, 4, 2, 1}.line() + names_line("group.dat"),
+       5, "a second HRU group file for group 2 of subbasin 1"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     RunDir dir("fig_faults");
     dir.write("a.rte", reach_file("7.5"));
     dir.write("day.dat", "1\n2\n3\n4\n5\n6\n");
+    write_subbasin(dir, "one.sub", 12.5, "one.wgn");
+    write_subbasin(dir, "two.sub", 8.0, "two.wgn");
+    dir.write("group.dat", "group\n2.0\n3.25\n0.0\n0.02\n1\n2\n3\n4\n5\n6\n");
     auto s = config_state(dir);
     const InputError e = input_error_of([&] { read_configuration(*s, dir, c.text); });
     EXPECT_TRUE(ends_with(e.file(), "fig.fig")) << e.what();
