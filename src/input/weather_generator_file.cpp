@@ -37,6 +37,23 @@ void monthly_row(TextInput& in, float (&row)[months]) {
   for (float& v : row) v = f.F(6, 2);
 }
 
+// The normal deviates of the twelve months' multipliers, drawn in order from a copy of seed:
+// the first uniform, then each deviate from the last uniform and a fresh one. They depend on
+// the seed alone, and subbasins mostly share one, so the last seed's are kept.
+const Array<float, 2>& skewed_normal_deviates(State& s, int seed) {
+  Array<float, 2>& x = s.wgn_skew_deviates;
+  if (seed == s.wgn_skew_deviates_seed && seed != 0) return x;
+  s.wgn_skew_deviates_seed = seed;
+  float u1 = draw_uniform(seed);
+  for (int m = 1; m <= months; ++m)
+    for (int k = 1; k <= skewed_normal_draws; ++k) {
+      const float u2 = draw_uniform(seed);
+      x(k, m) = draw_normal(u1, u2);
+      u1 = u2;
+    }
+  return x;
+}
+
 }  // namespace
 
 void read_weather_generator_file(State& s) {
@@ -137,19 +154,15 @@ void read_weather_generator_file(State& s) {
   // of the rain-amount stream.
   if (s.run_precip_dist_code == 0) {
     const int hru = std::min(sub, s.hru_rand_seeds.upper(2));
-    int seed = stream_seed(s, hru, purpose::rain_amount);
-    float u1 = draw_uniform(seed);
+    const Array<float, 2>& x = skewed_normal_deviates(s, stream_seed(s, hru, purpose::rain_amount));
     for (int m = 1; m <= months; ++m) {
       const float mean = s.wgn_precip_dist(m, 1, sub);
       const float sd = s.wgn_precip_dist(m, 2, sub);
       const float skew = s.wgn_precip_dist(m, 3, sub);
       const float r6 = skew / 6.0f;
       float sum = 0.0f;
-      for (int k = 0; k < skewed_normal_draws; ++k) {
-        const float u2 = draw_uniform(seed);
-        const float x = draw_normal(u1, u2);
-        u1 = u2;
-        const float amount = (std::pow((x - r6) * r6 + 1.0f, 3.0f) - 1.0f) * 2.0f / skew * sd + mean;
+      for (int k = 1; k <= skewed_normal_draws; ++k) {
+        const float amount = (std::pow((x(k, m) - r6) * r6 + 1.0f, 3.0f) - 1.0f) * 2.0f / skew * sd + mean;
         sum += std::max(amount, 0.01f);
       }
       s.wgn_precip_adj(m, sub) = sum > 0.0f ? mean * 1000.0f / sum : 1.0f;

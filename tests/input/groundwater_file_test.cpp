@@ -1,7 +1,6 @@
 // The groundwater file: aquifer settings, their defaults and the daily factors derived.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,10 @@ TEST(GroundwaterFile, NineLinesGiveTheDefaults) {
   read_groundwater(*s, lines);
   EXPECT_EQ(s->hru_da_st(1), 1000.0f);
   EXPECT_EQ(s->hru_sa_no3_kgha(1), 0.0f);
-  EXPECT_FLOAT_EQ(s->hru_sa_no3_decay(1), std::exp(-0.693f / 365.0f));
+  EXPECT_FLOAT_EQ(s->hru_sa_no3_decay(1), 0.9981032f);  // exp(-0.693 / 365): a half-life of a year
   EXPECT_EQ(s->hru_da_alpha_fact(1), 1.0f);
-  EXPECT_FLOAT_EQ(s->hru_gw_alpha_fact(1), std::exp(-0.048f));
-  EXPECT_FLOAT_EQ(s->hru_gw_delay_fact(1), std::exp(-1.0f / (31.0f + 1e-6f)));
+  EXPECT_FLOAT_EQ(s->hru_gw_alpha_fact(1), 0.9531338f);  // exp(-0.048)
+  EXPECT_FLOAT_EQ(s->hru_gw_delay_fact(1), 0.9682567f);  // exp(-1 / 31)
 }
 
 TEST(GroundwaterFile, Derivations) {
@@ -46,11 +45,12 @@ TEST(GroundwaterFile, Derivations) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {"a delay of 0 becomes 0.1 day", 4, "0.0", &State::hru_gw_delay_fact, std::exp(-1.0f / 0.100001f)},
+      // exp(-1 / 0.100001); a delay left at 0 would give 0.
+      {"a delay of 0 becomes 0.1 day", 4, "0.0", &State::hru_gw_delay_fact, 4.540447e-5f},
       {"5 mg/L of nitrate over 1000 mm", 12, "5.0", &State::hru_sa_no3_kgha, 50.0f},
-      {"a half-life of 0.693 days", 14, "0.693", &State::hru_sa_no3_decay, std::exp(-1.0f)},
-      {"no half-life: the basin's", 14, "0.0", &State::hru_sa_no3_decay, std::exp(-0.693f / 5.0f)},
-      {"a deep recession constant", 17, "0.01", &State::hru_da_alpha_fact, std::exp(-0.01f)},
+      {"a half-life of 0.693 days", 14, "0.693", &State::hru_sa_no3_decay, 0.3678794f},  // exp(-1)
+      {"no half-life: the basin's", 14, "0.0", &State::hru_sa_no3_decay, 0.8705762f},  // exp(-0.693 / 5)
+      {"a deep recession constant", 17, "0.01", &State::hru_da_alpha_fact, 0.9900498f},  // exp(-0.01)
       {"organic N below 1e-6 is none", 15, "0.0000005", &State::hru_latgw_orgn_mgl, 0.0f},
   };
   for (const Case& c : cases) {
@@ -60,9 +60,8 @@ TEST(GroundwaterFile, Derivations) {
     std::vector<std::string> lines = groundwater_lines();
     lines[static_cast<std::size_t>(c.line - 2)] = c.value;
     read_groundwater(*s, lines);
-    EXPECT_NEAR((s.get()->*c.member)(1), c.expected, 1e-6f * std::max(1.0f, c.expected));
+    EXPECT_NEAR((s.get()->*c.member)(1), c.expected, 2e-6f * c.expected);
   }
-  EXPECT_NEAR(std::exp(-1.0f / 0.100001f), 0.0000454f, 1e-7f);
 }
 
 TEST(GroundwaterFile, TheSubbasinsChannelKeepsTheRevapOfItsLastHru) {

@@ -216,7 +216,7 @@ TEST_F(Subbasin, SubbasinDefaults) {
   };
   const std::vector<Case> cases = {
       {"0.9", "1.0", 0.7f, 0.42f},
-      {"0.003", "0.01", 0.005f, 0.42f * std::pow(0.01f, -0.125f)},
+      {"0.003", "0.01", 0.005f, 0.7468774f},  // 0.42 x 0.01^-0.125 = 0.42 x 10^0.25
       {"0.05", "0.0001", 0.05f, 0.9f},
   };
   for (const Case& c : cases) {
@@ -236,7 +236,6 @@ TEST_F(Subbasin, SubbasinDefaults) {
     EXPECT_EQ(s->sub_forecast_region(1), 1);
     EXPECT_EQ(s->sub_band_melt_max(10, 1), 4.5f);
   }
-  EXPECT_NEAR(0.42f * std::pow(0.01f, -0.125f), 0.75f, 0.005f);
 }
 
 TEST_F(Subbasin, TheAlternateLayoutGivesEveryBandTheSnowValuesOfLine3) {
@@ -299,8 +298,9 @@ TEST_F(Subbasin, ThePrecipitationLapseRateIsPerWetDay) {
   SubbasinFile f;
   f.precip_lapse = "120.0";
   read(1, f);
-  ASSERT_GT(s->wgn_wet_days_annual(1), 0.0f);
-  EXPECT_FLOAT_EQ(s->sub_precip_lapse(1), 120.0f / s->wgn_wet_days_annual(1));
+  // The test station is wet on a third of the days (0.2 / (1 - 0.6 + 0.2)): 122 of 366.
+  EXPECT_NEAR(s->wgn_wet_days_annual(1), 122.0f, 1e-4f);
+  EXPECT_NEAR(s->sub_precip_lapse(1), 0.9836066f, 1e-6f);  // 120 mm/km over 122 wet days
 }
 
 TEST_F(Subbasin, RetentionIrrigationReachesDeepPermeableFlatUrbanHrus) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -551,11 +554,20 @@ TEST(WatershedConfiguration, TheExampleBasinIsReadWithEveryFileItNames) {
   const std::string saved = dir.read("outlet.sav");
   EXPECT_EQ(saved.substr(0, 57), "Example basin: three subbasins, seven HRUs, one reservoir");
   EXPECT_NE(saved.find("\n\n\n DAY YEAR HR   WATER m^3 "), std::string::npos);
-  // The files of the routing commands are all there (a missing one would be created empty).
-  for (const char* name : {"000010000.rte", "000010000.swq", "000020000.rte", "000020000.swq", "000030000.rte",
-                           "000030000.swq", "000030000.res", "000030000.lwq", "point1.dat"})
-    EXPECT_EQ(before.count(name), 1u) << name;
-  EXPECT_EQ(before.count("outlet.sav"), 0u);
+  // Every file the commands name was found: of the nine-digit names of subbasin, HRU and
+  // reach files, reading created only the pond files the subbasins name, which the example
+  // leaves out (a missing input is created empty). And no file it read was rewritten.
+  std::set<std::string> created;
+  for (const std::string& name : dir.files())
+    if (before.count(name) == 0 && name.size() > 10 && name[9] == '.' &&
+        name.find_first_not_of("0123456789") == 9)
+      created.insert(name);
+  EXPECT_EQ(created, (std::set<std::string>{"000010000.pnd", "000020000.pnd", "000030000.pnd"}));
+  for (const std::string& name : before) {
+    std::ifstream original(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin" / name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dir.read(name), text) << name;
+  }
 }
 
 }  // namespace

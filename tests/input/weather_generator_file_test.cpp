@@ -84,10 +84,7 @@ TEST_F(WeatherGenerator, StationValuesAndTheirDerivations) {
   float wet = 0.0f;
   for (int m = 1; m <= 12; ++m) wet += s->wgn_wet_probs(3, m, 2) * (s->month_cum_days(m + 1) - s->month_cum_days(m));
   EXPECT_NEAR(s->wgn_wet_days_annual(2), wet, 1e-3f);
-  // The skewed-normal multipliers are drawn; the other distribution leaves them at 1.
   for (int m = 1; m <= 12; ++m) {
-    EXPECT_GT(s->wgn_precip_adj(m, 2), 0.5f);
-    EXPECT_LT(s->wgn_precip_adj(m, 2), 1.5f);
     EXPECT_GE(s->wgn_halfhr_frac(m, 2), 0.1f);
     EXPECT_LE(s->wgn_halfhr_frac(m, 2), 0.95f);
   }
@@ -95,6 +92,78 @@ TEST_F(WeatherGenerator, StationValuesAndTheirDerivations) {
   s->run_precip_dist_code = 1;
   read(st);
   EXPECT_EQ(s->wgn_precip_adj(3, 2), 1.0f);
+}
+
+// Multipliers of the skewed-normal amounts for the default station (60 mm a month, sd 8,
+// skew 1.5, wet-day probabilities 0.2 and 0.6) and for a wetter, more skewed one, from HRU 2's
+// default rain-amount seed 1631331038 after its one draw at initialisation (857034417).
+// Expected values from a short python3 script of the published steps in single precision:
+// Park-Miller seed x 16807 mod (2^31 - 1) times 4.656612875e-10, Box-Muller cosine deviates
+// from consecutive uniforms, 1000 amounts ((x - g/6) g/6 + 1)^3 - 1) 2/g sd + mean a month,
+// each at least 0.01, multiplier = mean x 1000 / sum.
+constexpr std::array<float, 12> default_station_adj = {0.9329429f, 1.0217164f, 0.9081873f, 0.9445034f,
+                                                        0.9999434f, 0.9654905f, 0.9755600f, 0.9387767f,
+                                                        0.9218003f, 0.8998853f, 0.9518428f, 0.9515570f};
+constexpr std::array<float, 12> wet_station_adj = {1.0343964f, 1.1301962f, 0.9900706f, 1.0334694f,
+                                                    1.1140223f, 1.0462608f, 1.0817086f, 1.0233638f,
+                                                    1.0016080f, 0.9665596f, 1.0461855f, 1.0587637f};
+
+Station wet_station() {
+  Station st;
+  st.rows[Station::precip] = all(90.0f);
+  st.rows[Station::precip_sd] = all(14.0f);
+  st.rows[Station::skew] = all(3.0f);
+  return st;
+}
+
+void expect_multipliers(const State& s, int sub, const std::array<float, 12>& expected) {
+  for (int m = 1; m <= 12; ++m) EXPECT_NEAR(s.wgn_precip_adj(m, sub), expected[m - 1], 2e-6f) << "month " << m;
+}
+
+TEST_F(WeatherGenerator, SkewedNormalMultipliersOfTwoStations) {
+  read(Station());
+  expect_multipliers(*s, 2, default_station_adj);
+  SetUp();
+  read(wet_station());
+  expect_multipliers(*s, 2, wet_station_adj);
+}
+
+// Subbasins 2 and 3 draw from the same default seeds: the second reuses the first one's
+// deviates and must still apply its own statistics, exactly as a fresh store would.
+TEST_F(WeatherGenerator, SubbasinsOfOneSeedShareDeviatesNotMultipliers) {
+  auto fresh = [](int cycles, int sub, const Station& st) {
+    auto f = reader_state({.subbasins = 3, .hrus = 3});
+    f->run_random_cycles = cycles;
+    init_random_streams(*f);
+    f->current_subbasin = sub;
+    f->bsn_halfhr_rain_adj = 1.0f;
+    testing::read_text(*f, FileRole::weather_generator_file, read_weather_generator_file, st.text(), "b.wgn");
+    return f;
+  };
+  for (int cycles : {0, 3}) {
+    SCOPED_TRACE(cycles);
+    auto t = reader_state({.subbasins = 3, .hrus = 3});
+    t->run_random_cycles = cycles;
+    init_random_streams(*t);
+    t->bsn_halfhr_rain_adj = 1.0f;
+    // Under a seed code HRU 1 has seeds of its own: subbasin 1 may not lend its deviates on.
+    for (int sub = 1; sub <= 3; ++sub) {
+      t->current_subbasin = sub;
+      const Station st = sub == 2 ? Station() : wet_station();
+      testing::read_text(*t, FileRole::weather_generator_file, read_weather_generator_file, st.text(), "b.wgn");
+    }
+    for (int sub = 1; sub <= 3; ++sub) {
+      SCOPED_TRACE(sub);
+      auto alone = fresh(cycles, sub, sub == 2 ? Station() : wet_station());
+      for (int m = 1; m <= 12; ++m) EXPECT_EQ(t->wgn_precip_adj(m, sub), alone->wgn_precip_adj(m, sub)) << m;
+    }
+    if (cycles == 0) {
+      expect_multipliers(*t, 2, default_station_adj);
+      expect_multipliers(*t, 3, wet_station_adj);
+    } else {
+      EXPECT_NE(t->wgn_precip_adj(1, 1), t->wgn_precip_adj(1, 3));  // same statistics, other seed
+    }
+  }
 }
 
 TEST_F(WeatherGenerator, LatitudeHumidityRegionAndTheSubbasinsHrus) {

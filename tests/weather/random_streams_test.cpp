@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -133,56 +135,65 @@ TEST(RandomStreams, SeedCodeZeroGivesTheDefaultStreams) {
   }
 }
 
+// Expected seeds and permutations from a short python3 script of the published steps: the
+// private seed 64298628 drawn by Schrage's generator; for each slot j, n = trunc(100 x code x u)
+// further draws, then slot j of HRU 1 = the private seed; the shuffle swaps entries i and
+// trunc(i u + 1) for i = 9 down to 1; slot 10 copies slot perm(6); slots perm(2), perm(3),
+// perm(8) and perm(9) then advance by one draw for the kept uniforms.
 TEST(RandomStreams, ASeedCodeReseedsHruOneAndShufflesThePurposes) {
-  auto a = streams_state(2, 1);
-  std::vector<int> perm;
-  for (int p = 1; p <= 9; ++p) perm.push_back(a->wgn_stream_perm(p));
-  std::vector<int> sorted = perm;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_NE(perm, sorted);
+  struct Case {
+    int code;
+    std::array<int, 9> perm;
+    std::array<int, 10> hru1, hru2;
+  };
+  const std::vector<Case> cases = {
+      {1,
+       {5, 8, 3, 9, 4, 7, 6, 2, 1},
+       {111944466, 406502709, 1513681060, 733417014, 1260529750, 1618608510, 676848178, 411523358, 232807808,
+        676848178},
+       {908250607, 1948832765, 857034417, 67377721, 366304404, 1094585182, 1767585417, 608439319, 392682216,
+        1767585417}},
+      {2,
+       {6, 7, 1, 3, 8, 4, 9, 5, 2},
+       {1178039366, 861825523, 694797295, 547819810, 547763113, 1347978558, 351428631, 1369123395, 1084305138,
+        547819810},
+       {908250607, 1948832765, 1631331038, 67377721, 1789985726, 1094585182, 1666814568, 1980520317, 392682216,
+        67377721}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto s = streams_state(2, c.code);
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(s->wgn_stream_perm(p), c.perm[p - 1]) << "purpose " << p;
+    for (int k = 1; k <= 10; ++k) {
+      EXPECT_EQ(s->hru_rand_seeds(k, 1), c.hru1[k - 1]) << "HRU 1 slot " << k;
+      EXPECT_EQ(s->hru_rand_seeds(k, 2), c.hru2[k - 1]) << "HRU 2 slot " << k;
+    }
+    // The kept rain uniform is the draw that advanced its slot.
+    const int rain_slot = c.perm[2];
+    EXPECT_EQ(s->hru_wgn_uniform_rain(2), static_cast<float>(c.hru2[rain_slot - 1] * 4.656612875e-10));
 
-  // HRU 1 has new seeds in its untouched slots; HRU 2 keeps the defaults there.
-  const int untouched[] = {a->wgn_stream_perm(1), a->wgn_stream_perm(4), a->wgn_stream_perm(5),
-                           a->wgn_stream_perm(6), a->wgn_stream_perm(7)};
-  for (int k : untouched) {
-    EXPECT_NE(a->hru_rand_seeds(k, 1), defaults[k - 1]) << k;
-    EXPECT_EQ(a->hru_rand_seeds(k, 2), defaults[k - 1]) << k;
+    // Initialising again restarts the streams from the defaults.
+    s->run_random_cycles = 0;
+    init_random_streams(*s);
+    EXPECT_EQ(s->hru_rand_seeds(1, 1), defaults[0]);
+    EXPECT_EQ(s->wgn_stream_perm(9), 9);
   }
-  for (int j = 1; j <= 2; ++j) EXPECT_EQ(a->hru_rand_seeds(10, j), a->hru_rand_seeds(a->wgn_stream_perm(6), j));
-
-  // The same code gives the same streams, another code others.
-  auto b = streams_state(2, 1);
-  auto c = streams_state(2, 2);
-  bool differs = false;
-  for (int k = 1; k <= 10; ++k) {
-    EXPECT_EQ(a->hru_rand_seeds(k, 1), b->hru_rand_seeds(k, 1));
-    differs = differs || a->hru_rand_seeds(k, 1) != c->hru_rand_seeds(k, 1);
-  }
-  EXPECT_TRUE(differs);
-
-  // Initialising again restarts the streams from the defaults.
-  a->run_random_cycles = 0;
-  init_random_streams(*a);
-  EXPECT_EQ(a->hru_rand_seeds(1, 1), defaults[0]);
-  EXPECT_EQ(a->wgn_stream_perm(9), 9);
 }
 
+// Expected scales from a short python3 script of the published steps in single precision:
+// 10100 over the sum of (-ln u)^e of 10000 uniforms drawn by Schrage's generator from HRU 1's
+// rain-amount seed 1631331038 after its one draw at initialisation (857034417).
 TEST(RandomStreams, MixedExponentialScale) {
-  auto s = streams_state(1, 0);
-  const int seed_before = stream_seed(*s, 1, purpose::rain_amount);
-  s->run_precip_mexp_exponent = 1.0f;
-  compute_mixed_exponential_scale(*s);
-  EXPECT_NEAR(s->run_precip_mexp_scale, 1.01f, 0.03f);
-  EXPECT_EQ(stream_seed(*s, 1, purpose::rain_amount), seed_before);
-
-  // The scale brings the sample mean of (-ln u)^e x scale to 1.01.
-  s->run_precip_mexp_exponent = 1.3f;
-  compute_mixed_exponential_scale(*s);
-  int seed = seed_before;
-  double sum = 0.0;
-  for (int i = 0; i < 10000; ++i) sum += std::pow(-std::log(draw_uniform(seed)), 1.3f) * s->run_precip_mexp_scale;
-  EXPECT_NEAR(sum / 10000, 1.01, 1e-3);
+  for (auto [exponent, scale] : {std::pair{1.0f, 1.017217f}, std::pair{1.3f, 0.8749392f}}) {
+    SCOPED_TRACE(exponent);
+    auto s = streams_state(1, 0);
+    const int seed_before = stream_seed(*s, 1, purpose::rain_amount);
+    ASSERT_EQ(seed_before, 857034417);
+    s->run_precip_mexp_exponent = exponent;
+    compute_mixed_exponential_scale(*s);
+    EXPECT_NEAR(s->run_precip_mexp_scale, scale, 2e-6f);
+    EXPECT_EQ(stream_seed(*s, 1, purpose::rain_amount), seed_before);  // drawn from a copy
+  }
 }
 
 }  // namespace
