@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/free_format.hpp"
@@ -41,6 +42,10 @@ constexpr int soil_layers_without_depths = 10;
 // Room for the layers the soil reader adds: a top layer and two septic biozone boundaries,
 // with one slot to spare.
 constexpr int soil_added_layer_slots = 4;
+
+// Every count, and the number one past it (the first HRU of the next subbasin, the channel
+// slots), must fit in an int; sums are taken in 64 bits and checked against this.
+constexpr long long count_ceiling = INT_MAX - 1;
 
 constexpr int basin_option_hourly = 1;  // daily rain with Green & Ampt on 24 hourly steps
 constexpr int hourly_step_slots = 24;
@@ -282,8 +287,9 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
   skip_required(in, subbasin_lines_before_hru_count);
   const int hrus = required_value(in);  // line 53
   if (hrus < 0) fail_value(in, msg::count_below_zero, hrus);
-  if (hrus > INT_MAX - d.hru_count) fail_value(in, msg::count_too_large, hrus);
-  d.hru_count += hrus;
+  const long long total = static_cast<long long>(d.hru_count) + hrus;
+  if (total > count_ceiling) fail_value(in, msg::count_too_large, hrus);
+  d.hru_count = static_cast<int>(total);
   skip_required(in, subbasin_lines_after_hru_count);
   count_hru_file_dimensions(s, in, first_hru, d.hru_count, dir);
   first_hru = d.hru_count + 1;
@@ -291,11 +297,19 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
 }
 
 struct CommandCounts {
-  int records = 0;  // command records, the closing record included
+  std::string file;  // the configuration, named by the errors of the derived counts
+  long long records = 0;  // command records, the closing record included
   int largest_slot = 0;
-  int transfers = 0;
-  int saves = 0;
+  long long transfers = 0;
+  long long saves = 0;
 };
+
+// A count derived from the configuration's commands, refused when the tables cannot take it.
+int configuration_count(const CommandCounts& c, long long count) {
+  if (count > count_ceiling)
+    throw InputError(c.file, 0, std::string(msg::count_too_large) + " " + std::to_string(count));
+  return static_cast<int>(count);
+}
 
 CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name) {
   ModelDimensions& d = s.dim;
@@ -303,6 +317,7 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
   int first_hru = 1;
   TextInput in;
   open_named(in, dir, name);
+  c.file = in.name();
   // A configuration that is not there stops the run; one that ends before its closing record
   // ends its list there, as the configuration reader takes it. The line that follows a
   // command must be there.
@@ -413,18 +428,20 @@ void count_model_dimensions(State& s, const std::string& dir) {
   const CommandCounts c = count_configuration(s, dir, m.configuration);
 
   const bool landscape = s.landscape_routing_seen != 0;
-  if (landscape) d.hru_group_count = std::max(d.hru_group_count, 2 * d.subbasin_count);
+  const long long subbasins = d.subbasin_count;
+  if (landscape)
+    d.hru_group_count = configuration_count(c, std::max<long long>(d.hru_group_count, 2 * subbasins));
   for (int* count : {&d.hru_count, &d.subbasin_count, &d.reach_count, &d.constant_record_count,
                      &d.daily_record_count, &d.subdaily_record_count, &d.monthly_record_count,
                      &d.annual_record_count, &d.reservoir_count})
     *count = std::max(*count, 1);
 
-  d.hydrograph_count = std::max(c.largest_slot, 1) + c.transfers + c.saves + 1;
-  if (landscape) d.hydrograph_count += 6 * d.subbasin_count;
+  long long slots = std::max(c.largest_slot, 1) + c.transfers + c.saves + 1;
+  if (landscape) slots += 6LL * d.subbasin_count;
   // The command table holds every command record, and under landscape routing four internal
   // rows per subbasin behind them.
-  const int command_rows = c.records + (landscape ? 4 * d.subbasin_count - 1 : 0);
-  d.hydrograph_count = std::max(d.hydrograph_count, command_rows);
+  const long long command_rows = c.records + (landscape ? 4LL * d.subbasin_count - 1 : 0);
+  d.hydrograph_count = configuration_count(c, std::max(slots, command_rows));
 
   d.max_rotation_plantings = std::max(d.max_rotation_plantings + 1, 2);
   d.layer_slots += soil_added_layer_slots;

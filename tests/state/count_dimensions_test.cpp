@@ -491,6 +491,7 @@ struct ErrorCase {
   std::string named;    // the file the error names
   int line;             // the line it names
   std::string value;    // text the message holds
+  std::vector<std::pair<std::string, std::string>> more = {};  // further files written first
 };
 
 TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
@@ -526,11 +527,18 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"management file of 29 lines", "h1.mgt", filler_lines(29), "h1.mgt", 30, "end of file"},
       {"blank soil file name", "sub1.sub", subbasin_file(1, {HruLine{"h1.mgt", "", "h1.chm", 0}}),
        "sub1.sub", 62, "blank"},
+      // HRU counts are summed in 64 bits: the subbasin that takes the sum beyond an int is named.
+      {"HRU count beyond an int", "sub1.sub", subbasin_file(2147483647, {HruLine()}), "sub1.sub", 53,
+       "2147483647"},
+      {"HRU counts whose sum is beyond an int", "sub2.sub", subbasin_file(2147483646, {HruLine()}),
+       "sub2.sub", 53, "2147483646",
+       {{"basin.fig", configuration_file({{1, 1, 1, "sub1.sub"}, {1, 2, 2, "sub2.sub"}})}}},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     write_minimal_basin(dir);
+    for (const auto& [name, text] : c.more) dir.write(name, text);
     if (c.text.empty())
       dir.remove(c.file);
     else
