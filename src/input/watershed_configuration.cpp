@@ -452,6 +452,9 @@ void read_watershed_configuration(State& s) {
     update_slot_areas(s, r);
     if (r.icode == 0) break;
   }
+  // A file with no command at all (empty, or a name that is no file) would run a basin of
+  // nothing to a successful end.
+  if (s.cmd_index == 0) in.fail_at(in.line_number() + 1, msg::configuration_without_commands);
   s.cmd_count = s.cmd_index;
   s.files.close(FileRole::configuration);
 }

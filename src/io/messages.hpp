@@ -71,6 +71,9 @@ inline constexpr const char* group_before_subbasin = "HRU group command before t
 inline constexpr const char* outflow_file_blank = "no outflow file named for reservoir outflow method";
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";
+inline constexpr const char* configuration_without_commands =
+    "no command in the watershed configuration (an empty file, or a name that is not a file)";
+inline constexpr const char* configuration_is_directory = "the watershed configuration named is a directory:";
 
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";

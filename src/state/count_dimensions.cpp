@@ -5,6 +5,7 @@
 // from a file than the plain count says, the count follows the reader.
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,9 @@ MasterFileCounts read_master_control_counts(const std::string& dir) {
 
   skip_required(in, 6);
   m.configuration = required_name(in, required_line(in), 1);  // line 7
+  // A directory would read as an empty configuration.
+  if (std::error_code ec; std::filesystem::is_directory(path_in(dir, m.configuration.trimmed()), ec))
+    in.fail(std::string(msg::configuration_is_directory) + " " + std::string(m.configuration.trimmed()));
   m.years = required_value(in);                                // line 8
   if (m.years > INT_MAX - 2) fail_value(in, msg::count_too_large, m.years);
   skip_required(in, 6);

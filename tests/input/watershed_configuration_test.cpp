@@ -370,6 +370,9 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
       {"blank reach file name", Command{"route", 2, 3, 1, 1}.line() + names_line(""), 2,
        "blank file name where a file is required"},
       {"missing file-name line", Command{"route", 2, 3, 1, 1}.line(), 2, "end of file where a line is required"},
+      {"empty file", "", 1, "no command in the watershed configuration (an empty file, or a name that is not a file)"},
+      {"comments only", "* a basin\n* of nothing\n", 3,
+       "no command in the watershed configuration (an empty file, or a name that is not a file)"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -503,6 +503,8 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
   short_master.lines = 52;
   MasterFile blank_configuration;
   blank_configuration.configuration = "";
+  MasterFile directory_configuration;
+  directory_configuration.configuration = "tree";
   std::string bad_soil = soil_file({300, 1000});
   bad_soil.replace(bad_soil.find("300.00"), 6, "3OO.00");
 
@@ -512,6 +514,8 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"unreadable year count", "file.cio", bad_years.text(), "file.cio", 8, "\"ten\""},
       {"unreadable gauge count", "file.cio", bad_gauges.text(), "file.cio", 26, "\"2.5\""},
       {"blank configuration name", "file.cio", blank_configuration.text(), "file.cio", 7, "blank"},
+      {"configuration a directory", "file.cio", directory_configuration.text(), "file.cio", 7,
+       "directory: tree"},
       {"configuration missing", "basin.fig", "", "basin.fig", 1, "end of file"},
       {"subbasin command without its file line", "basin.fig", command_record(1, 1, 1),
        "basin.fig", 2, "end of file"},
@@ -539,6 +543,7 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
     TempDir dir;
     write_minimal_basin(dir);
     for (const auto& [name, text] : c.more) dir.write(name, text);
+    std::filesystem::create_directory(dir.path() + "/tree");
     if (c.text.empty())
       dir.remove(c.file);
     else
