@@ -30,6 +30,7 @@ inline constexpr const char* snow_cover_half_frac =
 inline constexpr const char* too_many_urban_codes = "more urban land codes than the list holds (30):";
 inline constexpr const char* no_wq_file = "(no in-stream water-quality file named)";
 inline constexpr const char* database_record_outside = "record number outside the table of the";
+inline constexpr const char* database_record_repeated = "record number given twice in the";
 inline constexpr const char* curve_not_fitted = "curve cannot be fitted through its points for plant record";
 inline constexpr const char* stomatal_vpd_point =
     "the vapour pressure deficit of the conductance curve must differ from 1 for plant record";
