@@ -318,6 +318,8 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
       {"unreadable list entry", CioFile().line(69, "   1   a"), true, 69, "\"a\""},
       {"19 precipitation files", CioFile().set(18, 19), true, 18, "19"},
       {"19 temperature files", CioFile().set(22, 19), true, 22, "19"},
+      {"negative precipitation files", CioFile().set(18, -2), true, 18, "count below 0: precipitation files -2"},
+      {"negative temperature files", CioFile().set(22, -1), true, 22, "count below 0: temperature files -1"},
       {"precipitation gauges beyond the tables", CioFile().set(18, 5).set(19, 0).set(20, 10), true, 19, "50"},
       {"gauges per file beyond any count", CioFile().set(18, 18).set(19, 0).set(20, 2000000000), true, 19,
        "36000000000"},
