@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "input/input_checks.hpp"
-#include "input/list_values.hpp"
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
+#include "io/list_values.hpp"
 #include "io/messages.hpp"
 #include "state/capacities.hpp"
 #include "state/state.hpp"
