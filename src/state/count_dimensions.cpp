@@ -13,6 +13,7 @@
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/free_format.hpp"
+#include "io/list_values.hpp"
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
 #include "state/allocation.hpp"
@@ -23,8 +24,6 @@
 namespace zelm {
 
 namespace {
-
-constexpr int septic_capacity = 50;  // septic database codes
 
 // Lines skipped before the counted lines of each file.
 constexpr int basin_lines_before_option = 17;
@@ -171,24 +170,18 @@ int read_basin_routing_option(const std::string& dir, const FileName& name) {
   return option;
 }
 
-// How the record number of a database record is written.
+// How the record number of a fixed-column database record is written.
 struct DatabaseLayout {
   int title_lines;   // before the first record; they must be there
   int record_lines;  // a record cut short by the end of the file does not count
-  int number_width;  // columns 1..width; 0: the first free-format value
+  int number_width;  // columns 1..width
   int capacity;      // highest record number the reader can store
-  bool end_below_zero;  // a number of 0 or less ends the reader's records, not only 0
 };
 
 int record_number(const TextInput& in, std::string_view line, int width) {
   int number = 0;
-  if (width == 0) {
-    std::string_view token;
-    if (!first_value_token(line, token) || !parse_integer(token, number)) number = 0;
-  } else {
-    FixedFields f(in, line);
-    if (!f.try_I(width, number)) number = 0;
-  }
+  FixedFields f(in, line);
+  if (!f.try_I(width, number)) number = 0;
   return number;
 }
 
@@ -206,8 +199,51 @@ int highest_record_number(const std::string& dir, const FileName& name, const Da
     const int number = record_number(in, line, db.number_width);
     const int first_line = in.line_number();
     if (in.skip_lines(db.record_lines - 1) < db.record_lines - 1) break;
-    if (number == 0 || (db.end_below_zero && number < 0)) reader_stopped = true;
+    if (number == 0) reader_stopped = true;
     if (number > db.capacity) {
+      if (!reader_stopped)
+        in.fail_at(first_line, std::string(msg::record_above_capacity) + " " + std::to_string(number));
+      continue;
+    }
+    highest = std::max(highest, number);
+  }
+  in.close();
+  return highest;
+}
+
+// Passes over one plant record as the plant reader reads it: the number, code and class,
+// then reads of 10 values each for the growth, nutrient and stress parameters, each
+// starting on a new line and running on over blank lines, then one line of tree values.
+// False when the file ends within the record.
+bool next_plant_record(TextInput& in, ListValues& values, int& number, int& first_line) {
+  number = 0;
+  std::string_view code;
+  int plant_class = 0;
+  if (!ListRead(values)(number)(code)(plant_class).complete()) return false;
+  first_line = in.line_number();
+  for (int read = 0; read < 3; ++read) {
+    float v[10];
+    ListRead r(values);
+    for (float& x : v) r(x);
+    if (!r.complete()) return false;
+  }
+  std::string_view line;
+  return in.next_line(line);
+}
+
+// The highest plant record number; as highest_record_number, with the records as the
+// plant reader takes them (a blank line between records does not shift them).
+int highest_plant_number(const std::string& dir, const FileName& name) {
+  TextInput in;
+  open_named(in, dir, name);
+  ListValues values(in);
+  int highest = 0;
+  bool reader_stopped = false;
+  int number = 0;
+  int first_line = 0;
+  while (next_plant_record(in, values, number, first_line)) {
+    if (number <= 0) reader_stopped = true;
+    if (number > cap::plant_names) {
       if (!reader_stopped)
         in.fail_at(first_line, std::string(msg::record_above_capacity) + " " + std::to_string(number));
       continue;
@@ -402,17 +438,16 @@ void count_model_dimensions(State& s, const std::string& dir) {
     d.steps_per_day = std::max(hourly_step_slots,
                                m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 0);
 
-  d.plant_max_id = highest_record_number(dir, m.plant, {0, 5, 0, cap::plant_names, true});
-  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names, false});
+  d.plant_max_id = highest_plant_number(dir, m.plant);
+  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
-    const int highest = highest_record_number(
-        dir, m.septic, {septic_title_lines, 3, 3, septic_capacity, false});
+    const int highest = highest_record_number(dir, m.septic, {septic_title_lines, 3, 3, cap::septic_names});
     d.septic_type_max_id = std::max(highest, 1);
   }
-  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names, false});
-  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names, false});
-  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names, false});
+  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names});
+  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names});
+  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names});
   for (int* highest : {&d.plant_max_id, &d.urban_max_id, &d.fertilizer_max_id, &d.pesticide_max_id,
                        &d.tillage_max_id})
     *highest = std::max(*highest, 1);

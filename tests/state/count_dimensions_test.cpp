@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/startup_readers.hpp"
 #include "io/errors.hpp"
 #include "state/allocation.hpp"
 #include "state/count_dimensions.hpp"
@@ -401,6 +402,51 @@ TEST(CountDimensions, DatabaseHighestRecordNumbers) {
   EXPECT_EQ(d.pesticide_max_id, 9);
   EXPECT_EQ(d.fertilizer_max_id, 6);
   EXPECT_EQ(d.urban_max_id, 2);
+}
+
+// The plant records are counted as the plant reader takes them: each read of values runs on
+// over blank lines, so a blank line between records or a record's values spread over two
+// lines do not shift the records that follow.
+TEST(CountDimensions, PlantRecordsAreCountedAsThePlantReaderReadsThem) {
+  const std::string p3 = plant_database({3});
+  const std::string p12 = plant_database({12});
+  std::string spread = plant_database({12});  // line 2 of the record split in two
+  spread.replace(spread.find("  0.05  0.50"), 0, "\n");
+  struct Case {
+    const char* what;
+    std::string text;
+    int highest;
+  };
+  const std::vector<Case> cases = {
+      {"a blank line between records", p3 + "\n" + p12, 12},
+      {"blank lines before the first record and between", "\n\n" + p3 + "\n\n" + p12 + plant_database({7}), 12},
+      {"values of a read on two lines", p3 + spread, 12},
+      {"a record cut short after a blank line", p12 + "\n" + plant_database({40}).substr(0, 60), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_minimal_basin(dir);
+    dir.write("plant.dat", c.text);
+    auto s = count_in(dir);
+    EXPECT_EQ(s->dim.plant_max_id, c.highest);
+    // The plant reader then stores every record of the file within the tables.
+    allocate_model_arrays(*s);
+    s->files.open_named_input(FileRole::plant_database, 0, dir.path() + "/plant.dat");
+    read_plant_database(*s);
+    EXPECT_EQ(s->plt_code(c.highest).str(), "PLNT");
+  }
+  // Beyond the capacity, after a blank line: refused at the record's first line.
+  TempDir dir;
+  write_minimal_basin(dir);
+  dir.write("plant.dat", p3 + "\n" + plant_database({5001}));
+  try {
+    count_in(dir);
+    ADD_FAILURE() << "no input error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 7) << e.what();
+    EXPECT_NE(e.message().find("5001"), std::string::npos) << e.what();
+  }
 }
 
 TEST(CountDimensions, MissingOrEmptyDatabasesGiveOneRecord) {
