@@ -344,6 +344,8 @@ void read_septic_database(State& s) {
   FileName name = s.run_septic_db_file;
   if (name.blank()) return;
   TextInput& in = s.files.open_input(FileRole::septic_database, 0, name.str());
+  // Named and not there: say so, rather than meet the end of an empty file.
+  if (!in.exists()) in.fail_at(0, msg::septic_database_missing);
   skip_required(in, 4);  // the title lines
   const int highest = std::min(s.dim.septic_type_max_id, std::min(s.sep_bod_conc.upper(1), s.sep_code.upper(1)));
   read_records<3>(in, "septic", 3, highest, [&](int k, const std::string_view* line) {

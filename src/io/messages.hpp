@@ -31,6 +31,8 @@ inline constexpr const char* too_many_urban_codes = "more urban land codes than 
 inline constexpr const char* no_wq_file = "(no in-stream water-quality file named)";
 inline constexpr const char* database_record_outside = "record number outside the table of the";
 inline constexpr const char* database_record_repeated = "record number given twice in the";
+inline constexpr const char* septic_database_missing =
+    "the septic database named on line 78 of file.cio does not exist";
 inline constexpr const char* curve_not_fitted = "curve cannot be fitted through its points for plant record";
 inline constexpr const char* stomatal_vpd_point =
     "the vapour pressure deficit of the conductance curve must differ from 1 for plant record";

@@ -442,6 +442,9 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
+    const std::string path = path_in(dir, m.septic.trimmed());
+    if (std::error_code ec; !std::filesystem::exists(path, ec))
+      throw InputError(path, 0, msg::septic_database_missing);
     const int highest = highest_record_number(dir, m.septic, {septic_title_lines, 3, 3, cap::septic_names});
     d.septic_type_max_id = std::max(highest, 1);
   }

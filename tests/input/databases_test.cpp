@@ -531,14 +531,26 @@ TEST_F(SepticDatabase, NitrogenAndPhosphorusSplitsOnlyWhenTheirFieldsAreZero) {
 }
 
 TEST_F(SepticDatabase, NamedButMissingOrShortIsAnErrorAndBlankReadsNothing) {
-  for (const std::string& text : {std::string(), std::string("only\nthree\nlines\n")}) {
+  const struct {
+    bool present;
+    std::string text;
+    int line;
+    const char* message;
+  } cases[] = {
+      {false, "", 0, "the septic database named on line 78 of file.cio does not exist"},
+      {true, "only\nthree\nlines\n", 4, "end of file where a line is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     fs::remove("septwq.dat");
-    if (!text.empty()) write(text);
+    if (c.present) write(c.text);
     try {
       read_septic();
       ADD_FAILURE() << "no error";
     } catch (const InputError& e) {
       EXPECT_EQ(e.file(), "septwq.dat");
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
   make_state(6);

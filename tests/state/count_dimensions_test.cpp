@@ -606,19 +606,33 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
   }
 }
 
-TEST(CountDimensions, NamedSepticDatabaseMustHoldItsTitleLines) {
-  for (const std::string& text : {std::string(), filler_lines(3)}) {
+TEST(CountDimensions, NamedSepticDatabaseMustBeThereWithItsTitleLines) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string text;
+    int line;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing", false, "", 0, "the septic database named on line 78 of file.cio does not exist"},
+      {"empty", true, "", 1, "end of file where a line is required"},
+      {"three title lines", true, filler_lines(3), 4, "end of file where a line is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     MasterFile m;
     m.septic = "septwq.dat";
     write_minimal_basin(dir, m);
-    if (!text.empty()) dir.write("septwq.dat", text);
+    if (c.present) dir.write("septwq.dat", c.text);
     try {
       count_in(dir);
       ADD_FAILURE() << "no input error";
     } catch (const InputError& e) {
       EXPECT_NE(e.file().find("septwq.dat"), std::string::npos);
-      EXPECT_EQ(e.line(), static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
 }
