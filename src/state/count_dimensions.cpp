@@ -306,6 +306,22 @@ void count_management_operations(State& s, const std::string& dir, const FileNam
   in.close();
 }
 
+// Practice lines as the practice reader takes them: after the title, every line that holds
+// text. A blank name or a file that is not there holds none.
+void count_practice_lines(State& s, const std::string& dir, const FileName& name) {
+  if (name.blank()) return;
+  TextInput in;
+  open_named(in, dir, name);
+  int lines = 0;
+  std::string_view line;
+  if (in.next_line(line)) {
+    while (in.next_line(line))
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
+  }
+  s.dim.max_practice_lines = std::max(s.dim.max_practice_lines, lines);
+  in.close();
+}
+
 void count_chemistry_pesticides(State& s, const std::string& dir, const FileName& name) {
   if (name.blank()) return;
   TextInput in;
@@ -411,6 +427,7 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     const FileName management = file_name_field(line, 14);
     const FileName soil = file_name_field(line, 27);
     const FileName chemistry = file_name_field(line, 40);
+    const FileName practices = file_name_field(line, 66);
     FixedFields f(subbasin_file, line);
     f.tab(105);
     int routing_switch = 0;
@@ -420,6 +437,7 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     count_soil_layers(s, dir, soil);
     count_management_operations(s, dir, management);
     count_chemistry_pesticides(s, dir, chemistry);
+    count_practice_lines(s, dir, practices);
   }
 }
 
@@ -467,6 +485,7 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.layer_slots = 0;
   d.max_mgt_ops = 0;
   d.max_rotation_plantings = 0;
+  d.max_practice_lines = 0;
   const CommandCounts c = count_configuration(s, dir, m.configuration);
 
   const bool landscape = s.landscape_routing_seen != 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "input/startup_readers.hpp"
+#include "input/subbasin_readers.hpp"
 #include "io/errors.hpp"
 #include "state/allocation.hpp"
 #include "state/count_dimensions.hpp"
@@ -333,6 +334,50 @@ TEST(CountDimensions, ManagementOperationsAndPlantings) {
     const auto s = count_in(dir);
     EXPECT_EQ(s->dim.max_mgt_ops, c.max_ops);
     EXPECT_EQ(s->dim.max_rotation_plantings, c.plantings);
+  }
+}
+
+// The practice tables are sized by the longest practice file, at least 20 lines, whatever
+// the management files hold.
+TEST(CountDimensions, PracticeLinesFollowTheLongestPracticeFile) {
+  const std::vector<int> long_list(25, 6);
+  std::string with_blanks = practice_file(long_list);
+  with_blanks.insert(with_blanks.find('\n') + 1, "\n   \n");  // blank lines are no practice
+  struct Case {
+    const char* what;
+    std::string first, second;  // practice files of the two HRUs ("": none named)
+    int counted, slots;
+  };
+  const std::vector<Case> cases = {
+      {"no practice file", "", "", 0, 20},
+      {"short files", practice_file({1, 2, 3}), practice_file({6}), 3, 20},
+      {"25 lines and blank lines in the second HRU", practice_file({1, 2, 3}), with_blanks, 25, 25},
+      {"title only", "Conservation practices\n", "", 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_minimal_basin(dir);
+    HruLine a, b;
+    if (!c.first.empty()) a.practices = "a.ops";
+    if (!c.second.empty()) b.practices = "b.ops";
+    dir.write("a.ops", c.first);
+    dir.write("b.ops", c.second);
+    dir.write("sub1.sub", subbasin_file(2, {a, b}));
+    dir.write("h1.mgt", management_file({operation_line(1, 0), operation_line(5, 0)}));
+    auto s = count_in(dir);
+    EXPECT_EQ(s->dim.max_mgt_ops, 3);
+    EXPECT_EQ(s->dim.max_practice_lines, c.counted);
+    allocate_model_arrays(*s);
+    EXPECT_EQ(s->ops_practice_code.count(1), c.slots);
+    EXPECT_EQ(s->ops_waterway_n.count(1), c.slots);
+    if (c.second.empty()) continue;
+    // The practice reader then takes the file whole.
+    s->current_hru = 2;
+    s->files.open_named_input(FileRole::practice_file, 0, dir.path() + "/b.ops");
+    read_practice_schedule_file(*s);
+    const int last = c.counted == 25 ? 25 : 1;
+    EXPECT_EQ(s->ops_practice_code(last, 2), 6);
   }
 }
 
