@@ -344,7 +344,9 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
   const int hrus = required_value(in);  // line 53
   if (hrus < 0) fail_value(in, msg::count_below_zero, hrus);
   const long long total = static_cast<long long>(d.hru_count) + hrus;
-  if (total > count_ceiling) fail_value(in, msg::count_too_large, hrus);
+  if (total > count_ceiling)
+    in.fail(std::string(msg::count_too_large) + " " + std::to_string(hrus) + " (" + std::to_string(total) +
+            " HRUs in all)");
   d.hru_count = static_cast<int>(total);
   skip_required(in, subbasin_lines_after_hru_count);
   count_hru_file_dimensions(s, in, first_hru, d.hru_count, dir);

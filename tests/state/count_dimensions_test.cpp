@@ -626,7 +626,7 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"HRU count beyond an int", "sub1.sub", subbasin_file(2147483647, {HruLine()}), "sub1.sub", 53,
        "2147483647"},
       {"HRU counts whose sum is beyond an int", "sub2.sub", subbasin_file(2147483646, {HruLine()}),
-       "sub2.sub", 53, "2147483646",
+       "sub2.sub", 53, "2147483646 (2147483647 HRUs in all)",
        {{"basin.fig", configuration_file({{1, 1, 1, "sub1.sub"}, {1, 2, 2, "sub2.sub"}})}}},
   };
   for (const ErrorCase& c : cases) {
