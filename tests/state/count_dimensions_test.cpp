@@ -1,6 +1,8 @@
 // The counting pre-pass over small basins written for each test.
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -634,7 +636,7 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
     TempDir dir;
     write_minimal_basin(dir);
     for (const auto& [name, text] : c.more) dir.write(name, text);
-    std::filesystem::create_directory(dir.path() + "/tree");
+    std::filesystem::create_directory(dir.path() + "/tree");  // for the case that names it
     if (c.text.empty())
       dir.remove(c.file);
     else
