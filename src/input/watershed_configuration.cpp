@@ -497,6 +497,9 @@ void read_watershed_configuration(State& s) {
   for (const Destination& dest : reading.destinations)
     if (!reading.reaches.taken(dest.number) && !reading.reservoirs.taken(dest.number))
       in.fail_at(dest.line, std::string(msg::transfer_to_nothing) + " " + std::to_string(dest.number));
+  // A file with no command at all (empty, or a name that is no file) would run a basin of
+  // nothing to a successful end.
+  if (s.cmd_index == 0) in.fail_at(in.line_number() + 1, msg::configuration_without_commands);
   s.cmd_count = s.cmd_index;
   s.files.close(FileRole::configuration);
 }

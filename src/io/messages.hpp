@@ -3,6 +3,9 @@
 namespace zelm::msg {
 
 inline constexpr const char* out_of_memory = "Out of memory: the state store cannot be allocated";
+inline constexpr const char* memory_exhausted = "Out of memory: the run cannot go on";
+inline constexpr const char* program_fault = "Program fault, the run stops:";
+inline constexpr const char* unknown_exception = "an exception of unknown type";
 
 // Reading.
 inline constexpr const char* end_of_file = "end of file where a line is required";
@@ -27,6 +30,9 @@ inline constexpr const char* snow_cover_half_frac =
 inline constexpr const char* too_many_urban_codes = "more urban land codes than the list holds (30):";
 inline constexpr const char* no_wq_file = "(no in-stream water-quality file named)";
 inline constexpr const char* database_record_outside = "record number outside the table of the";
+inline constexpr const char* database_record_repeated = "record number given twice in the";
+inline constexpr const char* septic_database_missing =
+    "the septic database named on line 78 of file.cio does not exist";
 inline constexpr const char* curve_not_fitted = "curve cannot be fitted through its points for plant record";
 inline constexpr const char* stomatal_vpd_point =
     "the vapour pressure deficit of the conductance curve must differ from 1 for plant record";
@@ -73,6 +79,9 @@ inline constexpr const char* outflow_file_blank = "no outflow file named for res
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";
 inline constexpr const char* channel_width_not_positive = "channel width must be above 0, found";
+inline constexpr const char* configuration_without_commands =
+    "no command in the watershed configuration (an empty file, or a name that is not a file)";
+inline constexpr const char* configuration_is_directory = "the watershed configuration named is a directory:";
 
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";

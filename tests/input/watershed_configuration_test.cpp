@@ -490,6 +490,9 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
        Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") + Command{"grpsum", 17, 3, 2, 1}.line() +
            names_line("group.dat") + Command{"grpsum", 17, 4, 2, 1}.line() + names_line("group.dat"),
        5, "a second HRU group file for group 2 of subbasin 1"},
+      {"empty file", "", 1, "no command in the watershed configuration (an empty file, or a name that is not a file)"},
+      {"comments only", "* a basin\n* of nothing\n", 3,
+       "no command in the watershed configuration (an empty file, or a name that is not a file)"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
