@@ -252,7 +252,8 @@ TEST(MasterControl, DerivedSettings) {
        0.0f},
       {"forecast kept", CioFile().set(31, 2001).set(32, 10).set(33, 5).line(45, "f.wst"), 0, 0, 0, 2001, 10, 5,
        1.3f, 0.0f},
-      {"other distribution, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 0.0f, 0.0f},
+      {"code 2 is mixed exponential too, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f,
+       0.5f},
       {"mixed exponential, exponent 0", CioFile().set(16, 1).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f, 0.5f},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,80 @@
+// The measured weather files: opened once at start-up and read past their headers, with the
+// gauge elevations of the precipitation and temperature files.
+#include <string>
+#include <string_view>
+
+#include "input/measured_weather.hpp"
+#include "input/startup_readers.hpp"
+#include "io/file_name.hpp"
+#include "io/fixed_columns.hpp"
+#include "io/messages.hpp"
+#include "state/state.hpp"
+#include "weather/weather_records.hpp"
+
+namespace zelm {
+
+namespace {
+
+// Widths of the elevation fields and the columns before them.
+constexpr int precip_elev_width = 5;
+constexpr int precip_daily_lead = 7;
+constexpr int precip_subdaily_lead = 12;
+constexpr int tmp_elev_width = 10;
+constexpr int tmp_lead = 7;
+
+// Reads the header of a gauge file into the elevations of its gauges first to last.
+void read_gauge_header(TextInput& in, Array1<int>& elev, GaugeRange g, int lead, int width) {
+  skip_required(in, 3);
+  FixedFields f(in, required_line(in));
+  f.skip(lead);
+  for (int k = g.first; k <= g.last; ++k) elev(k) = f.I(width);
+}
+
+// The gauges of a file must fit the gauge tables.
+void check_gauge_tables(const TextInput& in, GaugeRange g, int slots) {
+  if (g.last > slots)
+    in.fail_at(0, std::string(msg::gauge_table_outside) + " " + std::to_string(g.last) + " (the tables hold " +
+                      std::to_string(slots) + ")");
+}
+
+void open_single_file(State& s, FileRole role, const FileName& name) {
+  if (name.blank()) return;
+  skip_required(s.files.open_named_input(role, 0, name.str()), single_file_header_lines);
+}
+
+}  // namespace
+
+void check_weather_gauge(const TextInput& in, int source, int gauge, int count, const char* series) {
+  if (source != 1 || (gauge >= 1 && gauge <= count)) return;
+  in.fail(std::string(msg::gauge_outside) + " " + series + " gauge " + std::to_string(gauge) + " (" +
+          std::to_string(count < 0 ? 0 : count) + " gauges)");
+}
+
+void open_measured_weather_files(State& s) {
+  const bool subdaily = s.bsn_rain_runoff_route_option >= 2;
+  const int slots = s.gage_precip_elev_m.upper(1);
+  for (int k = 1; k <= s.run_precip_file_count; ++k) {
+    const FileName& name = s.run_precip_files(k);
+    if (name.blank()) continue;
+    TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str());
+    const GaugeRange g =
+        gauge_range(k, s.run_precip_file_count, s.run_precip_gages_per_file, s.run_precip_gage_count);
+    check_gauge_tables(in, g, slots);
+    read_gauge_header(in, s.gage_precip_elev_m, g, subdaily ? precip_subdaily_lead : precip_daily_lead,
+                      precip_elev_width);
+  }
+  for (int k = 1; k <= s.run_tmp_file_count; ++k) {
+    const FileName& name = s.run_tmp_files(k);
+    if (name.blank()) continue;
+    TextInput& in = s.files.open_named_input(FileRole::tmp_gauge_file, k, name.str());
+    const GaugeRange g = gauge_range(k, s.run_tmp_file_count, s.run_tmp_gages_per_file, s.run_tmp_gage_count);
+    check_gauge_tables(in, g, s.gage_tmp_elev_m.upper(1));
+    read_gauge_header(in, s.gage_tmp_elev_m, g, tmp_lead, tmp_elev_width);
+  }
+  open_single_file(s, FileRole::solar_file, s.run_solar_file);
+  open_single_file(s, FileRole::humidity_file, s.run_humidity_file);
+  open_single_file(s, FileRole::wind_file, s.run_wind_file);
+  open_single_file(s, FileRole::pet_file, s.bsn_pet_file);
+}
+
+}  // namespace zelm
