@@ -151,8 +151,13 @@ TEST(MasterControl, TheExampleBasinFileIsReadWhole) {
   EXPECT_EQ(s->run_begin_day, 1);
   EXPECT_EQ(s->run_end_day, 365);
   EXPECT_EQ(s->dim.steps_per_day, 24);
-  EXPECT_EQ(s->run_precip_source, 2);
-  EXPECT_EQ(s->run_precip_gages_per_file, 10);
+  EXPECT_EQ(s->run_precip_source, 1);
+  EXPECT_EQ(s->run_precip_gage_count, 2);
+  EXPECT_EQ(s->run_precip_gages_per_file, 2);
+  EXPECT_EQ(s->run_precip_files(1).str(), "pcp1.pcp");
+  EXPECT_EQ(s->run_tmp_source, 1);
+  EXPECT_EQ(s->run_tmp_files(1).str(), "tmp1.tmp");
+  EXPECT_EQ(s->run_solar_source, 2);
   EXPECT_EQ(s->run_forecast_passes, 1);
   EXPECT_EQ(s->run_basin_file.str(), "basin.bsn");
   EXPECT_EQ(s->run_urban_db_file.str(), "urban.dat");
