@@ -5,6 +5,7 @@
 
 #include "input/measured_weather.hpp"
 #include "input/startup_readers.hpp"
+#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/messages.hpp"
@@ -21,6 +22,11 @@ constexpr int precip_daily_lead = 7;
 constexpr int precip_subdaily_lead = 12;
 constexpr int tmp_elev_width = 10;
 constexpr int tmp_lead = 7;
+constexpr const char* master_control_name = "file.cio";
+constexpr int pet_file_line = 12;  // of the basin parameter file
+constexpr int measured = 1;
+constexpr int pet_from_file = 3;
+constexpr int pet_penman_monteith = 1;
 
 // Reads the header of a gauge file into the elevations of its gauges first to last.
 void read_gauge_header(TextInput& in, Array1<int>& elev, GaugeRange g, int lead, int width) {
@@ -37,7 +43,13 @@ void check_gauge_tables(const TextInput& in, GaugeRange g, int slots) {
                       std::to_string(slots) + ")");
 }
 
-void open_single_file(State& s, FileRole role, const FileName& name) {
+// A measured series whose file is not named would read as zeros every day.
+[[noreturn]] void fail_unnamed(const std::string& file, int line, const char* series) {
+  throw InputError(file, line, std::string(msg::measured_series_without_file) + " " + series);
+}
+
+void open_single_file(State& s, FileRole role, const FileName& name, bool measured, const char* series) {
+  if (measured && name.blank()) fail_unnamed(master_control_name, 0, series);
   if (name.blank()) return;
   skip_required(s.files.open_named_input(role, 0, name.str()), single_file_header_lines);
 }
@@ -55,26 +67,37 @@ void open_measured_weather_files(State& s) {
   const int slots = s.gage_precip_elev_m.upper(1);
   for (int k = 1; k <= s.run_precip_file_count; ++k) {
     const FileName& name = s.run_precip_files(k);
-    if (name.blank()) continue;
-    TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str());
     const GaugeRange g =
         gauge_range(k, s.run_precip_file_count, s.run_precip_gages_per_file, s.run_precip_gage_count);
+    if (name.blank() && s.run_precip_source == measured && g.last >= g.first)
+      fail_unnamed(master_control_name, 0, "precipitation");
+    if (name.blank()) continue;
+    TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str());
     check_gauge_tables(in, g, slots);
     read_gauge_header(in, s.gage_precip_elev_m, g, subdaily ? precip_subdaily_lead : precip_daily_lead,
                       precip_elev_width);
   }
   for (int k = 1; k <= s.run_tmp_file_count; ++k) {
     const FileName& name = s.run_tmp_files(k);
+    const GaugeRange g = gauge_range(k, s.run_tmp_file_count, s.run_tmp_gages_per_file, s.run_tmp_gage_count);
+    if (name.blank() && s.run_tmp_source == measured && g.last >= g.first)
+      fail_unnamed(master_control_name, 0, "temperature");
     if (name.blank()) continue;
     TextInput& in = s.files.open_named_input(FileRole::tmp_gauge_file, k, name.str());
-    const GaugeRange g = gauge_range(k, s.run_tmp_file_count, s.run_tmp_gages_per_file, s.run_tmp_gage_count);
     check_gauge_tables(in, g, s.gage_tmp_elev_m.upper(1));
     read_gauge_header(in, s.gage_tmp_elev_m, g, tmp_lead, tmp_elev_width);
   }
-  open_single_file(s, FileRole::solar_file, s.run_solar_file);
-  open_single_file(s, FileRole::humidity_file, s.run_humidity_file);
-  open_single_file(s, FileRole::wind_file, s.run_wind_file);
-  open_single_file(s, FileRole::pet_file, s.bsn_pet_file);
+  if (s.run_precip_source == measured && s.run_precip_file_count < 1)
+    fail_unnamed(master_control_name, 0, "precipitation");
+  if (s.run_tmp_source == measured && s.run_tmp_file_count < 1) fail_unnamed(master_control_name, 0, "temperature");
+  open_single_file(s, FileRole::solar_file, s.run_solar_file, s.run_solar_source == measured, "solar radiation");
+  open_single_file(s, FileRole::humidity_file, s.run_humidity_file, s.run_humidity_source == measured,
+                   "relative humidity");
+  open_single_file(s, FileRole::wind_file, s.run_wind_file,
+                   s.run_wind_source == measured && s.bsn_pet_method == pet_penman_monteith, "wind speed");
+  if (s.bsn_pet_method == pet_from_file && s.bsn_pet_file.blank())
+    fail_unnamed(s.run_basin_file.str(), pet_file_line, "potential ET");
+  open_single_file(s, FileRole::pet_file, s.bsn_pet_file, false, "potential ET");
 }
 
 }  // namespace zelm

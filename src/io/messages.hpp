@@ -84,6 +84,7 @@ inline constexpr const char* weather_file_ends = "the file ends before the run d
 inline constexpr const char* weather_date_out_of_step = "record out of step with the simulated days; expected year and day";
 inline constexpr const char* gauge_outside = "gauge outside the gauges of the master control file:";
 inline constexpr const char* gauge_table_outside = "gauges of the file beyond the gauge tables:";
+inline constexpr const char* measured_series_without_file = "measured series without its file:";
 inline constexpr const char* deposition_too_long = "deposition series longer than its table, months:";
 inline constexpr const char* precip_dates_mismatch = "ERROR: Precipitation data dates do not match for";
 inline constexpr const char* simulation_year_label = " simulation year: ";

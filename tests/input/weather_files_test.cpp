@@ -89,6 +89,48 @@ TEST_F(MeasuredWeatherFiles, ShortHeadersAndGaugesBeyondTheTablesAreInputErrors)
   EXPECT_NE(e.message().find("beyond the gauge tables: 21"), std::string::npos) << e.message();
 }
 
+TEST_F(MeasuredWeatherFiles, AMeasuredSeriesWithoutItsFileIsAnInputError) {
+  const struct {
+    const char* what;
+    void (*set)(State&);
+    const char* file;
+  } cases[] = {
+      {"precipitation",
+       [](State& st) {
+         st.run_precip_source = 1;
+         st.run_precip_file_count = st.run_precip_gages_per_file = st.run_precip_gage_count = 1;
+       },
+       "file.cio"},
+      {"temperature", [](State& st) { st.run_tmp_source = 1; }, "file.cio"},
+      {"solar radiation", [](State& st) { st.run_solar_source = 1; }, "file.cio"},
+      {"wind speed",
+       [](State& st) {
+         st.run_wind_source = 1;
+         st.bsn_pet_method = 1;
+       },
+       "file.cio"},
+      {"potential ET",
+       [](State& st) {
+         st.bsn_pet_method = 3;
+         st.run_basin_file = FileName("basin.bsn");
+       },
+       "basin.bsn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto st = weather_store();
+    c.set(*st);
+    const InputError e = input_error_of([&] { open_measured_weather_files(*st); });
+    EXPECT_EQ(e.file(), c.file);
+    EXPECT_NE(e.message().find(c.what), std::string::npos) << e.message();
+  }
+  // Generated series need no file; wind is read only for Penman-Monteith.
+  auto st = weather_store();
+  st->run_precip_source = st->run_tmp_source = st->run_solar_source = 2;
+  st->run_wind_source = 1;
+  EXPECT_EQ(input_error_of([&] { open_measured_weather_files(*st); }).line(), -1);
+}
+
 std::string row(float v) {
   std::string t;
   char b[16];
