@@ -100,4 +100,18 @@ void open_measured_weather_files(State& s) {
   open_single_file(s, FileRole::pet_file, s.bsn_pet_file, false, "potential ET");
 }
 
+void rewind_measured_weather_files(State& s) {
+  s.gage_precip_first_read.fill(1);
+  s.gage_tmp_first_read.fill(1);
+  s.run_solar_first_read = s.run_humidity_first_read = s.run_wind_first_read = s.run_pet_first_read = 1;
+  for (int k = 1; k <= s.run_precip_file_count; ++k)
+    if (s.files.find_input(FileRole::precip_gauge_file, k))
+      s.files.rewind(FileRole::precip_gauge_file, k, gauge_file_header_lines);
+  for (int k = 1; k <= s.run_tmp_file_count; ++k)
+    if (s.files.find_input(FileRole::tmp_gauge_file, k))
+      s.files.rewind(FileRole::tmp_gauge_file, k, gauge_file_header_lines);
+  for (FileRole role : {FileRole::solar_file, FileRole::humidity_file, FileRole::wind_file, FileRole::pet_file})
+    if (s.files.find_input(role)) s.files.rewind(role, 0, single_file_header_lines);
+}
+
 }  // namespace zelm

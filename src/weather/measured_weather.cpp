@@ -129,7 +129,8 @@ void read_daily_wind_speed(State& s) {
 void read_daily_pet(State& s) {
   TextInput* in = s.files.find_input(FileRole::pet_file);
   if (!in) return;
-  FixedFields f(*in, day_record(*in, s.run_pet_first_read, s));
+  // The PET file must carry its dates: an undated record does not start the series.
+  FixedFields f(*in, day_record(*in, s.run_pet_first_read, s, false));
   f.tab(first_value_column);
   s.bsn_day_pet_read = f.F(5, 1);
 }

@@ -37,12 +37,12 @@ std::string_view next_weather_record(TextInput& in, int year, int day) {
   return record;
 }
 
-std::string_view find_start_record(TextInput& in, int year, int day) {
+std::string_view find_start_record(TextInput& in, int year, int day, bool undated_starts) {
   std::string_view record;
   for (;;) {
     if (!in.next_line(record)) fail_date(in, 0, msg::weather_start_not_found, year, day);
     const RecordDate d = record_date(in, record);
-    if (!d.dated() || (d.year == year && d.day == day)) return record;
+    if ((undated_starts && !d.dated()) || (d.year == year && d.day == day)) return record;
   }
 }
 
@@ -54,10 +54,10 @@ std::string_view next_day_record(TextInput& in, int year, int day) {
   return record;
 }
 
-std::string_view day_record(TextInput& in, int& first_read, const State& s) {
+std::string_view day_record(TextInput& in, int& first_read, const State& s, bool undated_starts) {
   if (first_read == 1) {
     first_read = 0;
-    return find_start_record(in, s.calendar_year, s.year_first_day);
+    return find_start_record(in, s.calendar_year, s.year_first_day, undated_starts);
   }
   return next_day_record(in, s.calendar_year, s.day_loop_index);
 }

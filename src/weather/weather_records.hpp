@@ -36,13 +36,14 @@ RecordDate record_date(const TextInput& in, std::string_view record);
 // The next record; the end of the file ends the run with an error that names the file and
 // the date the record was expected for.
 std::string_view next_weather_record(TextInput& in, int year, int day);
-// The first record of a pass: the one dated `year`, `day`, or the first undated one (a file
-// without dates starts at the first simulated day). A file without it ends the run.
-std::string_view find_start_record(TextInput& in, int year, int day);
+// The first record of a pass: the one dated `year`, `day`, or, when `undated_starts`, the
+// first undated one (a file without dates starts at the first simulated day). A file
+// without it ends the run.
+std::string_view find_start_record(TextInput& in, int year, int day, bool undated_starts = true);
 // A later record: a dated record must carry the simulated day, or the series has a gap or
 // a repeat and every later value would land on the wrong day.
 std::string_view next_day_record(TextInput& in, int year, int day);
 // The record of the simulated day of a daily-layout file, by its first-read flag.
-std::string_view day_record(TextInput& in, int& first_read, const State& s);
+std::string_view day_record(TextInput& in, int& first_read, const State& s, bool undated_starts = true);
 
 }  // namespace zelm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cio_fixture.hpp"
+#include "input/measured_weather.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
 #include "io/file_name.hpp"
@@ -129,6 +130,34 @@ TEST_F(MeasuredWeatherFiles, AMeasuredSeriesWithoutItsFileIsAnInputError) {
   st->run_precip_source = st->run_tmp_source = st->run_solar_source = 2;
   st->run_wind_source = 1;
   EXPECT_EQ(input_error_of([&] { open_measured_weather_files(*st); }).line(), -1);
+}
+
+TEST_F(MeasuredWeatherFiles, RewoundFilesStartTheNextPassAtTheFirstSimulatedDayAgain) {
+  s->run_precip_source = 1;
+  s->run_precip_file_count = s->run_precip_gages_per_file = s->run_precip_gage_count = 1;
+  s->run_precip_files(1) = FileName("a.pcp");
+  s->sub_precip_gage(1) = 1;
+  dir.write("a.pcp", "t\nt\nt\nElev  100\n1991 59  9.0\n1991 60  1.0\n1991 61  2.0\n");
+  s->bsn_pet_method = 3;
+  s->bsn_pet_file = FileName("a.pet");
+  dir.write("a.pet", "title\n1991 60  4.0\n1991 61  5.0\n");
+  open_measured_weather_files(*s);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (int day = 60; day <= 61; ++day) {
+      s->day_loop_index = s->day_of_year = day;
+      set_daily_climate(*s);
+      EXPECT_FLOAT_EQ(s->hru_precip(1), static_cast<float>(day - 59));
+      EXPECT_FLOAT_EQ(s->bsn_day_pet_read, static_cast<float>(day - 56));
+    }
+    rewind_measured_weather_files(*s);
+  }
+  // Unlike the gauge files, the PET file must carry its dates.
+  dir.write("a.pet", "title\n         4.0\n");
+  open_measured_weather_files(*s);
+  s->day_loop_index = s->day_of_year = 60;
+  const InputError e = input_error_of([&] { set_daily_climate(*s); });
+  EXPECT_NE(e.message().find("no record of the first simulated day"), std::string::npos) << e.message();
 }
 
 std::string row(float v) {
