@@ -30,7 +30,12 @@ void read_measured_series(State& s) {
 
 // The generated series of HRU j, drawn in the order the generators depend on each other.
 void generate_series(State& s, int j) {
-  if (s.run_precip_source == generated) generate_precipitation(s, j);
+  if (s.run_precip_source == generated) {
+    generate_precipitation(s, j);
+    // Measured radiation set the wet/dry state before the day's rain was drawn; without
+    // this the chain would start every day from a dry day.
+    if (s.run_solar_source != generated) s.hru_wet_dry_state(j) = s.hru_precip(j) < 0.1f ? 1 : 2;
+  }
   if (s.run_tmp_source == generated) {
     generate_weather_residuals(s, j);
     generate_temperature(s, j);
@@ -52,6 +57,7 @@ void copy_series(State& s, int from, int j) {
   }
   if (s.run_precip_source == generated) {
     s.hru_precip(j) = s.hru_precip(from);
+    if (s.run_solar_source != generated) s.hru_wet_dry_state(j) = s.hru_wet_dry_state(from);
     if (s.bsn_rain_runoff_route_option > 1)
       for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = s.hru_step_precip(from, t);
   }

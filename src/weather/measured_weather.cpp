@@ -95,7 +95,14 @@ void read_daily_temperature(State& s) {
 void read_daily_solar_radiation(State& s) {
   read_single_series(s, FileRole::solar_file, s.run_solar_first_read, std::max(0, s.run_solar_gage_count),
                      s.gage_day_solar);
-  for (int j = 1; j <= s.hru_total; ++j) compute_daylength_and_max_radiation(s, j);
+  // Unless the day's rain is measured, it is drawn later from the previous day's wet/dry
+  // state, which the day's zero rain must not overwrite here; the driver sets it then.
+  const bool rain_known = s.run_precip_source == 1;
+  for (int j = 1; j <= s.hru_total; ++j) {
+    const int wet_dry = s.hru_wet_dry_state(j);
+    compute_daylength_and_max_radiation(s, j);
+    if (!rain_known) s.hru_wet_dry_state(j) = wet_dry;
+  }
   assign_with_fill(
       s, s.hru_solar, [&](int sb) { return s.gage_day_solar(s.sub_solar_gage(sb)); },
       [&](int j) { generate_solar_radiation(s, j); });

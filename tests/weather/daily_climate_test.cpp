@@ -201,6 +201,35 @@ TEST_F(Bands, TracesOfPrecipitationOnBands) {
   }
 }
 
+TEST(DailyClimate, GeneratedRainFollowsItsChainWhateverTheRadiationSource) {
+  // P(wet | dry) 0.1 and P(wet | wet) 0.9: half the days are wet. Measured radiation sets the
+  // wet/dry state before the rain is drawn; the chain must still see the previous day.
+  for (const int solar_source : {1, 2}) {
+    auto s = weather_store({.subbasins = 1, .hrus_per_subbasin = 2});
+    station(*s, 1);
+    all_generated(*s);
+    for (int m = 1; m <= 12; ++m) {
+      s->wgn_wet_probs(1, m, 1) = 0.1f;
+      s->wgn_wet_probs(2, m, 1) = 0.9f;
+    }
+    s->run_solar_source = solar_source;
+    s->run_solar_gage_count = 1;
+    s->sub_solar_gage(1) = 1;
+    std::string records;
+    for (int d = 1; d <= 365; ++d) records += "         15.000\n";
+    s->files.open_text_input(FileRole::solar_file, 0, "s.slr", records);
+    int wet = 0;
+    for (int d = 1; d <= 365; ++d) {
+      s->day_of_year = s->day_loop_index = d;
+      s->hru_precip.fill(0.0f);
+      set_daily_climate(*s);
+      wet += s->hru_precip(1) > 0.0f;
+      EXPECT_EQ(s->hru_wet_dry_state(2), s->hru_wet_dry_state(1));
+    }
+    EXPECT_NEAR(wet, 182, 45) << "solar source " << solar_source;
+  }
+}
+
 TEST(DailyClimate, ThePetFileIsReadOnlyWhenPetComesFromIt) {
   for (const int method : {1, 3}) {
     auto s = weather_store();
