@@ -165,7 +165,8 @@ void read_master_control_file(State& s) {
   s.dim.steps_per_day = s.run_step_minutes > 0 ? 1440 / s.run_step_minutes : 0;
 
   init_random_streams(s);
-  if (s.run_precip_dist_code == 1) {
+  // Every code but 0 draws mixed-exponential amounts, so every one needs the scale.
+  if (s.run_precip_dist_code != 0) {
     if (s.run_precip_mexp_exponent <= 0.0f) s.run_precip_mexp_exponent = 1.3f;
     compute_mixed_exponential_scale(s);
   }

@@ -3,10 +3,7 @@
 
 namespace zelm {
 
-void read_forecast_weather_statistics(State&) {}
-void read_atmospheric_deposition_file(State&) {}
 void initialize_derived_parameters(State&) {}
-void open_measured_weather_files(State&) {}
 
 }  // namespace zelm
 

@@ -94,6 +94,18 @@ inline constexpr const char* end_day_beyond_year = "last simulated day beyond th
 inline constexpr const char* forecast_region_outside = "forecast region outside the forecast tables:";
 inline constexpr const char* fraction_file_missing = "the HRU fraction file of a land-use update cannot be opened";
 
+// Measured weather, forecast statistics and deposition files.
+inline constexpr const char* weather_start_not_found = "no record of the first simulated day, year and day";
+inline constexpr const char* weather_file_ends = "the file ends before the run does; record expected for year and day";
+inline constexpr const char* weather_date_out_of_step = "record out of step with the simulated days; expected year and day";
+inline constexpr const char* gauge_outside = "gauge outside the gauges of the master control file:";
+inline constexpr const char* gauge_table_outside = "gauges of the file beyond the gauge tables:";
+inline constexpr const char* measured_series_without_file = "measured series without its file:";
+inline constexpr const char* deposition_too_long = "deposition series longer than its table, months:";
+inline constexpr const char* precip_dates_mismatch = "ERROR: Precipitation data dates do not match for";
+inline constexpr const char* simulation_year_label = " simulation year: ";
+inline constexpr const char* julian_date_label = " and julian date: ";
+
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";

@@ -151,8 +151,13 @@ TEST(MasterControl, TheExampleBasinFileIsReadWhole) {
   EXPECT_EQ(s->run_begin_day, 1);
   EXPECT_EQ(s->run_end_day, 365);
   EXPECT_EQ(s->dim.steps_per_day, 24);
-  EXPECT_EQ(s->run_precip_source, 2);
-  EXPECT_EQ(s->run_precip_gages_per_file, 10);
+  EXPECT_EQ(s->run_precip_source, 1);
+  EXPECT_EQ(s->run_precip_gage_count, 2);
+  EXPECT_EQ(s->run_precip_gages_per_file, 2);
+  EXPECT_EQ(s->run_precip_files(1).str(), "pcp1.pcp");
+  EXPECT_EQ(s->run_tmp_source, 1);
+  EXPECT_EQ(s->run_tmp_files(1).str(), "tmp1.tmp");
+  EXPECT_EQ(s->run_solar_source, 2);
   EXPECT_EQ(s->run_forecast_passes, 1);
   EXPECT_EQ(s->run_basin_file.str(), "basin.bsn");
   EXPECT_EQ(s->run_urban_db_file.str(), "urban.dat");
@@ -254,7 +259,8 @@ TEST(MasterControl, DerivedSettings) {
        0.0f},
       {"forecast kept", CioFile().set(31, 2001).set(32, 10).set(33, 5).line(45, "f.wst"), 0, 0, 0, 2001, 10, 5,
        1.3f, 0.0f},
-      {"other distribution, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 0.0f, 0.0f},
+      {"code 2 is mixed exponential too, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f,
+       0.5f},
       {"mixed exponential, exponent 0", CioFile().set(16, 1).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f, 0.5f},
   };
   for (const Case& c : cases) {

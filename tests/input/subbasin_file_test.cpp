@@ -60,13 +60,15 @@ struct SubbasinFile {
   std::string precip_lapse = "0.0", snow = "0.0", trib_len = "2.0";
   std::string slope = "0.01", manning = "0.05", co2 = "0.0";
   std::string line34 = "Climate Change";
+  std::string precip_gauge = "1";
   std::vector<HruLine> hrus = {HruLine()};
   int count = -1;  // the HRU count of line 53; -1: the number of HRU lines
 
   std::string text() const {
     using testing::value;
     std::string t = "Subbasin of a test\n" + value(area) + line3 + "\n" + "Weather:\n" + value(lat) + value("300.0");
-    for (int k = 0; k < 5; ++k) t += value("1");
+    t += value(precip_gauge);
+    for (int k = 0; k < 4; ++k) t += value("1");
     t += "test.wgn        | generator\n" + value("0") + "Bands:\n  elevations:\n" + bands({}) + "  fractions:\n" +
          band_frac + "  snow:\n" + band_snow + value(precip_lapse) + value("0.0") + value(snow) + "Tributary:\n" +
          value(trib_len) + value(slope) + value("3.0") + value("0.5") + value(manning) + "Ponds:\n" +
@@ -273,6 +275,54 @@ TEST_F(Subbasin, BandFractionsThatDoNotAddUpAreReported) {
     read(2, f);
     EXPECT_EQ(input_std.text(),
               c.reported ? "ERROR: Elevation Band Fractions in Subbasin    2 do not add up to 100% of subbasin area!\n" : "");
+  }
+}
+
+TEST_F(Subbasin, BandFractionsAreScaledToSumToOne) {
+  // The bands' weather is weighted by the fractions: fractions of 0.2 and 0.3 would scale
+  // the subbasin's temperature and precipitation by 0.5. A negative fraction ends the bands.
+  const struct {
+    std::string fractions;
+    float first, second, third;
+  } cases[] = {
+      {bands({"0.2", "0.3"}), 0.4f, 0.6f, 0.0f},
+      {bands({"0.6", "0.6"}), 0.5f, 0.5f, 0.0f},
+      {bands({"0.3", "0.2", "-1.0", "0.5"}), 0.6f, 0.4f, -1.0f},
+      {bands({}), 0.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fractions);
+    SubbasinFile f;
+    f.band_frac = c.fractions;
+    read(1, f);
+    s->hru_total = 0;
+    EXPECT_NEAR(s->sub_band_frac(1, 1), c.first, 1e-6f);
+    EXPECT_NEAR(s->sub_band_frac(2, 1), c.second, 1e-6f);
+    EXPECT_NEAR(s->sub_band_frac(3, 1), c.third, 1e-6f);
+  }
+}
+
+TEST_F(Subbasin, TheGaugeOfAMeasuredSeriesMustBeOneOfItsGauges) {
+  s->run_precip_gage_count = 2;
+  const struct {
+    int source;
+    const char* gauge;
+    bool refused;
+  } cases[] = {{1, "2", false}, {1, "3", true}, {1, "0", true}, {2, "3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gauge) + " of source " + std::to_string(c.source));
+    s->run_precip_source = c.source;
+    SubbasinFile f;
+    f.precip_gauge = c.gauge;
+    const InputError e = input_error_of([&] { read(1, f); });
+    s->hru_total = 0;
+    if (c.refused) {
+      EXPECT_EQ(e.file(), (dir.path() / "sub.sub").string());
+      EXPECT_EQ(e.line(), 7);
+      EXPECT_NE(e.message().find(std::string("precipitation gauge ") + c.gauge), std::string::npos) << e.message();
+    } else {
+      EXPECT_EQ(e.line(), -1) << e.message();
+    }
   }
 }
 

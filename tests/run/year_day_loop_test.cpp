@@ -39,7 +39,8 @@ std::unique_ptr<State> small_basin() {
     s->hru_op_count(j) = 3;
   }
   s->pass_number = 1;
-  s->run_precip_source = 1;
+  s->run_precip_source = 1;  // measured, from gauge 1 of no file: no rain
+  for (int k = 1; k <= 2; ++k) s->sub_precip_gage(k) = 1;
   s->run_years = 1;
   s->calendar_year = 2003;
   return s;
