@@ -265,8 +265,10 @@ TEST_F(Subbasin, AnAreaOfZeroOrLessIsOneSquareKilometreForTheHrusToo) {
     EXPECT_FLOAT_EQ(s->hyd_impervious_area_km2(3), 0.2f);
     EXPECT_FLOAT_EQ(s->wshd_area_km2, 1.0f);
     EXPECT_FLOAT_EQ(s->sub_sed_delivery_ratio(1), 0.42f);
-    EXPECT_EQ(input_std.text(), " Subbasin area of 0 km2 or less in " + (dir.path() / "sub.sub").string() + ", line 2: " +
-                                    std::to_string(std::stof(area)) + "; 1 km2 used\n");
+    const std::string file = (dir.path() / "sub.sub").string();
+    EXPECT_EQ(input_std.text(),
+              " Subbasin area of 0 km2 or less in " + file + ", line 2: " + std::to_string(std::stof(area)) +
+                  "; 1 km2 used\n");
   }
   // Without an "input.std" the default still applies.
   SetUp();
