@@ -197,6 +197,21 @@ void apply_subbasin_defaults(State& s, int sub) {
       if ((s.*p.band)(b, sub) < 1e-6f) (s.*p.band)(b, sub) = s.*p.basin;
 }
 
+void note_area_default(State& s, const TextInput& in, float area) {
+  TextOutput* out = s.files.find_output(FileRole::input_std);
+  if (!out) return;
+  std::string& line = out->buffer();
+  line.append(msg::subbasin_area_default_head);
+  line.append(in.name());
+  line.append(msg::subbasin_area_default_line);
+  line.append(std::to_string(area_line));
+  line.append(msg::subbasin_area_default_value);
+  line.append(std::to_string(area));
+  line.append(msg::subbasin_area_default_tail);
+  line.push_back('\n');
+  out->maybe_flush();
+}
+
 void check_band_fractions(State& s, int sub) {
   float sum = 0.0f;
   for (int b = 1; b <= bands; ++b) sum += s.sub_band_frac(b, sub);
@@ -252,8 +267,11 @@ void read_subbasin_file(State& s) {
 
   skip_required(in, 1);
   s.sub_area_km2(sub) = read_real(in);
-  if (s.sub_area_km2(sub) <= 0.0f)
-    in.fail(std::string(msg::subbasin_area_not_positive) + " " + std::to_string(s.sub_area_km2(sub)));
+  // The default area comes before the HRU lines, whose areas and sums are shares of it.
+  if (!(s.sub_area_km2(sub) > 0.0f)) {
+    note_area_default(s, in, s.sub_area_km2(sub));
+    s.sub_area_km2(sub) = 1.0f;
+  }
   {
     const std::string_view line = required_line(in);  // 3
     if (s.run_variant == 2) {
@@ -276,6 +294,7 @@ void read_subbasin_file(State& s) {
   }
   skip_required(in, 1);
   s.sub_lat(sub) = read_real(in);
+  check_latitude(in, s.sub_lat(sub));
   s.sub_elev_m(sub) = read_real(in);
   s.sub_precip_gage(sub) = read_int(in);
   check_weather_gauge(in, s.run_precip_source, s.sub_precip_gage(sub), s.run_precip_gage_count, "precipitation");

@@ -40,7 +40,12 @@ inline constexpr const char* land_use_entry_outside = "update number outside 1 t
 inline constexpr const char* land_use_month_outside = "month outside 0 to 12:";
 
 // The subbasin file and the files of its HRUs.
-inline constexpr const char* subbasin_area_not_positive = "subbasin area must be above 0, found";
+inline constexpr const char* subbasin_area_default_head = " Subbasin area of 0 km2 or less in ";
+inline constexpr const char* subbasin_area_default_line = ", line ";
+inline constexpr const char* subbasin_area_default_value = ": ";
+inline constexpr const char* subbasin_area_default_tail = "; 1 km2 used";
+inline constexpr const char* latitude_outside = "latitude outside -90 to 90:";
+inline constexpr const char* depth_not_below_last = "layer bottom not deeper than the layer above it:";
 inline constexpr const char* hru_beyond_count = "HRU beyond the counted number of HRUs:";
 inline constexpr const char* command_slot_outside = "output slot of the subbasin command outside the hydrograph table:";
 inline constexpr const char* group_outside = "landscape group outside the HRU group table:";

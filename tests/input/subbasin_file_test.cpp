@@ -61,6 +61,7 @@ struct SubbasinFile {
   std::string slope = "0.01", manning = "0.05", co2 = "0.0";
   std::string line34 = "Climate Change";
   std::string precip_gauge = "1";
+  std::string generator = "test.wgn";
   std::vector<HruLine> hrus = {HruLine()};
   int count = -1;  // the HRU count of line 53; -1: the number of HRU lines
 
@@ -69,7 +70,7 @@ struct SubbasinFile {
     std::string t = "Subbasin of a test\n" + value(area) + line3 + "\n" + "Weather:\n" + value(lat) + value("300.0");
     t += value(precip_gauge);
     for (int k = 0; k < 4; ++k) t += value("1");
-    t += "test.wgn        | generator\n" + value("0") + "Bands:\n  elevations:\n" + bands({}) + "  fractions:\n" +
+    t += generator + "        | generator\n" + value("0") + "Bands:\n  elevations:\n" + bands({}) + "  fractions:\n" +
          band_frac + "  snow:\n" + band_snow + value(precip_lapse) + value("0.0") + value(snow) + "Tributary:\n" +
          value(trib_len) + value(slope) + value("3.0") + value("0.5") + value(manning) + "Ponds:\n" +
          "test.pnd        | ponds\n" + "Water use:\n" + "test.wus        | water use\n" + line34 + "\n" + value(co2);
@@ -240,6 +241,44 @@ TEST_F(Subbasin, SubbasinDefaults) {
   }
 }
 
+TEST_F(Subbasin, AnAreaOfZeroOrLessIsOneSquareKilometreForTheHrusToo) {
+  testing::ManagementHeader urban;
+  urban.urban_method = "1";
+  urban.urban_type = "1";
+  dir.write("u.mgt", urban.text());
+  for (const char* area : {"0.0", "-3.0"}) {
+    SCOPED_TRACE(area);
+    SetUp();
+    s->urb_impervious_frac(1) = 0.4f;
+    s->urb_code(1) = "URML";
+    TextOutput& input_std = s->files.open_memory_output(FileRole::input_std, 0, "input.std");
+    SubbasinFile f;
+    f.area = area;
+    f.hrus = {hru_with({{&HruLine::management, "u.mgt"}}), hru_with({}, 1)};  // shares 0.5 each
+    read(1, f, 3);
+    EXPECT_EQ(s->sub_area_km2(1), 1.0f);
+    EXPECT_FLOAT_EQ(s->hru_area_km2(1), 0.5f);
+    EXPECT_FLOAT_EQ(s->hru_area_km2(2), 0.5f);
+    EXPECT_FLOAT_EQ(s->grp_area_km2(1, 1), 0.5f);
+    EXPECT_FLOAT_EQ(s->grp_area_km2(1, 2), 0.5f);
+    EXPECT_FLOAT_EQ(s->sub_bmp_urban_area_ha(1), 50.0f);
+    EXPECT_FLOAT_EQ(s->sub_bmp_imperv_area_ha(1), 20.0f);
+    EXPECT_FLOAT_EQ(s->hyd_impervious_area_km2(3), 0.2f);
+    EXPECT_FLOAT_EQ(s->wshd_area_km2, 1.0f);
+    EXPECT_FLOAT_EQ(s->sub_sed_delivery_ratio(1), 0.42f);
+    const std::string file = (dir.path() / "sub.sub").string();
+    EXPECT_EQ(input_std.text(),
+              " Subbasin area of 0 km2 or less in " + file + ", line 2: " + std::to_string(std::stof(area)) +
+                  "; 1 km2 used\n");
+  }
+  // Without an "input.std" the default still applies.
+  SetUp();
+  SubbasinFile f;
+  f.area = "0.0";
+  read(1, f);
+  EXPECT_FLOAT_EQ(s->hru_area_km2(1), 0.5f);
+}
+
 TEST_F(Subbasin, TheAlternateLayoutGivesEveryBandTheSnowValuesOfLine3) {
   s->run_variant = 2;
   SubbasinFile f;
@@ -383,9 +422,8 @@ TEST_F(Subbasin, FaultsAreInputErrorsNamingTheFileAndLine) {
     std::string in_file;
     int line;
     const char* says;
+    std::vector<std::pair<std::string, std::string>> files = {};  // written for the case
   };
-  SubbasinFile no_area;
-  no_area.area = "0.0";
   SubbasinFile too_many;
   too_many.hrus = std::vector<HruLine>(6);
   SubbasinFile missing_septic;
@@ -397,20 +435,47 @@ TEST_F(Subbasin, FaultsAreInputErrorsNamingTheFileAndLine) {
   blank_soil.hrus = {hru_with({{&HruLine::soil, ""}})};
   SubbasinFile bad_number;
   bad_number.lat = "40.x";
+  SubbasinFile north_of_the_pole;
+  north_of_the_pole.lat = "90.5";
+  SubbasinFile south_of_the_pole;
+  south_of_the_pole.lat = "-91.0";
+  SubbasinFile far_station;
+  far_station.generator = "far.wgn";
+  testing::SoilFile level_bottoms, rising_bottom;
+  level_bottoms.depths = {"300.00", "300.00"};
+  rising_bottom.depths = {"300.00", "1000.00", "800.00"};
+  auto one_hru = [](const HruLine& h) {
+    SubbasinFile f;
+    f.hrus = {h};
+    return f;
+  };
   SubbasinFile bad_general;
   bad_general.hrus = {hru_with({{&HruLine::general, "missing.hru"}})};
   const std::vector<Case> cases = {
-      {"an area of 0", no_area, "sub.sub", 2, "area"},
       {"more HRUs than counted", too_many, "sub.sub", 67, "HRUs"},
       {"a septic file that is not there", missing_septic, "none.sep", 0, "septic"},
       {"a missing HRU line", short_file, "sub.sub", 63, "end of file"},
       {"a blank soil file name", blank_soil, "sub.sub", 62, "blank file name"},
       {"an unreadable latitude", bad_number, "sub.sub", 5, "40.x"},
+      {"a latitude above 90", north_of_the_pole, "sub.sub", 5, "latitude outside -90 to 90: 90.5"},
+      {"a latitude below -90", south_of_the_pole, "sub.sub", 5, "latitude outside -90 to 90: -91"},
+      {"a station latitude above 90", far_station, "far.wgn", 2, "latitude outside -90 to 90: 200",
+       {{"far.wgn", testing::Station{.lat = 200.0f}.text()}}},
+      {"two layers with one bottom", one_hru(hru_with({{&HruLine::soil, "bad.sol"}})), "bad.sol", 8,
+       "not deeper than the layer above it: layer 2 at 300", {{"bad.sol", level_bottoms.text()}}},
+      {"a layer bottom above the one before", one_hru(hru_with({{&HruLine::soil, "bad.sol"}})), "bad.sol", 8,
+       "layer 3 at 800", {{"bad.sol", rising_bottom.text()}}},
+      {"an operation in month 13", one_hru(hru_with({{&HruLine::management, "bad.mgt"}})), "bad.mgt", 31,
+       "month outside 0 to 12: 13",
+       {{"bad.mgt", testing::ManagementHeader().text() + " 13  0    0.500  3    1\n"}}},
+      {"a practice in month 13", one_hru(hru_with({{&HruLine::practice, "bad.ops"}})), "bad.ops", 2,
+       "month outside 0 to 12: 13", {{"bad.ops", "Practices\n 13  1     2001  6\n"}}},
       {"an HRU file that is not there reads empty", bad_general, "missing.hru", 1, "end of file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    for (const auto& [name, text] : c.files) dir.write(name, text);
     const InputError e = input_error_of([&] { read(1, c.file); });
     EXPECT_EQ(e.file(), (dir.path() / c.in_file).string());
     EXPECT_EQ(e.line(), c.line);
