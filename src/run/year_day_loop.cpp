@@ -12,11 +12,11 @@
 #include "io/messages.hpp"
 #include "output/daily_outputs.hpp"
 #include "route/routing.hpp"
-#include "run/clock.hpp"
 #include "run/land_use_update.hpp"
 #include "run/passes.hpp"
 #include "run/resets.hpp"
 #include "state/capacities.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 #include "weather/weather.hpp"
 

@@ -8,7 +8,6 @@
 
 #include "../support/small_store.hpp"
 #include "io/errors.hpp"
-#include "run/clock.hpp"
 #include "run/passes.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
