@@ -3,6 +3,7 @@
 namespace zelm::msg {
 
 inline constexpr const char* out_of_memory = "Out of memory: the state store cannot be allocated";
+inline constexpr const char* copy_extents_differ = "cannot copy between arrays of different extents:";
 
 // Reading.
 inline constexpr const char* end_of_file = "end of file where a line is required";

@@ -38,8 +38,8 @@ void reset_daily_state(State& s) {
   clear(s.sedc, s.surfq_c, s.latc, s.percc, s.foc, s.NPPC, s.rsdc, s.grainc, s.stoverc, s.emitc, s.rspc);
   clear(s.hru_irr_op_today);
   clear(s.sol_latq, s.sol_perc, s.hru_pest_surq, s.hru_pest_sed, s.hru_pest_yield, s.hru_band_precip,
-        s.hru_band_tmp_av, s.hru_band_tmp_mx, s.hru_step_precip, s.hru_step_rad_frac, s.hru_day_step_imperv_surq,
-        s.hru_day_step_urban_sed);
+        s.hru_band_tmp_av, s.hru_band_tmp_mx, s.hru_band_tmp_mn, s.hru_step_precip, s.hru_step_rad_frac,
+        s.hru_day_step_imperv_surq, s.hru_day_step_urban_sed);
   // 1 is no stress: an HRU whose plant processes do not run today stays unstressed.
   s.hru_aeration_stress_factor.fill(1.0f);
   s.hru_n_stress_factor.fill(1.0f);

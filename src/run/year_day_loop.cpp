@@ -146,9 +146,10 @@ bool land_use_update_due(const State& s, int day) {
 // The year's closing entry of HRU j's management schedule.
 void year_end_management(State& s, const LoopServices& sv, int j) {
   const int next = s.hru_next_op(j);
-  // An HRU without operation rows (no management line read anywhere) has no code to test.
-  const int code = next >= 1 && next <= s.ops_code.upper(1) ? s.ops_code(next, j) : 0;
-  if (code != 17) {
+  // A position outside the operation table (no management line read anywhere) has no
+  // operation for the scheduler to perform.
+  const bool in_table = next >= s.ops_code.lower(1) && next <= s.ops_code.upper(1);
+  if (in_table && s.ops_code(next, j) != 17) {
     s.current_hru = j;
     s.year_end_flag = 1;
     sv.execute_due_operations(s);

@@ -171,6 +171,7 @@ struct DayArrays {
     f("hru_band_precip", s.hru_band_precip);
     f("hru_band_tmp_av", s.hru_band_tmp_av);
     f("hru_band_tmp_mx", s.hru_band_tmp_mx);
+    f("hru_band_tmp_mn", s.hru_band_tmp_mn);
     f("hru_step_precip", s.hru_step_precip);
     f("hru_step_rad_frac", s.hru_step_rad_frac);
     f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq);

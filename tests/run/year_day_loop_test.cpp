@@ -16,7 +16,7 @@ namespace zelm {
 namespace {
 
 // Two subbasins of one HRU each; more reaches than HRUs.
-std::unique_ptr<State> small_basin() {
+std::unique_ptr<State> small_basin(int max_mgt_ops = 4) {
   ModelDimensions d = testing::unit_dimensions();
   d.hru_count = 2;
   d.subbasin_count = 2;
@@ -27,7 +27,7 @@ std::unique_ptr<State> small_basin() {
   d.year_slots = 5;
   d.steps_per_day = 3;
   d.plant_max_id = 3;
-  d.max_mgt_ops = 4;
+  d.max_mgt_ops = max_mgt_ops;
   d.pesticide_use_count = 2;
   auto s = testing::allocated_store(d);
   s->files.capture_console();
@@ -501,6 +501,34 @@ TEST(YearDayLoop, YearEndStepsOfEachHru) {
   EXPECT_EQ(s->phubase(1), 0.0f);
   EXPECT_EQ(s->hru_ops_year_done(1), 0);
   EXPECT_EQ(s->hru_ops_year_done(2), 0);
+}
+
+TEST(YearDayLoop, APositionOutsideTheOperationTableGetsNoSchedulerCall) {
+  const struct {
+    const char* what;
+    int rows;  // operation rows per HRU
+    int next;  // HRU 1's position
+    int calls, next_after;
+  } cases[] = {
+      {"no operation rows read anywhere", 0, 1, 0, 2},
+      {"a position past the rows", 4, 5, 0, 1},
+      {"position 0", 4, 0, 0, 1},
+      {"a row without an operation", 4, 2, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = small_basin(c.rows);
+    s->hru_total = 1;
+    s->hru_next_op(1) = c.next;
+    s->phubase(1) = 0.4f;
+    Trace t;
+    t.daily = false;
+    step_through_years_and_days(*s, t.services());
+    EXPECT_EQ(t.count("execute_due_operations"), c.calls);
+    // The closing step itself still runs.
+    EXPECT_EQ(s->hru_next_op(1), c.next_after);
+    EXPECT_EQ(s->phubase(1), 0.0f);
+  }
 }
 
 TEST(YearDayLoop, ARunFromTheSecondHalfOfTheYearClosesSouthernSchedulesOnDay180) {
