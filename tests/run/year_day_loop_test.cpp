@@ -531,6 +531,33 @@ TEST(YearDayLoop, APositionOutsideTheOperationTableGetsNoSchedulerCall) {
   }
 }
 
+// Each closing step leaves every year-skip flag at 0, so within the loop over the HRUs
+// only the first HRU's scheduler call sees a flag left from the year; a flag a scheduler
+// call sets is gone after its HRU's step.
+TEST(YearDayLoop, YearSkipFlagsAtEachSchedulerCallOfTheYearEnd) {
+  auto s = small_basin();
+  s->hru_ops_year_done(1) = 1;
+  s->hru_ops_year_done(2) = 1;
+  std::vector<std::string> seen;
+  LoopServices sv;
+  sv.reset_daily_state = [](State&) {};
+  sv.set_daily_climate = [](State&) {};
+  sv.execute_routing_commands = [](State&) {};
+  sv.write_daily_outputs = [](State&) {};
+  sv.close_month_summaries = [](State&) {};
+  sv.write_annual_std_header = [](State&) {};
+  sv.execute_due_operations = [&](State& st) {
+    const int j = st.current_hru;
+    seen.push_back("hru" + std::to_string(j) + " own" + std::to_string(st.hru_ops_year_done(j)) + " other" +
+                   std::to_string(st.hru_ops_year_done(3 - j)));
+    st.hru_ops_year_done(j) = 1;  // as a code-17 operation performed at the year end
+  };
+  step_through_years_and_days(*s, sv);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hru1 own1 other1", "hru2 own0 other0"}));
+  EXPECT_EQ(s->hru_ops_year_done(1), 0);
+  EXPECT_EQ(s->hru_ops_year_done(2), 0);
+}
+
 TEST(YearDayLoop, ARunFromTheSecondHalfOfTheYearClosesSouthernSchedulesOnDay180) {
   auto s = small_basin();
   s->calendar_year = 2003;
