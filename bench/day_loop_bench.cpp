@@ -69,4 +69,21 @@ void BM_DayLoopPerHruDay(benchmark::State& state) {
 
 BENCHMARK(BM_DayLoopPerHruDay)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The year end per HRU: a year of one day, so the HRU loop after the last day dominates.
+void BM_YearEndPerHru(benchmark::State& state) {
+  const int hrus = static_cast<int>(state.range(0));
+  auto s = generated_basin(hrus);
+  s->run_end_day = 1;
+  const zelm::LoopServices services;
+  for (auto _ : state) {
+    s->calendar_year = 2003;
+    zelm::step_through_years_and_days(*s, services);
+    benchmark::ClobberMemory();
+  }
+  state.counters["hru"] = benchmark::Counter(static_cast<double>(state.iterations()) * hrus,
+                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_YearEndPerHru)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
