@@ -20,8 +20,8 @@
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
 #include "io/text_output.hpp"
-#include "run/clock.hpp"
 #include "state/capacities.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
