@@ -5,7 +5,6 @@ namespace zelm {
 
 void read_forecast_weather_statistics(State&) {}
 void read_atmospheric_deposition_file(State&) {}
-void initialize_derived_parameters(State&) {}
 void open_measured_weather_files(State&) {}
 
 }  // namespace zelm
@@ -14,6 +13,7 @@ void open_measured_weather_files(State&) {}
 
 namespace zelm {
 
-void read_pond_wetland_and_bmp_files(State&) {}
+void read_urban_structure_files(State&) {}
+void setup_urban_bmps(State&) {}
 
 }  // namespace zelm
