@@ -81,5 +81,6 @@ inline constexpr const char* fraction_file_missing = "the HRU fraction file of a
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";
+inline constexpr const char* unit_hydrograph_too_long = "Unit Hydrograph duration is too long";
 
 }  // namespace zelm::msg
