@@ -107,11 +107,14 @@ void initialize_soil_physical_properties(State& s) {
     porosity_depth += porosity * t;
   }
 
-  const float profile_mm = s.sol_depth_mm(n, j);
+  // A profile without depths has no water table and keeps its top layer's density.
+  const float profile_mm = n >= 1 ? s.sol_depth_mm(n, j) : 0.0f;
   s.hru_wt_prev_sw_mm(j) = s.sol_sw(j);
-  s.hru_wt_depth_mm(j) =
-      s.hru_init_sw_frac(j) > 1.0f ? (s.hru_ul_mm(j) - s.hru_init_sw_frac(j) * s.hru_fc_mm(j)) / profile_mm : 0.0f;
-  s.hru_bulk_density(j) = (1.0f - porosity_depth / profile_mm) * 2.65f;
+  s.hru_wt_depth_mm(j) = s.hru_init_sw_frac(j) > 1.0f && profile_mm > 0.0f
+                             ? (s.hru_ul_mm(j) - s.hru_init_sw_frac(j) * s.hru_fc_mm(j)) / profile_mm
+                             : 0.0f;
+  s.hru_bulk_density(j) =
+      profile_mm > 0.0f ? (1.0f - porosity_depth / profile_mm) * 2.65f : s.sol_bulk_density(1, j);
 
   if (s.hru_drain_depth_mm(j) <= 0.0f) {
     s.hru_drain_layer(j) = 0;

@@ -139,6 +139,19 @@ TEST_F(SoilProfile, WaterTableAboveFieldCapacity) {
   EXPECT_NEAR(s->hru_wt_depth_mm(1), (s->hru_ul_mm(1) - 1.2f * s->hru_fc_mm(1)) / 400.0f, 1e-5f);
 }
 
+TEST_F(SoilProfile, AProfileWithoutDepthsGivesNoInfiniteValues) {
+  // The soil file may give layers whose depths are all 0.
+  s->sol_depth_mm(1, 1) = 0.0f;
+  s->sol_depth_mm(2, 1) = 0.0f;
+  s->hru_init_sw_frac(1) = 1.5f;
+  initialize_soil_physical_properties(*s);
+  for (const float v : {s->hru_wt_depth_mm(1), s->hru_bulk_density(1), s->sol_crack_vol(1, 1), s->sol_crack_vol(2, 1),
+                        s->sol_perc_travel_hr(1, 1), s->hru_cn_smax_mm(1), s->hru_cn_shape_coef(1, 1)})
+    EXPECT_TRUE(std::isfinite(v)) << v;
+  EXPECT_EQ(s->hru_wt_depth_mm(1), 0.0f);
+  EXPECT_EQ(s->hru_bulk_density(1), 1.325f);
+}
+
 TEST_F(SoilProfile, DrainLayerIsTheFirstBelowTheDrains) {
   struct Case {
     float depth;
