@@ -115,5 +115,6 @@ inline constexpr const char* julian_date_label = " and julian date: ";
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";
+inline constexpr const char* unit_hydrograph_too_long = "Unit Hydrograph duration is too long";
 
 }  // namespace zelm::msg

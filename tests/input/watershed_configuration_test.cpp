@@ -557,15 +557,15 @@ TEST(WatershedConfiguration, TheExampleBasinIsReadWithEveryFileItNames) {
   const std::string saved = dir.read("outlet.sav");
   EXPECT_EQ(saved.substr(0, 57), "Example basin: three subbasins, seven HRUs, one reservoir");
   EXPECT_NE(saved.find("\n\n\n DAY YEAR HR   WATER m^3 "), std::string::npos);
-  // Every file the commands name was found: of the nine-digit names of subbasin, HRU and
-  // reach files, reading created only the pond files the subbasins name, which the example
-  // leaves out (a missing input is created empty). And no file it read was rewritten.
+  // Every file the commands name was found: reading created none of the nine-digit names of
+  // subbasin, HRU and reach files (a missing input is created empty). And no file it read was
+  // rewritten.
   std::set<std::string> created;
   for (const std::string& name : dir.files())
     if (before.count(name) == 0 && name.size() > 10 && name[9] == '.' &&
         name.find_first_not_of("0123456789") == 9)
       created.insert(name);
-  EXPECT_EQ(created, (std::set<std::string>{"000010000.pnd", "000020000.pnd", "000030000.pnd"}));
+  EXPECT_EQ(created, std::set<std::string>{});
   for (const std::string& name : before) {
     std::ifstream original(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin" / name, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
