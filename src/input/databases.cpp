@@ -318,7 +318,8 @@ void read_urban_database(State& s) {
 void read_septic_database(State& s) {
   FileName name = s.run_septic_db_file;
   if (name.blank()) return;
-  TextInput& in = s.files.open_input(FileRole::septic_database, 0, name.str());
+  TextInput& in = s.files.open_named_input(FileRole::septic_database, 0, name.str(),
+                                           s.files.source_of_name(name.str()), IfMissing::read_empty);
   skip_required(in, 4);  // the title lines
   const int highest = std::min(s.dim.septic_type_max_id, std::min(s.sep_bod_conc.upper(1), s.sep_code.upper(1)));
   read_records<3>(in, "septic", 3, highest, [&](int k, const std::string_view* line) {

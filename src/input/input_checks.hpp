@@ -1,6 +1,7 @@
 #pragma once
 // Checks every reader makes on what it stores: counts within their tables, record numbers
 // within their databases.
+#include "io/file_table.hpp"
 #include "io/text_input.hpp"
 
 namespace zelm {
@@ -9,5 +10,9 @@ namespace zelm {
 [[noreturn]] void count_error(const TextInput& in, int line, const char* what, long long value, int capacity);
 // A record number outside 1..highest of a database is refused: nothing is written outside the tables.
 void check_record(const TextInput& in, int line, const char* database, int number, int highest);
+// As above for a record named by another file: when the database file was not found (its
+// table then holds one empty record), the message says so.
+void check_record(const FileTable& files, FileRole database_file, const TextInput& in, int line,
+                  const char* database, int number, int highest);
 
 }  // namespace zelm

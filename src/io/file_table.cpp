@@ -3,12 +3,59 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
+
+#include "io/errors.hpp"
+#include "io/messages.hpp"
 
 namespace zelm {
 
 namespace {
 std::pair<int, int> key(FileRole role, int number) { return {static_cast<int>(role), number}; }
+
+// The name without "." parts and repeated or trailing slashes, so that one file has one
+// name; a leading slash stays.
+std::string normal(std::string_view name) {
+  std::string out;
+  if (!name.empty() && name.front() == '/') out.push_back('/');
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '/') out.push_back('/');
+      out.append(part);
+    }
+    start = end + 1;
+  }
+  return out.empty() ? std::string(name) : out;
+}
+
+bool has_parent_part(std::string_view name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+[[noreturn]] void refuse(const NameSource& at, const char* what, const std::string& name) {
+  throw InputError(at.file, at.line, std::string(what) + " " + name);
+}
+
+std::string where(const NameSource& at) {
+  std::string s = "\"" + at.file + "\"";
+  if (at.line > 0) s += ", line " + std::to_string(at.line);
+  return s;
+}
 }  // namespace
+
+NameSource source_of(const TextInput& in) { return {in.name(), in.line_number()}; }
+NameSource source_of(const TextInput& in, int line) { return {in.name(), line}; }
 
 FileTable::FileTable() : console_(std::make_unique<TextOutput>()) { console_->open_stdout(); }
 
@@ -18,18 +65,104 @@ std::string FileTable::path(const std::string& name) const {
   return directory_ + "/" + name;
 }
 
+std::string FileTable::resolve(const std::string& name, const NameSource& at) const {
+  if (!name.empty() && name.front() == '/') refuse(at, msg::name_outside_directory, name);
+  if (has_parent_part(name)) refuse(at, msg::name_outside_directory, name);
+  return path(normal(name));
+}
+
+FileTable::Known& FileTable::note_read(const std::string& key, const NameSource& at, const std::string& name) {
+  auto [it, first] = names_.try_emplace(key);
+  Known& k = it->second;
+  if (k.written) refuse(at, msg::input_named_like_result, name);
+  if (!k.read) {
+    k.read = true;
+    k.source = at;
+  }
+  return k;
+}
+
+void FileTable::note_written(const std::string& key, Key writer, const NameSource* at, const std::string& name) {
+  auto [it, first] = names_.try_emplace(key);
+  Known& k = it->second;
+  if (first) {
+    k.source = at ? *at : NameSource{key, 0};
+  } else if (k.read) {
+    // A result file of the run's own naming blames the line that named the input.
+    if (at) refuse(*at, msg::result_named_like_input, name);
+    refuse(k.source, msg::input_named_like_result, name);
+  } else if (k.writer != writer) {
+    refuse(at ? *at : k.source, msg::result_named_twice, name);
+  }
+  k.written = true;
+  k.writer = writer;
+}
+
 TextInput& FileTable::open_input(FileRole role, int number, const std::string& path) {
+  const std::string full = this->path(normal(path));
+  note_read(full, {full, 0}, path);
   auto& slot = inputs_[key(role, number)];
   if (!slot) slot = std::make_unique<TextInput>();
-  slot->open(this->path(path));
+  slot->open(full);
   return *slot;
 }
 
-TextInput& FileTable::open_named_input(FileRole role, int number, const std::string& name) {
+TextInput& FileTable::open_named_input(FileRole role, int number, const std::string& name, const NameSource& at,
+                                       IfMissing if_missing) {
   if (name.find_first_not_of(' ') == std::string::npos) return open_text_input(role, number, name, "");
-  // "a" creates a missing file and leaves an existing one as it is.
-  if (std::FILE* f = std::fopen(path(name).c_str(), "ab")) std::fclose(f);
-  return open_input(role, number, name);
+  const std::string full = resolve(name, at);
+  Known& known = note_read(full, at, name);
+  auto& slot = inputs_[key(role, number)];
+  if (!slot) slot = std::make_unique<TextInput>();
+
+  // One open per file: a file read before is taken from memory, and a missing one is
+  // created only after the read has found nothing.
+  bool found = true;
+  if (auto c = contents_.find(full); c != contents_.end()) {
+    slot->open_shared(full, c->second, true);
+  } else {
+    slot->open(full);
+    // A file this run created empty is still the file that was not found.
+    found = slot->exists() && !(known.created && slot->content()->empty());
+    if (!slot->exists() && if_missing == IfMissing::create_empty) {
+      // "a" creates a missing file and leaves one made meanwhile as it is.
+      if (std::FILE* f = std::fopen(full.c_str(), "ab")) {
+        std::fclose(f);
+        known.created = true;
+      }
+    }
+    if (found && keep_contents_ && cached_bytes_ + slot->content()->size() <= content_cache_limit) {
+      contents_.emplace(full, slot->content());
+      cached_bytes_ += slot->content()->size();
+    }
+    if (!found) slot->open_shared(full, slot->content(), false);
+  }
+  if (found) {
+    not_found_.erase(key(role, number));
+  } else {
+    not_found_[key(role, number)] = "\"" + name + "\" " + msg::named_file_not_found + " " + where(at);
+  }
+  return *slot;
+}
+
+void FileTable::check_input_name(const std::string& name, const NameSource& at) {
+  if (name.find_first_not_of(' ') == std::string::npos) return;
+  note_read(resolve(name, at), at, name);
+}
+
+NameSource FileTable::source_of_name(const std::string& name) const {
+  auto it = names_.find(path(normal(name)));
+  return it == names_.end() ? NameSource{name, 0} : it->second.source;
+}
+
+std::string FileTable::not_found_note(FileRole role, int number) const {
+  auto it = not_found_.find(key(role, number));
+  return it == not_found_.end() ? std::string() : "; " + it->second;
+}
+
+void FileTable::forget_contents() {
+  contents_.clear();
+  cached_bytes_ = 0;
 }
 
 TextInput& FileTable::open_text_input(FileRole role, int number, const std::string& name,
@@ -41,9 +174,22 @@ TextInput& FileTable::open_text_input(FileRole role, int number, const std::stri
 }
 
 TextOutput& FileTable::open_output(FileRole role, int number, const std::string& path) {
+  const std::string full = this->path(normal(path));
+  note_written(full, key(role, number), nullptr, path);
   auto& slot = outputs_[key(role, number)];
   if (!slot) slot = std::make_unique<TextOutput>();
-  slot->open(this->path(path));
+  slot->open(full);
+  return *slot;
+}
+
+TextOutput& FileTable::open_named_output(FileRole role, int number, const std::string& name,
+                                         const NameSource& at) {
+  if (name.find_first_not_of(' ') == std::string::npos) throw InputError(at.file, at.line, msg::blank_file_name);
+  const std::string full = resolve(name, at);
+  note_written(full, key(role, number), &at, name);
+  auto& slot = outputs_[key(role, number)];
+  if (!slot) slot = std::make_unique<TextOutput>();
+  slot->open(full);
   return *slot;
 }
 
@@ -97,6 +243,7 @@ void FileTable::close_all() {
     }
   }
   console_->flush();
+  forget_contents();
   if (failure) std::rethrow_exception(failure);
 }
 

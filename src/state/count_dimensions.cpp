@@ -45,20 +45,10 @@ constexpr int soil_added_layer_slots = 4;
 constexpr int basin_option_hourly = 1;  // daily rain with Green & Ampt on 24 hourly steps
 constexpr int hourly_step_slots = 24;
 
-std::string path_in(const std::string& dir, std::string_view name) {
-  if (dir.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
-  std::string p = dir;
-  if (p.back() != '/') p.push_back('/');
-  p.append(name);
-  return p;
-}
-
-// A blank name reads as an empty file.
-void open_named(TextInput& in, const std::string& dir, const FileName& name) {
-  if (name.blank())
-    in.open_text(std::string(), std::string());
-  else
-    in.open(path_in(dir, name.trimmed()));
+// Opened through the run's file table, which keeps what it reads for the readers that
+// follow; a missing file is left for its reader to create. A blank name reads as empty.
+TextInput& open_named(State& s, FileRole role, const FileName& name, const NameSource& at) {
+  return s.files.open_named_input(role, 0, name.str(), at, IfMissing::read_empty);
 }
 
 int required_value(TextInput& in) {
@@ -90,18 +80,19 @@ long long gauge_slots(int count, int files, int per_file) {
 
 struct MasterFileCounts {
   FileName configuration, basin, plant, tillage, pesticide, fertilizer, urban, septic;
+  NameSource configuration_at, basin_at, plant_at, tillage_at, pesticide_at, fertilizer_at, urban_at, septic_at;
   int years = 0;
   int step_minutes = 0;
   long long gauges = 0;
 };
 
-MasterFileCounts read_master_control_counts(const std::string& dir) {
+MasterFileCounts read_master_control_counts(State& s) {
   MasterFileCounts m;
-  TextInput in;
-  in.open(path_in(dir, "file.cio"));
+  TextInput& in = s.files.open_input(FileRole::master_control, 0, "file.cio");
 
   skip_required(in, 6);
   m.configuration = required_name(in, required_line(in), 1);  // line 7
+  m.configuration_at = source_of(in);
   m.years = required_value(in);                                // line 8
   if (m.years > INT_MAX - 2) fail_value(in, msg::count_too_large, m.years);
   skip_required(in, 6);
@@ -130,26 +121,34 @@ MasterFileCounts read_master_control_counts(const std::string& dir) {
 
   skip_required(in, 16);
   m.basin = file_name_field(required_line(in), 1);  // line 47
+  m.basin_at = source_of(in);
   skip_required(in, 1);
-  m.plant = file_name_field(required_line(in), 1);       // line 49
-  m.tillage = file_name_field(required_line(in), 1);     // line 50
-  m.pesticide = file_name_field(required_line(in), 1);   // line 51
+  m.plant = file_name_field(required_line(in), 1);  // line 49
+  m.plant_at = source_of(in);
+  m.tillage = file_name_field(required_line(in), 1);  // line 50
+  m.tillage_at = source_of(in);
+  m.pesticide = file_name_field(required_line(in), 1);  // line 51
+  m.pesticide_at = source_of(in);
   m.fertilizer = file_name_field(required_line(in), 1);  // line 52
-  m.urban = file_name_field(required_line(in), 1);       // line 53
+  m.fertilizer_at = source_of(in);
+  m.urban = file_name_field(required_line(in), 1);  // line 53
+  m.urban_at = source_of(in);
 
   // The file may end anywhere from line 54 on; the septic database is named on line 78.
   std::string_view line;
-  if (in.skip_lines(24) == 24 && in.next_line(line)) m.septic = file_name_field(line, 1);
-  in.close();
+  if (in.skip_lines(24) == 24 && in.next_line(line)) {
+    m.septic = file_name_field(line, 1);
+    m.septic_at = source_of(in);
+  }
+  s.files.close(FileRole::master_control);
   return m;
 }
 
 // The rainfall/runoff/routing option of the basin parameter file, or -1 when the file does
 // not reach it or it is not a number.
-int read_basin_routing_option(const std::string& dir, const FileName& name) {
+int read_basin_routing_option(State& s, const FileName& name, const NameSource& at) {
   int option = -1;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::basin_parameters, name, at);
   std::string_view line, token;
   if (in.skip_lines(basin_lines_before_option) == basin_lines_before_option) {
     while (in.next_line(line)) {
@@ -158,12 +157,13 @@ int read_basin_routing_option(const std::string& dir, const FileName& name) {
       break;
     }
   }
-  in.close();
+  s.files.close(FileRole::basin_parameters);
   return option;
 }
 
 // How the record number of a database record is written.
 struct DatabaseLayout {
+  FileRole role;
   int title_lines;   // before the first record; they must be there
   int record_lines;  // a record cut short by the end of the file does not count
   int number_width;  // columns 1..width; 0: the first free-format value
@@ -186,9 +186,8 @@ int record_number(const TextInput& in, std::string_view line, int width) {
 // The highest record number of a database, read to the end of the file (0 when it holds
 // none). A number above the table's capacity is refused while it lies among the records the
 // reader stores; after the record that ends the reader's records it is not counted.
-int highest_record_number(const std::string& dir, const FileName& name, const DatabaseLayout& db) {
-  TextInput in;
-  open_named(in, dir, name);
+int highest_record_number(State& s, const FileName& name, const NameSource& at, const DatabaseLayout& db) {
+  TextInput& in = open_named(s, db.role, name, at);
   skip_required(in, db.title_lines);
   int highest = 0;
   bool reader_stopped = false;
@@ -205,16 +204,15 @@ int highest_record_number(const std::string& dir, const FileName& name, const Da
     }
     highest = std::max(highest, number);
   }
-  in.close();
+  s.files.close(db.role);
   return highest;
 }
 
 // Record commands count both the commands of their code and the highest number they name.
 void count_record(int& count, int number) { count = std::max(count + 1, number); }
 
-void count_soil_layers(State& s, const std::string& dir, const FileName& name) {
-  TextInput in;
-  open_named(in, dir, name);
+void count_soil_layers(State& s, const FileName& name, const NameSource& at) {
+  TextInput& in = open_named(s, FileRole::soil_file, name, at);
   skip_required(in, soil_lines_before_depths);
   const std::string_view row = required_line(in);
   FixedFields f(in, row);
@@ -228,7 +226,7 @@ void count_soil_layers(State& s, const std::string& dir, const FileName& name) {
   }
   if (layers == 0) layers = soil_layers_without_depths;
   s.dim.layer_slots = std::max(s.dim.layer_slots, layers);
-  in.close();
+  s.files.close(FileRole::soil_file);
 }
 
 void flag_pesticide(State& s, int number) {
@@ -236,9 +234,8 @@ void flag_pesticide(State& s, int number) {
 }
 
 // Every operation line counts: the management reader stores them all.
-void count_management_operations(State& s, const std::string& dir, const FileName& name) {
-  TextInput in;
-  open_named(in, dir, name);
+void count_management_operations(State& s, const FileName& name, const NameSource& at) {
+  TextInput& in = open_named(s, FileRole::management_file, name, at);
   skip_required(in, management_header_lines);
   int operations = 0;
   int plantings = 0;
@@ -258,13 +255,12 @@ void count_management_operations(State& s, const std::string& dir, const FileNam
   ModelDimensions& d = s.dim;
   d.max_mgt_ops = std::max(d.max_mgt_ops, operations + 1);
   d.max_rotation_plantings = std::max(d.max_rotation_plantings, plantings);
-  in.close();
+  s.files.close(FileRole::management_file);
 }
 
-void count_chemistry_pesticides(State& s, const std::string& dir, const FileName& name) {
+void count_chemistry_pesticides(State& s, const FileName& name, const NameSource& at) {
   if (name.blank()) return;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::soil_chemistry_file, name, at);
   if (in.skip_lines(chemistry_lines_before_pesticides) == chemistry_lines_before_pesticides) {
     std::string_view line, token;
     while (in.next_line(line)) {
@@ -272,13 +268,13 @@ void count_chemistry_pesticides(State& s, const std::string& dir, const FileName
       if (first_value_token(line, token) && parse_integer(token, number)) flag_pesticide(s, number);
     }
   }
-  in.close();
+  s.files.close(FileRole::soil_chemistry_file);
 }
 
-void count_subbasin_file(State& s, const std::string& dir, const FileName& name, int& first_hru) {
+void count_subbasin_file(State& s, const std::string& dir, const FileName& name, const NameSource& at,
+                         int& first_hru) {
   ModelDimensions& d = s.dim;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::subbasin_file, name, at);
   skip_required(in, subbasin_lines_before_hru_count);
   const int hrus = required_value(in);  // line 53
   if (hrus < 0) fail_value(in, msg::count_below_zero, hrus);
@@ -287,7 +283,7 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
   skip_required(in, subbasin_lines_after_hru_count);
   count_hru_file_dimensions(s, in, first_hru, d.hru_count, dir);
   first_hru = d.hru_count + 1;
-  in.close();
+  s.files.close(FileRole::subbasin_file);
 }
 
 struct CommandCounts {
@@ -297,12 +293,11 @@ struct CommandCounts {
   int saves = 0;
 };
 
-CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name) {
+CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name, const NameSource& at) {
   ModelDimensions& d = s.dim;
   CommandCounts c;
   int first_hru = 1;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::configuration, name, at);
   // A configuration that is not there stops the run; one that ends before its closing record
   // ends its list there, as the configuration reader takes it. The line that follows a
   // command must be there.
@@ -323,7 +318,7 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
       case 1: {
         const FileName subbasin_file = required_name(in, required_line(in), 11);
         ++d.subbasin_count;
-        count_subbasin_file(s, dir, subbasin_file, first_hru);
+        count_subbasin_file(s, dir, subbasin_file, source_of(in), first_hru);
         break;
       }
       case 2: required_line(in); ++d.reach_count; break;
@@ -342,14 +337,14 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
     }
     if (icode <= 0) break;
   }
-  in.close();
+  s.files.close(FileRole::configuration);
   return c;
 }
 
 }  // namespace
 
 void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru, int hru_count,
-                               const std::string& dir) {
+                               const std::string&) {
   std::string_view line;
   for (int j = first_hru; j <= hru_count; ++j) {
     if (!subbasin_file.next_line(line)) return;
@@ -362,38 +357,49 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     if (f.try_I(6, routing_switch) && routing_switch != 0) s.landscape_routing_seen = 1;
     if (soil.blank() || management.blank()) subbasin_file.fail(msg::blank_file_name);
 
-    count_soil_layers(s, dir, soil);
-    count_management_operations(s, dir, management);
-    count_chemistry_pesticides(s, dir, chemistry);
+    const NameSource at = source_of(subbasin_file);
+    count_soil_layers(s, soil, at);
+    count_management_operations(s, management, at);
+    count_chemistry_pesticides(s, chemistry, at);
   }
 }
 
-void count_model_dimensions(State& s, const std::string& dir) {
+void count_model_dimensions(State& s) {
+  // What this pass reads is read again by the readers: the file table keeps it meanwhile.
+  struct Keeping {
+    FileTable& files;
+    explicit Keeping(FileTable& f) : files(f) { files.keep_contents(true); }
+    ~Keeping() { files.keep_contents(false); }
+  } keeping(s.files);
+  const std::string dir = s.files.directory();
   ModelDimensions& d = s.dim;
   s.landscape_routing_seen = 0;
 
-  const MasterFileCounts m = read_master_control_counts(dir);
+  const MasterFileCounts m = read_master_control_counts(s);
   d.year_slots = m.years + 2;
   d.steps_per_day = m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 2;
   d.max_gauges = m.gauges > 0 ? static_cast<int>(m.gauges) : 1;
 
   // Under the hourly option the sub-daily tables have 24 step slots, and never fewer than
   // the run's own steps.
-  if (read_basin_routing_option(dir, m.basin) == basin_option_hourly)
+  if (read_basin_routing_option(s, m.basin, m.basin_at) == basin_option_hourly)
     d.steps_per_day = std::max(hourly_step_slots,
                                m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 0);
 
-  d.plant_max_id = highest_record_number(dir, m.plant, {0, 5, 0, cap::plant_names, true});
-  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names, false});
+  d.plant_max_id = highest_record_number(s, m.plant, m.plant_at, {FileRole::plant_database, 0, 5, 0, cap::plant_names, true});
+  d.urban_max_id = highest_record_number(s, m.urban, m.urban_at, {FileRole::urban_database, 0, 2, 3, cap::urban_names, false});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
     const int highest = highest_record_number(
-        dir, m.septic, {septic_title_lines, 3, 3, septic_capacity, false});
+        s, m.septic, m.septic_at, {FileRole::septic_database, septic_title_lines, 3, 3, septic_capacity, false});
     d.septic_type_max_id = std::max(highest, 1);
   }
-  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names, false});
-  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names, false});
-  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names, false});
+  d.fertilizer_max_id = highest_record_number(s, m.fertilizer, m.fertilizer_at,
+                                              {FileRole::fertilizer_database, 0, 1, 4, cap::fertilizer_names, false});
+  d.pesticide_max_id = highest_record_number(s, m.pesticide, m.pesticide_at,
+                                             {FileRole::pesticide_database, 0, 1, 3, cap::pesticide_names, false});
+  d.tillage_max_id = highest_record_number(s, m.tillage, m.tillage_at,
+                                           {FileRole::tillage_database, 0, 1, 4, cap::tillage_names, false});
   for (int* highest : {&d.plant_max_id, &d.urban_max_id, &d.fertilizer_max_id, &d.pesticide_max_id,
                        &d.tillage_max_id})
     *highest = std::max(*highest, 1);
@@ -410,7 +416,7 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.layer_slots = 0;
   d.max_mgt_ops = 0;
   d.max_rotation_plantings = 0;
-  const CommandCounts c = count_configuration(s, dir, m.configuration);
+  const CommandCounts c = count_configuration(s, dir, m.configuration, m.configuration_at);
 
   const bool landscape = s.landscape_routing_seen != 0;
   if (landscape) d.hru_group_count = std::max(d.hru_group_count, 2 * d.subbasin_count);
@@ -434,6 +440,16 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.pesticide_use_count = flagged + 1;
 }
 
-void count_model_dimensions(State& s) { count_model_dimensions(s, s.files.directory()); }
+void count_model_dimensions(State& s, const std::string& dir) {
+  const std::string run_directory = s.files.directory();
+  s.files.set_directory(dir);
+  try {
+    count_model_dimensions(s);
+  } catch (...) {
+    s.files.set_directory(run_directory);
+    throw;
+  }
+  s.files.set_directory(run_directory);
+}
 
 }  // namespace zelm
