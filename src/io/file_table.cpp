@@ -119,7 +119,8 @@ TextInput& FileTable::open_named_input(FileRole role, int number, const std::str
   // created only after the read has found nothing.
   bool found = true;
   if (auto c = contents_.find(full); c != contents_.end()) {
-    slot->open_shared(full, c->second, true);
+    found = c->second.found;
+    slot->open_shared(full, c->second.content, found);
   } else {
     slot->open(full);
     // A file this run created empty is still the file that was not found.
@@ -131,11 +132,13 @@ TextInput& FileTable::open_named_input(FileRole role, int number, const std::str
         known.created = true;
       }
     }
-    if (found && keep_contents_ && cached_bytes_ + slot->content()->size() <= content_cache_limit) {
-      contents_.emplace(full, slot->content());
+    if (!found) slot->open_shared(full, slot->content(), false);
+    // A file not found is kept too (as empty), if this open created it or will never create it.
+    const bool settled = found || known.created || if_missing == IfMissing::create_empty;
+    if (settled && keep_contents_ && cached_bytes_ + slot->content()->size() <= content_cache_limit) {
+      contents_.emplace(full, Kept{slot->content(), found});
       cached_bytes_ += slot->content()->size();
     }
-    if (!found) slot->open_shared(full, slot->content(), false);
   }
   if (found) {
     not_found_.erase(key(role, number));

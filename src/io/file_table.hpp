@@ -151,6 +151,7 @@ class FileTable {
   // from memory: the counting pass reads ahead what the readers read again, and many HRUs
   // share a file. forget_contents() lets them go.
   void keep_contents(bool keep) { keep_contents_ = keep; }
+  bool keeps_contents() const { return keep_contents_; }
   void forget_contents();
   std::size_t cached_bytes() const { return cached_bytes_; }
   static constexpr std::size_t content_cache_limit = std::size_t{64} << 20;
@@ -194,7 +195,11 @@ class FileTable {
   void note_written(const std::string& key, Key writer, const NameSource* at, const std::string& name);
 
   std::map<std::string, Known> names_;
-  std::map<std::string, std::shared_ptr<const std::string>> contents_;
+  struct Kept {
+    std::shared_ptr<const std::string> content;
+    bool found;
+  };
+  std::map<std::string, Kept> contents_;
   std::size_t cached_bytes_ = 0;
   bool keep_contents_ = false;
   std::map<Key, std::string> not_found_;

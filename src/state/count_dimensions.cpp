@@ -368,8 +368,9 @@ void count_model_dimensions(State& s) {
   // What this pass reads is read again by the readers: the file table keeps it meanwhile.
   struct Keeping {
     FileTable& files;
-    explicit Keeping(FileTable& f) : files(f) { files.keep_contents(true); }
-    ~Keeping() { files.keep_contents(false); }
+    bool before;
+    explicit Keeping(FileTable& f) : files(f), before(f.keeps_contents()) { files.keep_contents(true); }
+    ~Keeping() { files.keep_contents(before); }
   } keeping(s.files);
   const std::string dir = s.files.directory();
   ModelDimensions& d = s.dim;

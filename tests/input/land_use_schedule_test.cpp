@@ -81,7 +81,7 @@ TEST_F(LandUseSchedule, AZeroNumberOrAnEmptyFileGivesNoMoreUpdates) {
   EXPECT_TRUE(s().lup_update_file(1).blank());
 }
 
-TEST_F(LandUseSchedule, NumbersAndMonthsOutsideTheTablesAreRefused) {
+TEST_F(LandUseSchedule, NumbersMonthsAndFileNamesOutsideTheirBoundsAreRefused) {
   struct Case {
     std::string line;
     std::string in_message;
@@ -91,6 +91,8 @@ TEST_F(LandUseSchedule, NumbersAndMonthsOutsideTheTablesAreRefused) {
       {"   -1    3    1 2001 a.dat", "-1"},
       {"    1   13    1 2001 a.dat", "13"},
       {"    1    x    1 2001 a.dat", "x"},
+      {"    2    3    1 2001 ../a.dat", "file name outside the run directory: ../a.dat"},
+      {"    2    3    1 2001 /a.dat", "file name outside the run directory: /a.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
