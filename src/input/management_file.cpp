@@ -267,7 +267,8 @@ void read_operations(State& s, TextInput& in, int j) {
         s.hru_plant_id(j) = op.p1;
         break;
       case 3:
-        check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p1, s.frt_min_n_frac.upper(1));
+        check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p1,
+                     s.frt_min_n_frac.upper(1));
         break;
       case 6:
         check_record(s.files, FileRole::tillage_database, in, line, "tillage", op.p1, s.til_mix_depth_mm.upper(1));

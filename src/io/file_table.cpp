@@ -13,34 +13,35 @@ namespace zelm {
 namespace {
 std::pair<int, int> key(FileRole role, int number) { return {static_cast<int>(role), number}; }
 
+// Calls f on each part of a name between slashes, empty parts included.
+template <class F>
+void for_each_part(std::string_view name, F f) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    f(name.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 // The name without "." parts and repeated or trailing slashes, so that one file has one
 // name; a leading slash stays.
 std::string normal(std::string_view name) {
   std::string out;
   if (!name.empty() && name.front() == '/') out.push_back('/');
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    const std::string_view part = name.substr(start, end - start);
-    if (!part.empty() && part != ".") {
-      if (!out.empty() && out.back() != '/') out.push_back('/');
-      out.append(part);
-    }
-    start = end + 1;
-  }
+  for_each_part(name, [&](std::string_view part) {
+    if (part.empty() || part == ".") return;
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(part);
+  });
   return out.empty() ? std::string(name) : out;
 }
 
 bool has_parent_part(std::string_view name) {
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
+  bool found = false;
+  for_each_part(name, [&](std::string_view part) { found = found || part == ".."; });
+  return found;
 }
 
 [[noreturn]] void refuse(const NameSource& at, const char* what, const std::string& name) {

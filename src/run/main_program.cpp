@@ -121,8 +121,6 @@ int run_program(State& s, const RunOperations& ops) {
     s.program_id = program_identifier;
     write_banner(console);
 
-    // Start-up reads many files more than once: the file table keeps them until it ends.
-    s.files.keep_contents(true);
     ops.count_model_dimensions(s);
     ops.allocate_model_arrays(s);
     s.program_id = program_identifier;
@@ -138,8 +136,7 @@ int run_program(State& s, const RunOperations& ops) {
     ops.read_septic_database(s);
     ops.read_land_use_update_schedule(s);
     ops.read_watershed_configuration(s);
-    s.files.keep_contents(false);
-    s.files.forget_contents();
+    s.files.forget_contents();  // what the counting pass kept has been read again
     ops.read_atmospheric_deposition_file(s);
     ops.initialize_derived_parameters(s);
     ops.write_run_setup_summary(s);

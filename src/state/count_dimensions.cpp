@@ -387,8 +387,10 @@ void count_model_dimensions(State& s) {
     d.steps_per_day = std::max(hourly_step_slots,
                                m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 0);
 
-  d.plant_max_id = highest_record_number(s, m.plant, m.plant_at, {FileRole::plant_database, 0, 5, 0, cap::plant_names, true});
-  d.urban_max_id = highest_record_number(s, m.urban, m.urban_at, {FileRole::urban_database, 0, 2, 3, cap::urban_names, false});
+  d.plant_max_id =
+      highest_record_number(s, m.plant, m.plant_at, {FileRole::plant_database, 0, 5, 0, cap::plant_names, true});
+  d.urban_max_id =
+      highest_record_number(s, m.urban, m.urban_at, {FileRole::urban_database, 0, 2, 3, cap::urban_names, false});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
     const int highest = highest_record_number(
