@@ -99,12 +99,32 @@ void FileTable::note_written(const std::string& key, Key writer, const NameSourc
   k.writer = writer;
 }
 
+bool FileTable::read_kept(TextInput& in, const std::string& full) const {
+  auto c = contents_.find(full);
+  if (c == contents_.end()) return false;
+  in.open_shared(full, c->second.content, c->second.found);
+  return true;
+}
+
+void FileTable::read_disk(TextInput& in, const std::string& full, Known& known) {
+  in.open(full);
+  ++known.disk_reads;
+}
+
+void FileTable::keep(const std::string& full, const TextInput& in, bool found) {
+  if (!keep_contents_ || cached_bytes_ + in.content()->size() > content_cache_limit) return;
+  if (contents_.emplace(full, Kept{in.content(), found}).second) cached_bytes_ += in.content()->size();
+}
+
 TextInput& FileTable::open_input(FileRole role, int number, const std::string& path) {
   const std::string full = this->path(normal(path));
-  note_read(full, {full, 0}, path);
+  Known& known = note_read(full, {full, 0}, path);
   auto& slot = inputs_[key(role, number)];
   if (!slot) slot = std::make_unique<TextInput>();
-  slot->open(full);
+  if (!read_kept(*slot, full)) {
+    read_disk(*slot, full, known);
+    if (slot->exists()) keep(full, *slot, true);
+  }
   return *slot;
 }
 
@@ -118,35 +138,33 @@ TextInput& FileTable::open_named_input(FileRole role, int number, const std::str
 
   // One open per file: a file read before is taken from memory, and a missing one is
   // created only after the read has found nothing.
-  bool found = true;
-  if (auto c = contents_.find(full); c != contents_.end()) {
-    found = c->second.found;
-    slot->open_shared(full, c->second.content, found);
-  } else {
-    slot->open(full);
-    // A file this run created empty is still the file that was not found.
-    found = slot->exists() && !(known.created && slot->content()->empty());
-    if (!slot->exists() && if_missing == IfMissing::create_empty) {
+  if (!read_kept(*slot, full)) {
+    read_disk(*slot, full, known);
+    const bool there = slot->exists();
+    if (!there && if_missing == IfMissing::create_empty) {
       // "a" creates a missing file and leaves one made meanwhile as it is.
       if (std::FILE* f = std::fopen(full.c_str(), "ab")) {
         std::fclose(f);
         known.created = true;
       }
     }
+    // A file this run created empty is still the file that was not found.
+    const bool found = there && !(known.created && slot->content()->empty());
     if (!found) slot->open_shared(full, slot->content(), false);
-    // A file not found is kept too (as empty), if this open created it or will never create it.
-    const bool settled = found || known.created || if_missing == IfMissing::create_empty;
-    if (settled && keep_contents_ && cached_bytes_ + slot->content()->size() <= content_cache_limit) {
-      contents_.emplace(full, Kept{slot->content(), found});
-      cached_bytes_ += slot->content()->size();
-    }
+    // One not found is kept (as empty) once it has been created, or where it never will be.
+    if (found || known.created || if_missing == IfMissing::create_empty) keep(full, *slot, found);
   }
-  if (found) {
+  if (slot->exists()) {
     not_found_.erase(key(role, number));
   } else {
     not_found_[key(role, number)] = "\"" + name + "\" " + msg::named_file_not_found + " " + where(at);
   }
   return *slot;
+}
+
+int FileTable::disk_reads(const std::string& name) const {
+  auto it = names_.find(path(normal(name)));
+  return it == names_.end() ? 0 : it->second.disk_reads;
 }
 
 void FileTable::check_input_name(const std::string& name, const NameSource& at) {

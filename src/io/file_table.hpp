@@ -153,7 +153,8 @@ class FileTable {
   void keep_contents(bool keep) { keep_contents_ = keep; }
   bool keeps_contents() const { return keep_contents_; }
   void forget_contents();
-  std::size_t cached_bytes() const { return cached_bytes_; }
+  // How often a file the run reads was read from the disk (checks that each is read once).
+  int disk_reads(const std::string& name) const;
   static constexpr std::size_t content_cache_limit = std::size_t{64} << 20;
 
   // An output kept in memory (tests).
@@ -188,7 +189,12 @@ class FileTable {
     bool created = false;  // not found, and created empty by this run
     bool written = false;
     Key writer{};
+    int disk_reads = 0;
   };
+  // Opens from the kept contents; false when the file is not kept.
+  bool read_kept(TextInput& in, const std::string& full) const;
+  void read_disk(TextInput& in, const std::string& full, Known& known);
+  void keep(const std::string& full, const TextInput& in, bool found);
   // The name resolved in the run directory; refuses one that leaves it.
   std::string resolve(const std::string& name, const NameSource& at) const;
   Known& note_read(const std::string& key, const NameSource& at, const std::string& name);
