@@ -154,10 +154,12 @@ TextInput& FileTable::open_named_input(FileRole role, int number, const std::str
     // One not found is kept (as empty) once it has been created, or where it never will be.
     if (found || known.created || if_missing == IfMissing::create_empty) keep(full, *slot, found);
   }
-  if (slot->exists()) {
+  // An empty file (one an earlier run created, say) holds no more than a missing one.
+  if (slot->exists() && !slot->content()->empty()) {
     not_found_.erase(key(role, number));
   } else {
-    not_found_[key(role, number)] = "\"" + name + "\" " + msg::named_file_not_found + " " + where(at);
+    const char* what = slot->exists() ? msg::named_file_empty : msg::named_file_not_found;
+    not_found_[key(role, number)] = "\"" + name + "\" " + what + " " + where(at);
   }
   return *slot;
 }

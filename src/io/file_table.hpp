@@ -142,9 +142,9 @@ class FileTable {
   // Where a name checked before was first named (the name itself, line 0, if it was not).
   NameSource source_of_name(const std::string& name) const;
 
-  // When the named input last opened under the role and number was not found: a text to
-  // add to an error that its emptiness caused, saying which file and where it was named.
-  // Empty otherwise.
+  // When the named input last opened under the role and number was not found or is empty:
+  // a text to add to an error that its emptiness caused, saying which file and where it was
+  // named. Empty otherwise.
   std::string not_found_note(FileRole role, int number = 0) const;
 
   // While set, the named inputs read are kept, up to a bound, and later opens of one take it

@@ -9,9 +9,11 @@ inline constexpr const char* end_of_file = "end of file where a line is required
 inline constexpr const char* bad_integer = "cannot read an integer from";
 inline constexpr const char* bad_real = "cannot read a number from";
 inline constexpr const char* file_not_found = "; the file was not found";
-// A named input that was not found, in the message of an error its emptiness caused:
-// <error>; "<name>" was not found, named in "<file>", line <n>
+inline constexpr const char* file_empty = "; the file is empty";
+// A named input that was not found or is empty, in the message of an error its emptiness
+// caused: <error>; "<name>" was not found, named in "<file>", line <n>
 inline constexpr const char* named_file_not_found = "was not found, named in";
+inline constexpr const char* named_file_empty = "is empty, named in";
 
 // File names read from the inputs.
 inline constexpr const char* name_outside_directory = "file name outside the run directory:";

@@ -79,6 +79,7 @@ void TextInput::fail_at(int line, const std::string& message) const { throw Inpu
 
 void TextInput::fail_end_of_file() const {
   if (!exists_) throw InputError(name_, line_ + 1, std::string(msg::end_of_file) + msg::file_not_found);
+  if (text_.empty()) throw InputError(name_, line_ + 1, std::string(msg::end_of_file) + msg::file_empty);
   throw InputError(name_, line_ + 1, msg::end_of_file);
 }
 

@@ -43,8 +43,8 @@ class TextInput {
   [[noreturn]] void fail(const std::string& message) const;
   // Ends the run with an input error at a given line (0: the file as a whole).
   [[noreturn]] void fail_at(int line, const std::string& message) const;
-  // Ends the run with the end-of-file error; for a file that was not found, the message
-  // says so.
+  // Ends the run with the end-of-file error; for a file that was not found or is empty,
+  // the message says so.
   [[noreturn]] void fail_end_of_file() const;
 
  private:

@@ -264,6 +264,12 @@ TEST_F(IoFileNamesTest, AMissingNamedInputIsCreatedEmptyAndTheErrorsItCausesSayI
   EXPECT_TRUE(files.open_named_input(FileRole::septic_database, 0, "septwq.dat", {"file.cio", 78}).exists());
   EXPECT_EQ(files.not_found_note(FileRole::septic_database), "");
 
+  // An empty file the run did not make is named as empty.
+  write_file((run_ / "till.dat").string(), "");
+  files.open_named_input(FileRole::tillage_database, 0, "till.dat", {"file.cio", 50});
+  EXPECT_EQ(files.not_found_note(FileRole::tillage_database),
+            "; \"till.dat\" is empty, named in \"file.cio\", line 50");
+
   // A missing master control file keeps its end-of-file error, which says it was not found.
   FileTable fresh;
   fresh.set_directory(path("none"));
