@@ -37,7 +37,7 @@ void read_atmospheric_deposition_file(State& s) {
     return;
   }
 
-  TextInput& in = s.files.open_named_input(FileRole::deposition_file, 0, std::string(name));
+  TextInput& in = s.files.open_named_input(FileRole::deposition_file, 0, std::string(name), s.files.source_of_name(std::string(name)));
   skip_required(in, title_lines);
   std::string_view line;
   if (s.bsn_atmo_timestep == 0) {

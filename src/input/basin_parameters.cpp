@@ -330,11 +330,13 @@ void read_basin_parameters(State& s) {
 
   lowercase_left_adjust(s.bsn_pet_file);
   lowercase_left_adjust(s.bsn_wq_file);
+  s.files.check_input_name(s.bsn_pet_file.str(), source_of(in, at[12]));
   // A blank name must not become a file with a blank name: the reader gets an empty file.
   if (s.bsn_wq_file.blank())
     s.files.open_text_input(FileRole::stream_quality, 0, msg::no_wq_file, "");
   else
-    s.files.open_input(FileRole::stream_quality, 0, s.bsn_wq_file.str());
+    s.files.open_named_input(FileRole::stream_quality, 0, s.bsn_wq_file.str(), source_of(in, at[64]),
+                             IfMissing::read_empty);
 
   s.bsn_water_uptake_dist = 10.0f;
   s.bsn_water_uptake_dist_norm = static_cast<float>(1.0 - std::exp(-10.0));

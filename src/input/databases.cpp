@@ -343,7 +343,8 @@ void read_urban_database(State& s) {
 void read_septic_database(State& s) {
   FileName name = s.run_septic_db_file;
   if (name.blank()) return;
-  TextInput& in = s.files.open_input(FileRole::septic_database, 0, name.str());
+  TextInput& in = s.files.open_named_input(FileRole::septic_database, 0, name.str(),
+                                           s.files.source_of_name(name.str()), IfMissing::read_empty);
   // Named and not there: say so, rather than meet the end of an empty file.
   if (!in.exists()) in.fail_at(0, msg::septic_database_missing);
   skip_required(in, 4);  // the title lines

@@ -11,10 +11,22 @@ void count_error(const TextInput& in, int line, const char* what, long long valu
                        std::to_string(capacity) + ")");
 }
 
+namespace {
+std::string record_outside(const char* database, int number, int highest) {
+  return std::string(msg::database_record_outside) + " " + database + " database (1 to " + std::to_string(highest) +
+         "): " + std::to_string(number);
+}
+}  // namespace
+
 void check_record(const TextInput& in, int line, const char* database, int number, int highest) {
   if (number >= 1 && number <= highest) return;
-  in.fail_at(line, std::string(msg::database_record_outside) + " " + database + " database (1 to " +
-                       std::to_string(highest) + "): " + std::to_string(number));
+  in.fail_at(line, record_outside(database, number, highest));
+}
+
+void check_record(const FileTable& files, FileRole database_file, const TextInput& in, int line,
+                  const char* database, int number, int highest) {
+  if (number >= 1 && number <= highest) return;
+  in.fail_at(line, record_outside(database, number, highest) + files.not_found_note(database_file));
 }
 
 void check_latitude(const TextInput& in, float degrees) {

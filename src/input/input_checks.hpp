@@ -1,6 +1,7 @@
 #pragma once
 // Checks every reader makes on what it stores: counts within their tables, record numbers
 // within their databases.
+#include "io/file_table.hpp"
 #include "io/text_input.hpp"
 
 namespace zelm {
@@ -11,5 +12,9 @@ namespace zelm {
 void check_record(const TextInput& in, int line, const char* database, int number, int highest);
 // A latitude, in degrees, on the line just read: no place lies outside -90 to 90.
 void check_latitude(const TextInput& in, float degrees);
+// As above for a record named by another file: when the database file was not found (its
+// table then holds one empty record), the message says so.
+void check_record(const FileTable& files, FileRole database_file, const TextInput& in, int line,
+                  const char* database, int number, int highest);
 
 }  // namespace zelm

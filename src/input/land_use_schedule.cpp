@@ -48,6 +48,7 @@ void read_land_use_update_schedule(State& s) {
     s.lup_update_day_of_month(n) = day;
     s.lup_update_year(n) = year;
     s.lup_update_file(n) = file;
+    s.files.check_input_name(s.lup_update_file(n).str(), source_of(in));
   }
   s.files.close(FileRole::land_use_schedule);
 }

@@ -130,7 +130,7 @@ void add_planting(State& s, const TextInput& in, int line, int j, int plant) {
 }
 
 void add_pesticide_in_use(State& s, const TextInput& in, int line, int pesticide) {
-  check_record(in, line, "pesticide", pesticide, s.pst_used_index.upper(1));
+  check_record(s.files, FileRole::pesticide_database, in, line, "pesticide", pesticide, s.pst_used_index.upper(1));
   if (s.pst_used_index(pesticide) > 0) return;
   const int position = s.pst_used_count;
   if (position > s.pst_used_list.upper(1))
@@ -145,9 +145,12 @@ void read_header(State& s, TextInput& in, int j) {
   read_value_lines(s, in, j, header, 1, header_lines, header_lines, v);
 
   const int plant = s.hru_plant_id(j);
-  if (plant != 0 || s.hru_growing(j) == 1) check_record(in, v.at[plant_line], "plant", plant, s.plt_rue.upper(1));
+  if (plant != 0 || s.hru_growing(j) == 1)
+    check_record(s.files, FileRole::plant_database, in, v.at[plant_line], "plant", plant, s.plt_rue.upper(1));
   const int urban = s.hru_urban_type(j);
-  if (urban != 0) check_record(in, v.at[urban_type_line], "urban", urban, s.urb_impervious_frac.upper(1));
+  if (urban != 0)
+    check_record(s.files, FileRole::urban_database, in, v.at[urban_type_line], "urban", urban,
+                 s.urb_impervious_frac.upper(1));
 
   s.pot_released(j) = 0;
   if (s.hru_biomix(j) <= 0.0f) s.hru_biomix(j) = 0.2f;
@@ -266,15 +269,16 @@ void read_operations(State& s, TextInput& in, int j) {
 
     switch (op.code) {
       case 1:
-        check_record(in, line, "plant", op.p1, s.plt_rue.upper(1));
+        check_record(s.files, FileRole::plant_database, in, line, "plant", op.p1, s.plt_rue.upper(1));
         add_planting(s, in, line, j, op.p1);
         s.hru_plant_id(j) = op.p1;
         break;
       case 3:
-        check_record(in, line, "fertiliser", op.p1, s.frt_min_n_frac.upper(1));
+        check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p1,
+                     s.frt_min_n_frac.upper(1));
         break;
       case 6:
-        check_record(in, line, "tillage", op.p1, s.til_mix_depth_mm.upper(1));
+        check_record(s.files, FileRole::tillage_database, in, line, "tillage", op.p1, s.til_mix_depth_mm.upper(1));
         break;
       case 4:
       case 15:

@@ -79,8 +79,8 @@ int derived_gauges(const TextInput& in, int line, const char* what, int per_file
   return static_cast<int>(total);
 }
 
-void open_named(State& s, FileRole role, const FileName& name) {
-  s.files.open_named_input(role, 0, name.str());
+void open_named(State& s, FileRole role, const FileName& name, const NameSource& at) {
+  s.files.open_named_input(role, 0, name.str(), at);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void read_master_control_file(State& s) {
   s.run_end_day = mandatory_int(in);
   lowercase_left_adjust(s.run_config_file);
   if (s.run_config_file.blank()) in.fail_at(config_line, msg::blank_file_name);
-  open_named(s, FileRole::configuration, s.run_config_file);
+  open_named(s, FileRole::configuration, s.run_config_file, source_of(in, config_line));
 
   // Lines 12-45: weather and gauges.
   required_line(in);
@@ -148,16 +148,19 @@ void read_master_control_file(State& s) {
   s.run_forecast_day = mandatory_int(in);
   s.run_forecast_passes = mandatory_int(in);
   required_line(in);
+  const int precip_names_line = in.line_number() + 1;
   for (int row = 0; row < 3; ++row) {
     std::string_view line = required_line(in);
     for (int f = 0; f < 6; ++f) s.run_precip_files(6 * row + f + 1) = name_in(line, f);
   }
   required_line(in);
+  const int tmp_names_line = in.line_number() + 1;
   for (int row = 0; row < 3; ++row) {
     std::string_view line = required_line(in);
     for (int f = 0; f < 6; ++f) s.run_tmp_files(6 * row + f + 1) = name_in(line, f);
   }
   s.run_solar_file = mandatory_name(in);
+  const int solar_line = in.line_number();
   s.run_humidity_file = mandatory_name(in);
   s.run_wind_file = mandatory_name(in);
   s.run_forecast_file = mandatory_name(in);
@@ -209,12 +212,20 @@ void read_master_control_file(State& s) {
   lowercase_left_adjust(s.run_humidity_file);
   lowercase_left_adjust(s.run_wind_file);
   lowercase_left_adjust(s.run_forecast_file);
+  // The weather files are opened later; their names are checked where they are read.
+  for (int k = 1; k <= s.run_precip_file_count; ++k)
+    s.files.check_input_name(s.run_precip_files(k).str(), source_of(in, precip_names_line + (k - 1) / 6));
+  for (int k = 1; k <= s.run_tmp_file_count; ++k)
+    s.files.check_input_name(s.run_tmp_files(k).str(), source_of(in, tmp_names_line + (k - 1) / 6));
+  s.files.check_input_name(s.run_solar_file.str(), source_of(in, solar_line));
+  s.files.check_input_name(s.run_humidity_file.str(), source_of(in, solar_line + 1));
+  s.files.check_input_name(s.run_wind_file.str(), source_of(in, solar_line + 2));
 
   if (s.run_forecast_file.blank()) {
     s.run_forecast_year = 0;
     s.run_forecast_day = 0;
   } else {
-    open_named(s, FileRole::forecast_statistics, s.run_forecast_file);
+    open_named(s, FileRole::forecast_statistics, s.run_forecast_file, source_of(in, solar_line + 3));
   }
   if (s.run_forecast_year <= 0 || s.run_forecast_day <= 0 || s.run_forecast_passes <= 0) s.run_forecast_passes = 1;
 
@@ -224,7 +235,7 @@ void read_master_control_file(State& s) {
   const int basin_line = in.line_number();
   lowercase_left_adjust(s.run_basin_file);
   if (s.run_basin_file.blank()) in.fail_at(basin_line, msg::blank_file_name);
-  open_named(s, FileRole::basin_parameters, s.run_basin_file);
+  open_named(s, FileRole::basin_parameters, s.run_basin_file, source_of(in, basin_line));
   required_line(in);
   struct Database {
     FileName& name;
@@ -235,10 +246,12 @@ void read_master_control_file(State& s) {
                                 {s.run_pesticide_db_file, FileRole::pesticide_database},
                                 {s.run_fertilizer_db_file, FileRole::fertilizer_database},
                                 {s.run_urban_db_file, FileRole::urban_database}};
+  const int first_database_line = in.line_number() + 1;
   for (const Database& db : databases) db.name = mandatory_name(in);
+  int database_line = first_database_line;
   for (const Database& db : databases) {
     lowercase_left_adjust(db.name);
-    open_named(s, db.role, db.name);
+    open_named(s, db.role, db.name, source_of(in, database_line++));
   }
 
   // Lines 54-71: run variant, print settings and the selection lists.
@@ -268,7 +281,10 @@ void read_master_control_file(State& s) {
   bool more = in.next_line(line);  // title
   if (more) {
     more = in.next_line(line);
-    if (more) s.run_atmo_file = name_in(line);  // opened as written
+    if (more) {
+      s.run_atmo_file = name_in(line);  // opened as written
+      s.files.check_input_name(s.run_atmo_file.str(), source_of(in));
+    }
   }
   more = more && optional_int(in, s.run_print_hourq);
   more = more && optional_int(in, s.run_print_swr);
@@ -279,8 +295,9 @@ void read_master_control_file(State& s) {
     more = in.next_line(line);
     if (more) s.run_septic_db_file = name_in(line);
     lowercase_left_adjust(s.run_septic_db_file);
+    if (more) s.files.check_input_name(s.run_septic_db_file.str(), source_of(in));
   }
-  s.files.open_named_input(FileRole::land_use_schedule, 0, "lup.dat");
+  s.files.open_named_input(FileRole::land_use_schedule, 0, "lup.dat", {"lup.dat", 0});
   more = more && optional_int(in, s.run_print_binary);
   more = more && optional_int(in, s.run_print_wql);
   more = more && optional_int(in, s.run_print_vel_dep);

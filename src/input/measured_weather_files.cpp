@@ -51,7 +51,7 @@ void check_gauge_tables(const TextInput& in, GaugeRange g, int slots) {
 void open_single_file(State& s, FileRole role, const FileName& name, bool measured, const char* series) {
   if (measured && name.blank()) fail_unnamed(master_control_name, 0, series);
   if (name.blank()) return;
-  skip_required(s.files.open_named_input(role, 0, name.str()), single_file_header_lines);
+  skip_required(s.files.open_named_input(role, 0, name.str(), s.files.source_of_name(name.str())), single_file_header_lines);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void open_measured_weather_files(State& s) {
     if (name.blank() && s.run_precip_source == measured && g.last >= g.first)
       fail_unnamed(master_control_name, 0, "precipitation");
     if (name.blank()) continue;
-    TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str());
+    TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str(), s.files.source_of_name(name.str()));
     check_gauge_tables(in, g, slots);
     read_gauge_header(in, s.gage_precip_elev_m, g, subdaily ? precip_subdaily_lead : precip_daily_lead,
                       precip_elev_width);
@@ -83,7 +83,7 @@ void open_measured_weather_files(State& s) {
     if (name.blank() && s.run_tmp_source == measured && g.last >= g.first)
       fail_unnamed(master_control_name, 0, "temperature");
     if (name.blank()) continue;
-    TextInput& in = s.files.open_named_input(FileRole::tmp_gauge_file, k, name.str());
+    TextInput& in = s.files.open_named_input(FileRole::tmp_gauge_file, k, name.str(), s.files.source_of_name(name.str()));
     check_gauge_tables(in, g, s.gage_tmp_elev_m.upper(1));
     read_gauge_header(in, s.gage_tmp_elev_m, g, tmp_lead, tmp_elev_width);
   }

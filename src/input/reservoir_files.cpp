@@ -116,14 +116,14 @@ void require_outflow_file(const TextInput& in, const FileName& name, int at, int
     in.fail_at(at, std::string(msg::outflow_file_blank) + " " + std::to_string(method));
 }
 
-void open_daily_outflow_file(State& s, int k, const FileName& name) {
-  TextInput& out = s.files.open_named_input(FileRole::reservoir_daily_outflow, k, name.str());
+void open_daily_outflow_file(State& s, int k, const FileName& name, const NameSource& at) {
+  TextInput& out = s.files.open_named_input(FileRole::reservoir_daily_outflow, k, name.str(), at);
   skip_required(out, 1);  // header
 }
 
 // One title line, then per year slot the twelve monthly outflows (m3/s) of that year.
-void read_monthly_outflow_file(State& s, int k, const FileName& name) {
-  TextInput& in = s.files.open_named_input(FileRole::reservoir_monthly_outflow, k, name.str());
+void read_monthly_outflow_file(State& s, int k, const FileName& name, const NameSource& at) {
+  TextInput& in = s.files.open_named_input(FileRole::reservoir_monthly_outflow, k, name.str(), at);
   skip_required(in, 1);  // title
   const int slots = std::min(s.run_years + 2, s.dim.year_slots);
   float months[12];
@@ -195,7 +195,7 @@ void read_reservoir_file(State& s) {
   if (method == 1) require_outflow_file(in, x.monthly_file, x.monthly_line, method);
   if (method == 3) {
     require_outflow_file(in, x.daily_file, x.daily_line, method);
-    open_daily_outflow_file(s, k, x.daily_file);
+    open_daily_outflow_file(s, k, x.daily_file, source_of(in, x.daily_line));
   }
 
   s.wshd_res_balance_frac += 1.0f;
@@ -210,7 +210,7 @@ void read_reservoir_file(State& s) {
   if (s.bsn_rain_runoff_route_option >= 3 && s.dim.steps_per_day > 0) decay /= s.dim.steps_per_day;
   s.res_sed_decay_factor(k) = static_cast<float>(std::exp(-decay));
 
-  if (method == 1) read_monthly_outflow_file(s, k, x.monthly_file);
+  if (method == 1) read_monthly_outflow_file(s, k, x.monthly_file, source_of(in, x.monthly_line));
   s.files.close(FileRole::reservoir_file);
 }
 

@@ -77,7 +77,8 @@ void read_septic_file(State& s) {
     s.files.close(FileRole::septic_file);
     return;
   }
-  check_record(in, v.at[type_line], "septic", s.hru_sep_type(j), s.dim.septic_type_max_id);
+  check_record(s.files, FileRole::septic_database, in, v.at[type_line], "septic", s.hru_sep_type(j),
+               s.dim.septic_type_max_id);
   read_value_lines(s, in, j, lines, type_line + 1, last_line, 1, v);
 
   // Effluent applied to the biozone, mm/day. An operating system needs a drain field.

@@ -65,7 +65,8 @@ void read_pesticides(State& s, TextInput& in, int j) {
     float values[3] = {};  // on the plants (kg/ha), in the soil (mg/kg), enrichment ratio
     split_values(in, line, record, values);
     if (record <= 0) continue;
-    check_record(in, in.line_number(), "pesticide", record, s.pst_used_index.upper(1));
+    check_record(s.files, FileRole::pesticide_database, in, in.line_number(), "pesticide", record,
+                 s.pst_used_index.upper(1));
     int p = s.pst_used_index(record);
     if (p == 0) {
       p = s.pst_used_count;

@@ -75,7 +75,7 @@ void read_band_file_line(State& s, TextInput& in) {
   FixedText<80> text(line);
   if (text.blank() || text == std::string_view("Climate Change")) return;
   lowercase_left_adjust(text);
-  s.files.open_named_input(FileRole::elevation_band_file, 0, text.str());
+  s.files.open_named_input(FileRole::elevation_band_file, 0, text.str(), source_of(in));
   read_elevation_band_snow_file(s);
 }
 
@@ -106,29 +106,30 @@ bool in_code_list(const Text4& code, const Array2<Text4>& list, int sub, int cou
 void read_hru(State& s, TextInput& in, const HruLine& h, int j, int sub) {
   s.current_hru = j;
   s.hru_landscape_flag(j) = h.landscape;
+  const NameSource at = source_of(in);  // the HRU's line
 
   if (!h.septic.blank()) {
-    TextInput& septic = s.files.open_input(FileRole::septic_file, 0, h.septic.str());
+    TextInput& septic = s.files.open_named_input(FileRole::septic_file, 0, h.septic.str(), at, IfMissing::read_empty);
     if (!septic.exists()) septic.fail_at(0, msg::septic_file_missing);
     s.hru_sep_file_flag(j) = 1;
     read_septic_file(s);
   }
   if (!h.override_file.blank()) {
-    s.files.open_named_input(FileRole::hru_override_file, 0, h.override_file.str());
+    s.files.open_named_input(FileRole::hru_override_file, 0, h.override_file.str(), at);
     read_hru_override_file(s);
   }
-  s.files.open_named_input(FileRole::hru_general_file, 0, h.general.str());
-  s.files.open_named_input(FileRole::soil_chemistry_file, 0, h.chemistry.str());
-  s.files.open_named_input(FileRole::soil_file, 0, h.soil.str());
-  s.files.open_named_input(FileRole::management_file, 0, h.management.str());
-  s.files.open_named_input(FileRole::groundwater_file, 0, h.groundwater.str());
+  s.files.open_named_input(FileRole::hru_general_file, 0, h.general.str(), at);
+  s.files.open_named_input(FileRole::soil_chemistry_file, 0, h.chemistry.str(), at);
+  s.files.open_named_input(FileRole::soil_file, 0, h.soil.str(), at);
+  s.files.open_named_input(FileRole::management_file, 0, h.management.str(), at);
+  s.files.open_named_input(FileRole::groundwater_file, 0, h.groundwater.str(), at);
   read_hru_file(s);
   read_soil_chemical_file(s);
   read_management_file(s);
   read_soil_file(s);
   read_groundwater_file(s);
   if (!h.practice.blank()) {
-    s.files.open_named_input(FileRole::practice_file, 0, h.practice.str());
+    s.files.open_named_input(FileRole::practice_file, 0, h.practice.str(), at);
     read_practice_schedule_file(s);
   }
 
@@ -308,6 +309,7 @@ void read_subbasin_file(State& s) {
   s.sub_wind_gage(sub) = read_int(in);
   check_weather_gauge(in, s.run_wind_source, s.sub_wind_gage(sub), s.run_wind_gage_count, "wind speed");
   const FileName generator = read_name(in);  // 12
+  const int generator_line = in.line_number();
   s.sub_forecast_region(sub) = read_int(in);
   skip_required(in, 2);
   read_bands(in, [&](int b, float v) { s.sub_band_elev_m(b, sub) = v; });  // 16
@@ -326,11 +328,12 @@ void read_subbasin_file(State& s) {
   s.rch_manning_n(1, sub) = read_real(in);
   skip_required(in, 1);
   const FileName pond = read_name(in);  // 31
+  const int pond_line = in.line_number();
   skip_required(in, 1);
   const FileName water_use = read_name(in);  // 33
-  s.files.open_named_input(FileRole::weather_generator_file, 0, generator.str());
-  s.files.open_named_input(FileRole::pond_wetland_file, 0, pond.str());
-  s.files.open_named_input(FileRole::water_use_file, 0, water_use.str());
+  s.files.open_named_input(FileRole::weather_generator_file, 0, generator.str(), source_of(in, generator_line));
+  s.files.open_named_input(FileRole::pond_wetland_file, 0, pond.str(), source_of(in, pond_line));
+  s.files.open_named_input(FileRole::water_use_file, 0, water_use.str(), source_of(in));
 
   read_band_file_line(s, in);  // 34
   s.sub_co2_ppm(sub) = read_real(in);

@@ -283,7 +283,7 @@ void read_subbasin_command(State& s, TextInput& in, const Row& r) {
   s.sub_gis(r.inum1) = r.aux_code;
   s.hyd_gis_code(r.ic) = r.aux_code;
   ++s.subbasin_total;
-  s.files.open_named_input(FileRole::subbasin_file, 0, required(in, names.first).str());
+  s.files.open_named_input(FileRole::subbasin_file, 0, required(in, names.first).str(), source_of(in));
   s.current_subbasin = r.inum1;
   s.current_command_slot = r.ic;
   read_subbasin_file(s);
@@ -294,8 +294,8 @@ void read_subbasin_command(State& s, TextInput& in, const Row& r) {
 void read_route_command(State& s, TextInput& in) {
   const Names names = read_names(in);
   ++s.reach_total;
-  s.files.open_named_input(FileRole::reach_file, 0, required(in, names.first).str());
-  s.files.open_named_input(FileRole::reach_quality_file, 0, names.second.str());
+  s.files.open_named_input(FileRole::reach_file, 0, required(in, names.first).str(), source_of(in));
+  s.files.open_named_input(FileRole::reach_quality_file, 0, names.second.str(), source_of(in));
   read_reach_file(s);
   read_reach_quality_file(s);
 }
@@ -303,10 +303,10 @@ void read_route_command(State& s, TextInput& in) {
 void read_reservoir_command(State& s, TextInput& in) {
   const Names names = read_names(in);
   ++s.reservoir_total;
-  s.files.open_named_input(FileRole::reservoir_file, 0, required(in, names.first).str());
+  s.files.open_named_input(FileRole::reservoir_file, 0, required(in, names.first).str(), source_of(in));
   read_reservoir_file(s);
   if (!names.second.blank()) {
-    s.files.open_named_input(FileRole::reservoir_quality_file, 0, names.second.str());
+    s.files.open_named_input(FileRole::reservoir_quality_file, 0, names.second.str(), source_of(in));
     read_reservoir_quality_file(s);
   }
   default_reservoir_quality_parameters(s);
@@ -336,13 +336,13 @@ void read_record_command(State& s, TextInput& in, const Row& r, const RecordKind
   const std::string name = required(in, names.first).str();
   if (kind.header_lines > 0) {
     // Read day by day by the command loop: positioned past its header lines.
-    TextInput& records = s.files.open_named_input(kind.role, r.inum1, name);
+    TextInput& records = s.files.open_named_input(kind.role, r.inum1, name, source_of(in));
     skip_required(records, kind.header_lines);
     return;
   }
   if (r.icode == 7) s.hyd_monthly_file_stem(r.ic) = record_label(names.first_as_written);
   if (r.icode == 11) s.hyd_constant_file_stem(r.ic) = record_label(names.first_as_written);
-  s.files.open_named_input(FileRole::point_source_file, 0, name);
+  s.files.open_named_input(FileRole::point_source_file, 0, name, source_of(in));
   if (r.icode == 7) read_monthly_point_source_file(s);
   if (r.icode == 8) read_yearly_point_source_file(s);
   if (r.icode == 11) read_constant_point_source_file(s);
@@ -356,15 +356,17 @@ void read_save_command(State& s, TextInput& in, Reading& reading, const Row& r) 
   (loads ? reading.save_loads : reading.save_concentrations).take(in, msg::save_file_number, r.inum1);
   const std::string name = required(in, names.first).str();
   if (loads) {
-    write_save_loads_head(s, s.files.open_output(FileRole::save_loads, r.inum1, name), r.inum3 != 0);
+    write_save_loads_head(s, s.files.open_named_output(FileRole::save_loads, r.inum1, name, source_of(in)),
+                          r.inum3 != 0);
   } else {
-    write_save_concentrations_head(s, s.files.open_output(FileRole::save_concentrations, r.inum1, name));
+    write_save_concentrations_head(
+        s, s.files.open_named_output(FileRole::save_concentrations, r.inum1, name, source_of(in)));
   }
 }
 
 void read_hru_group_command(State& s, TextInput& in, const Row& r) {
   const Names names = read_names(in);
-  s.files.open_named_input(FileRole::hru_group_file, 0, required(in, names.first).str());
+  s.files.open_named_input(FileRole::hru_group_file, 0, required(in, names.first).str(), source_of(in));
   s.current_subbasin = r.inum2;
   read_routing_unit_file(s);
   s.files.close(FileRole::hru_group_file);

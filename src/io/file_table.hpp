@@ -1,6 +1,7 @@
 #pragma once
 // The run's open files: every input and output file is one stream for the whole run,
 // found again by its role and number, and closed at the end of the run.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,8 +104,28 @@ enum class FileRole : int {
   wind_file,
   pet_file,
   deposition_file,
+  // The HRU fractions of a land-use update, read in the day loop.
+  land_use_fraction_file,
 };
 
+// Where a file name was read: the file and the line that hold it.
+struct NameSource {
+  std::string file;
+  int line = 0;
+};
+
+// The last line read from `in`, or a given line of it.
+NameSource source_of(const TextInput& in);
+NameSource source_of(const TextInput& in, int line);
+
+// What opening a named input does when the file is not there: create it empty (the input
+// convention), or only read it as empty (the file's reader tells the user it is missing).
+enum class IfMissing { create_empty, read_empty };
+
+// Every name read from an input goes through the table: it must stay inside the run
+// directory (no absolute name, no ".." part), a result file may not take the name of a file
+// the run reads or of another result file, and an input may not be read from a result file.
+// Each refusal is an input error at the line the name was read from.
 class FileTable {
  public:
   FileTable();
@@ -116,12 +137,34 @@ class FileTable {
   std::string path(const std::string& name) const;
 
   // Opens a stream under its role and number; a stream already open there is closed first.
+  // For the run's own names (not read from an input).
   TextInput& open_input(FileRole role, int number, const std::string& path);
   TextOutput& open_output(FileRole role, int number, const std::string& path);
-  // An input file named by another input: a file that does not exist is created empty,
-  // so that its reader meets the end of the file at once. A blank name reads as empty
-  // and creates nothing.
-  TextInput& open_named_input(FileRole role, int number, const std::string& name);
+  // A file named by an input at `at`. A blank name reads as empty and creates nothing.
+  TextInput& open_named_input(FileRole role, int number, const std::string& name, const NameSource& at,
+                              IfMissing if_missing = IfMissing::create_empty);
+  TextOutput& open_named_output(FileRole role, int number, const std::string& name, const NameSource& at);
+  // A name read now and opened later (or by a later part of the run): checked and remembered
+  // as read. A blank name is not checked.
+  void check_input_name(const std::string& name, const NameSource& at);
+  // Where a name checked before was first named (the name itself, line 0, if it was not).
+  NameSource source_of_name(const std::string& name) const;
+
+  // When the named input last opened under the role and number was not found or is empty:
+  // a text to add to an error that its emptiness caused, saying which file and where it was
+  // named. Empty otherwise.
+  std::string not_found_note(FileRole role, int number = 0) const;
+
+  // While set, the named inputs read are kept, up to a bound, and later opens of one take it
+  // from memory: the counting pass reads ahead what the readers read again, and many HRUs
+  // share a file. forget_contents() lets them go.
+  void keep_contents(bool keep) { keep_contents_ = keep; }
+  bool keeps_contents() const { return keep_contents_; }
+  void forget_contents();
+  // How often a file the run reads was read from the disk (checks that each is read once).
+  int disk_reads(const std::string& name) const;
+  static constexpr std::size_t content_cache_limit = std::size_t{64} << 20;
+
   // An output kept in memory (tests).
   TextOutput& open_memory_output(FileRole role, int number, const std::string& name);
   // An input held in memory (tests).
@@ -147,6 +190,33 @@ class FileTable {
 
  private:
   using Key = std::pair<int, int>;
+  // What the run does with a name, by the name as resolved in the run directory.
+  struct Known {
+    NameSource source;  // where it was first named
+    bool read = false;
+    bool created = false;  // not found, and created empty by this run
+    bool written = false;
+    Key writer{};
+    int disk_reads = 0;
+  };
+  // Opens from the kept contents; false when the file is not kept.
+  bool read_kept(TextInput& in, const std::string& full) const;
+  void read_disk(TextInput& in, const std::string& full, Known& known);
+  void keep(const std::string& full, const TextInput& in, bool found);
+  // The name resolved in the run directory; refuses one that leaves it.
+  std::string resolve(const std::string& name, const NameSource& at) const;
+  Known& note_read(const std::string& key, const NameSource& at, const std::string& name);
+  void note_written(const std::string& key, Key writer, const NameSource* at, const std::string& name);
+
+  std::map<std::string, Known> names_;
+  struct Kept {
+    std::shared_ptr<const std::string> content;
+    bool found;
+  };
+  std::map<std::string, Kept> contents_;
+  std::size_t cached_bytes_ = 0;
+  bool keep_contents_ = false;
+  std::map<Key, std::string> not_found_;
   std::map<Key, std::unique_ptr<TextInput>> inputs_;
   std::map<Key, std::unique_ptr<TextOutput>> outputs_;
   std::unique_ptr<TextOutput> console_;

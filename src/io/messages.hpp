@@ -12,6 +12,18 @@ inline constexpr const char* copy_extents_differ = "cannot copy between arrays o
 inline constexpr const char* end_of_file = "end of file where a line is required";
 inline constexpr const char* bad_integer = "cannot read an integer from";
 inline constexpr const char* bad_real = "cannot read a number from";
+inline constexpr const char* file_not_found = "; the file was not found";
+inline constexpr const char* file_empty = "; the file is empty";
+// A named input that was not found or is empty, in the message of an error its emptiness
+// caused: <error>; "<name>" was not found, named in "<file>", line <n>
+inline constexpr const char* named_file_not_found = "was not found, named in";
+inline constexpr const char* named_file_empty = "is empty, named in";
+
+// File names read from the inputs.
+inline constexpr const char* name_outside_directory = "file name outside the run directory:";
+inline constexpr const char* result_named_like_input = "result file named like a file the run reads:";
+inline constexpr const char* result_named_twice = "result file named like another result file of the run:";
+inline constexpr const char* input_named_like_result = "input file named like a result file of the run:";
 
 // Writing.
 inline constexpr const char* cannot_create = "cannot create the file";

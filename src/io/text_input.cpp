@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "io/errors.hpp"
 #include "io/messages.hpp"
@@ -9,32 +10,33 @@
 namespace zelm {
 
 void TextInput::open(const std::string& path) {
-  name_ = path;
-  text_.clear();
-  pos_ = 0;
-  line_ = 0;
-  open_ = true;
-  exists_ = false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return;
-  exists_ = true;
-  char buf[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text_.append(buf, n);
+  auto content = std::make_shared<std::string>();
+  if (f) {
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content->append(buf, n);
+  }
+  open_shared(path, std::move(content), f != nullptr);
 }
 
 void TextInput::open_text(std::string name, std::string content) {
+  open_shared(std::move(name), std::make_shared<const std::string>(std::move(content)), true);
+}
+
+void TextInput::open_shared(std::string name, std::shared_ptr<const std::string> content, bool found) {
   name_ = std::move(name);
-  text_ = std::move(content);
+  content_ = std::move(content);
+  text_ = *content_;
   pos_ = 0;
   line_ = 0;
   open_ = true;
-  exists_ = true;
+  exists_ = found;
 }
 
 void TextInput::close() {
-  text_.clear();
-  text_.shrink_to_fit();
+  content_.reset();
+  text_ = {};
   pos_ = 0;
   line_ = 0;
   open_ = false;
@@ -48,7 +50,7 @@ bool TextInput::next_line(std::string_view& line) {
   if (end == std::string::npos) end = text_.size();
   std::size_t stop = end;
   if (stop > pos_ && text_[stop - 1] == '\r') --stop;
-  line = std::string_view(text_).substr(pos_, stop - pos_);
+  line = text_.substr(pos_, stop - pos_);
   pos_ = next;
   ++line_;
   return true;
@@ -76,6 +78,8 @@ void TextInput::fail(const std::string& message) const { throw InputError(name_,
 void TextInput::fail_at(int line, const std::string& message) const { throw InputError(name_, line, message); }
 
 void TextInput::fail_end_of_file() const {
+  if (!exists_) throw InputError(name_, line_ + 1, std::string(msg::end_of_file) + msg::file_not_found);
+  if (text_.empty()) throw InputError(name_, line_ + 1, std::string(msg::end_of_file) + msg::file_empty);
   throw InputError(name_, line_ + 1, msg::end_of_file);
 }
 

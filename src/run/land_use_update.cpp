@@ -49,10 +49,10 @@ int land_use_update_day_in(const State& s, int n, int year) {
 
 void apply_land_use_update(State& s) {
   const int n = s.lup_next_update;
-  const std::string name(s.lup_update_file(n).trimmed());
-  TextInput in;
-  in.open(name);
-  if (!in.exists()) throw InputError(name, 0, msg::fraction_file_missing);
+  const std::string name = s.lup_update_file(n).str();
+  TextInput& in = s.files.open_named_input(FileRole::land_use_fraction_file, 0, name, s.files.source_of_name(name),
+                                           IfMissing::read_empty);
+  if (!in.exists()) in.fail_at(0, msg::fraction_file_missing);
   skip_required(in, 1);  // title
 
   const float wshd_area = s.wshd_area_km2;
@@ -73,7 +73,7 @@ void apply_land_use_update(State& s) {
     rescale_area_held(s, j, old_frac, frac);
     s.hru_area_ha(j) = s.hru_area_km2(j) * 100.0f;
   }
-  in.close();
+  s.files.close(FileRole::land_use_fraction_file);
 }
 
 }  // namespace zelm

@@ -144,6 +144,7 @@ int run_program(State& s, const RunOperations& ops) {
     ops.read_septic_database(s);
     ops.read_land_use_update_schedule(s);
     ops.read_watershed_configuration(s);
+    s.files.forget_contents();  // what the counting pass kept has been read again
     ops.read_atmospheric_deposition_file(s);
     ops.initialize_derived_parameters(s);
     ops.write_run_setup_summary(s);

@@ -50,20 +50,10 @@ constexpr long long count_ceiling = INT_MAX - 1;
 constexpr int basin_option_hourly = 1;  // daily rain with Green & Ampt on 24 hourly steps
 constexpr int hourly_step_slots = 24;
 
-std::string path_in(const std::string& dir, std::string_view name) {
-  if (dir.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
-  std::string p = dir;
-  if (p.back() != '/') p.push_back('/');
-  p.append(name);
-  return p;
-}
-
-// A blank name reads as an empty file.
-void open_named(TextInput& in, const std::string& dir, const FileName& name) {
-  if (name.blank())
-    in.open_text(std::string(), std::string());
-  else
-    in.open(path_in(dir, name.trimmed()));
+// Opened through the run's file table, which keeps what it reads for the readers that
+// follow; a missing file is left for its reader to create. A blank name reads as empty.
+TextInput& open_named(State& s, FileRole role, const FileName& name, const NameSource& at) {
+  return s.files.open_named_input(role, 0, name.str(), at, IfMissing::read_empty);
 }
 
 int required_value(TextInput& in) {
@@ -95,20 +85,21 @@ long long gauge_slots(int count, int files, int per_file) {
 
 struct MasterFileCounts {
   FileName configuration, basin, plant, tillage, pesticide, fertilizer, urban, septic;
+  NameSource configuration_at, basin_at, plant_at, tillage_at, pesticide_at, fertilizer_at, urban_at, septic_at;
   int years = 0;
   int step_minutes = 0;
   long long gauges = 0;
 };
 
-MasterFileCounts read_master_control_counts(const std::string& dir) {
+MasterFileCounts read_master_control_counts(State& s) {
   MasterFileCounts m;
-  TextInput in;
-  in.open(path_in(dir, "file.cio"));
+  TextInput& in = s.files.open_input(FileRole::master_control, 0, "file.cio");
 
   skip_required(in, 6);
   m.configuration = required_name(in, required_line(in), 1);  // line 7
+  m.configuration_at = source_of(in);
   // A directory would read as an empty configuration.
-  if (std::error_code ec; std::filesystem::is_directory(path_in(dir, m.configuration.trimmed()), ec))
+  if (std::error_code ec; std::filesystem::is_directory(s.files.path(std::string(m.configuration.trimmed())), ec))
     in.fail(std::string(msg::configuration_is_directory) + " " + std::string(m.configuration.trimmed()));
   m.years = required_value(in);                                // line 8
   if (m.years > INT_MAX - 2) fail_value(in, msg::count_too_large, m.years);
@@ -138,26 +129,34 @@ MasterFileCounts read_master_control_counts(const std::string& dir) {
 
   skip_required(in, 16);
   m.basin = file_name_field(required_line(in), 1);  // line 47
+  m.basin_at = source_of(in);
   skip_required(in, 1);
-  m.plant = file_name_field(required_line(in), 1);       // line 49
-  m.tillage = file_name_field(required_line(in), 1);     // line 50
-  m.pesticide = file_name_field(required_line(in), 1);   // line 51
+  m.plant = file_name_field(required_line(in), 1);  // line 49
+  m.plant_at = source_of(in);
+  m.tillage = file_name_field(required_line(in), 1);  // line 50
+  m.tillage_at = source_of(in);
+  m.pesticide = file_name_field(required_line(in), 1);  // line 51
+  m.pesticide_at = source_of(in);
   m.fertilizer = file_name_field(required_line(in), 1);  // line 52
-  m.urban = file_name_field(required_line(in), 1);       // line 53
+  m.fertilizer_at = source_of(in);
+  m.urban = file_name_field(required_line(in), 1);  // line 53
+  m.urban_at = source_of(in);
 
   // The file may end anywhere from line 54 on; the septic database is named on line 78.
   std::string_view line;
-  if (in.skip_lines(24) == 24 && in.next_line(line)) m.septic = file_name_field(line, 1);
-  in.close();
+  if (in.skip_lines(24) == 24 && in.next_line(line)) {
+    m.septic = file_name_field(line, 1);
+    m.septic_at = source_of(in);
+  }
+  s.files.close(FileRole::master_control);
   return m;
 }
 
 // The rainfall/runoff/routing option of the basin parameter file, or -1 when the file does
 // not reach it or it is not a number.
-int read_basin_routing_option(const std::string& dir, const FileName& name) {
+int read_basin_routing_option(State& s, const FileName& name, const NameSource& at) {
   int option = -1;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::basin_parameters, name, at);
   std::string_view line, token;
   if (in.skip_lines(basin_lines_before_option) == basin_lines_before_option) {
     while (in.next_line(line)) {
@@ -166,12 +165,13 @@ int read_basin_routing_option(const std::string& dir, const FileName& name) {
       break;
     }
   }
-  in.close();
+  s.files.close(FileRole::basin_parameters);
   return option;
 }
 
 // How the record number of a fixed-column database record is written.
 struct DatabaseLayout {
+  FileRole role;
   int title_lines;   // before the first record; they must be there
   int record_lines;  // a record cut short by the end of the file does not count
   int number_width;  // columns 1..width
@@ -188,9 +188,8 @@ int record_number(const TextInput& in, std::string_view line, int width) {
 // The highest record number of a database, read to the end of the file (0 when it holds
 // none). A number above the table's capacity is refused while it lies among the records the
 // reader stores; after the record that ends the reader's records it is not counted.
-int highest_record_number(const std::string& dir, const FileName& name, const DatabaseLayout& db) {
-  TextInput in;
-  open_named(in, dir, name);
+int highest_record_number(State& s, const FileName& name, const NameSource& at, const DatabaseLayout& db) {
+  TextInput& in = open_named(s, db.role, name, at);
   skip_required(in, db.title_lines);
   int highest = 0;
   bool reader_stopped = false;
@@ -207,7 +206,7 @@ int highest_record_number(const std::string& dir, const FileName& name, const Da
     }
     highest = std::max(highest, number);
   }
-  in.close();
+  s.files.close(db.role);
   return highest;
 }
 
@@ -233,9 +232,8 @@ bool next_plant_record(TextInput& in, ListValues& values, int& number, int& firs
 
 // The highest plant record number; as highest_record_number, with the records as the
 // plant reader takes them (a blank line between records does not shift them).
-int highest_plant_number(const std::string& dir, const FileName& name) {
-  TextInput in;
-  open_named(in, dir, name);
+int highest_plant_number(State& s, const FileName& name, const NameSource& at) {
+  TextInput& in = open_named(s, FileRole::plant_database, name, at);
   ListValues values(in);
   int highest = 0;
   bool reader_stopped = false;
@@ -250,16 +248,15 @@ int highest_plant_number(const std::string& dir, const FileName& name) {
     }
     highest = std::max(highest, number);
   }
-  in.close();
+  s.files.close(FileRole::plant_database);
   return highest;
 }
 
 // Record commands count both the commands of their code and the highest number they name.
 void count_record(int& count, int number) { count = std::max(count + 1, number); }
 
-void count_soil_layers(State& s, const std::string& dir, const FileName& name) {
-  TextInput in;
-  open_named(in, dir, name);
+void count_soil_layers(State& s, const FileName& name, const NameSource& at) {
+  TextInput& in = open_named(s, FileRole::soil_file, name, at);
   skip_required(in, soil_lines_before_depths);
   const std::string_view row = required_line(in);
   FixedFields f(in, row);
@@ -273,7 +270,7 @@ void count_soil_layers(State& s, const std::string& dir, const FileName& name) {
   }
   if (layers == 0) layers = soil_layers_without_depths;
   s.dim.layer_slots = std::max(s.dim.layer_slots, layers);
-  in.close();
+  s.files.close(FileRole::soil_file);
 }
 
 void flag_pesticide(State& s, int number) {
@@ -281,9 +278,8 @@ void flag_pesticide(State& s, int number) {
 }
 
 // Every operation line counts: the management reader stores them all.
-void count_management_operations(State& s, const std::string& dir, const FileName& name) {
-  TextInput in;
-  open_named(in, dir, name);
+void count_management_operations(State& s, const FileName& name, const NameSource& at) {
+  TextInput& in = open_named(s, FileRole::management_file, name, at);
   skip_required(in, management_header_lines);
   int operations = 0;
   int plantings = 0;
@@ -303,15 +299,14 @@ void count_management_operations(State& s, const std::string& dir, const FileNam
   ModelDimensions& d = s.dim;
   d.max_mgt_ops = std::max(d.max_mgt_ops, operations + 1);
   d.max_rotation_plantings = std::max(d.max_rotation_plantings, plantings);
-  in.close();
+  s.files.close(FileRole::management_file);
 }
 
 // Practice lines as the practice reader takes them: after the title, every line that holds
 // text. A blank name or a file that is not there holds none.
-void count_practice_lines(State& s, const std::string& dir, const FileName& name) {
+void count_practice_lines(State& s, const FileName& name, const NameSource& at) {
   if (name.blank()) return;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::practice_file, name, at);
   int lines = 0;
   std::string_view line;
   if (in.next_line(line)) {
@@ -319,13 +314,12 @@ void count_practice_lines(State& s, const std::string& dir, const FileName& name
       if (line.find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
   }
   s.dim.max_practice_lines = std::max(s.dim.max_practice_lines, lines);
-  in.close();
+  s.files.close(FileRole::practice_file);
 }
 
-void count_chemistry_pesticides(State& s, const std::string& dir, const FileName& name) {
+void count_chemistry_pesticides(State& s, const FileName& name, const NameSource& at) {
   if (name.blank()) return;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::soil_chemistry_file, name, at);
   if (in.skip_lines(chemistry_lines_before_pesticides) == chemistry_lines_before_pesticides) {
     std::string_view line, token;
     while (in.next_line(line)) {
@@ -333,13 +327,13 @@ void count_chemistry_pesticides(State& s, const std::string& dir, const FileName
       if (first_value_token(line, token) && parse_integer(token, number)) flag_pesticide(s, number);
     }
   }
-  in.close();
+  s.files.close(FileRole::soil_chemistry_file);
 }
 
-void count_subbasin_file(State& s, const std::string& dir, const FileName& name, int& first_hru) {
+void count_subbasin_file(State& s, const std::string& dir, const FileName& name, const NameSource& at,
+                         int& first_hru) {
   ModelDimensions& d = s.dim;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::subbasin_file, name, at);
   skip_required(in, subbasin_lines_before_hru_count);
   const int hrus = required_value(in);  // line 53
   if (hrus < 0) fail_value(in, msg::count_below_zero, hrus);
@@ -351,7 +345,7 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
   skip_required(in, subbasin_lines_after_hru_count);
   count_hru_file_dimensions(s, in, first_hru, d.hru_count, dir);
   first_hru = d.hru_count + 1;
-  in.close();
+  s.files.close(FileRole::subbasin_file);
 }
 
 struct CommandCounts {
@@ -369,12 +363,11 @@ int configuration_count(const CommandCounts& c, long long count) {
   return static_cast<int>(count);
 }
 
-CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name) {
+CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name, const NameSource& at) {
   ModelDimensions& d = s.dim;
   CommandCounts c;
   int first_hru = 1;
-  TextInput in;
-  open_named(in, dir, name);
+  TextInput& in = open_named(s, FileRole::configuration, name, at);
   c.file = in.name();
   // A configuration that is not there stops the run; one that ends before its closing record
   // ends its list there, as the configuration reader takes it. The line that follows a
@@ -396,7 +389,7 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
       case 1: {
         const FileName subbasin_file = required_name(in, required_line(in), 11);
         ++d.subbasin_count;
-        count_subbasin_file(s, dir, subbasin_file, first_hru);
+        count_subbasin_file(s, dir, subbasin_file, source_of(in), first_hru);
         break;
       }
       case 2: required_line(in); ++d.reach_count; break;
@@ -415,14 +408,14 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
     }
     if (icode <= 0) break;
   }
-  in.close();
+  s.files.close(FileRole::configuration);
   return c;
 }
 
 }  // namespace
 
 void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru, int hru_count,
-                               const std::string& dir) {
+                               const std::string&) {
   std::string_view line;
   for (int j = first_hru; j <= hru_count; ++j) {
     if (!subbasin_file.next_line(line)) return;
@@ -436,41 +429,56 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     if (f.try_I(6, routing_switch) && routing_switch != 0) s.landscape_routing_seen = 1;
     if (soil.blank() || management.blank()) subbasin_file.fail(msg::blank_file_name);
 
-    count_soil_layers(s, dir, soil);
-    count_management_operations(s, dir, management);
-    count_chemistry_pesticides(s, dir, chemistry);
-    count_practice_lines(s, dir, practices);
+    const NameSource at = source_of(subbasin_file);
+    count_soil_layers(s, soil, at);
+    count_management_operations(s, management, at);
+    count_chemistry_pesticides(s, chemistry, at);
+    count_practice_lines(s, practices, at);
   }
 }
 
-void count_model_dimensions(State& s, const std::string& dir) {
+void count_model_dimensions(State& s) {
+  // What this pass reads is read again by the readers: the file table keeps it meanwhile.
+  struct Keeping {
+    FileTable& files;
+    bool before;
+    explicit Keeping(FileTable& f) : files(f), before(f.keeps_contents()) { files.keep_contents(true); }
+    ~Keeping() { files.keep_contents(before); }
+  } keeping(s.files);
+  const std::string dir = s.files.directory();
   ModelDimensions& d = s.dim;
   s.landscape_routing_seen = 0;
 
-  const MasterFileCounts m = read_master_control_counts(dir);
+  const MasterFileCounts m = read_master_control_counts(s);
   d.year_slots = m.years + 2;
   d.steps_per_day = m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 2;
   d.max_gauges = m.gauges > 0 ? static_cast<int>(m.gauges) : 1;
 
   // Under the hourly option the sub-daily tables have 24 step slots, and never fewer than
   // the run's own steps.
-  if (read_basin_routing_option(dir, m.basin) == basin_option_hourly)
+  if (read_basin_routing_option(s, m.basin, m.basin_at) == basin_option_hourly)
     d.steps_per_day = std::max(hourly_step_slots,
                                m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 0);
 
-  d.plant_max_id = highest_plant_number(dir, m.plant);
-  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names});
+  d.plant_max_id = highest_plant_number(s, m.plant, m.plant_at);
+  d.urban_max_id =
+      highest_record_number(s, m.urban, m.urban_at, {FileRole::urban_database, 0, 2, 3, cap::urban_names});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
-    const std::string path = path_in(dir, m.septic.trimmed());
-    if (std::error_code ec; !std::filesystem::exists(path, ec))
-      throw InputError(path, 0, msg::septic_database_missing);
-    const int highest = highest_record_number(dir, m.septic, {septic_title_lines, 3, 3, cap::septic_names});
+    // Named and not there: say so, rather than count an empty file.
+    const TextInput& septic = open_named(s, FileRole::septic_database, m.septic, m.septic_at);
+    if (!septic.exists()) throw InputError(septic.name(), 0, msg::septic_database_missing);
+    s.files.close(FileRole::septic_database);
+    const int highest = highest_record_number(
+        s, m.septic, m.septic_at, {FileRole::septic_database, septic_title_lines, 3, 3, cap::septic_names});
     d.septic_type_max_id = std::max(highest, 1);
   }
-  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names});
-  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names});
-  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names});
+  d.fertilizer_max_id = highest_record_number(s, m.fertilizer, m.fertilizer_at,
+                                              {FileRole::fertilizer_database, 0, 1, 4, cap::fertilizer_names});
+  d.pesticide_max_id = highest_record_number(s, m.pesticide, m.pesticide_at,
+                                             {FileRole::pesticide_database, 0, 1, 3, cap::pesticide_names});
+  d.tillage_max_id = highest_record_number(s, m.tillage, m.tillage_at,
+                                           {FileRole::tillage_database, 0, 1, 4, cap::tillage_names});
   for (int* highest : {&d.plant_max_id, &d.urban_max_id, &d.fertilizer_max_id, &d.pesticide_max_id,
                        &d.tillage_max_id})
     *highest = std::max(*highest, 1);
@@ -488,7 +496,7 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.max_mgt_ops = 0;
   d.max_rotation_plantings = 0;
   d.max_practice_lines = 0;
-  const CommandCounts c = count_configuration(s, dir, m.configuration);
+  const CommandCounts c = count_configuration(s, dir, m.configuration, m.configuration_at);
 
   const bool landscape = s.landscape_routing_seen != 0;
   const long long subbasins = d.subbasin_count;
@@ -514,6 +522,16 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.pesticide_use_count = flagged + 1;
 }
 
-void count_model_dimensions(State& s) { count_model_dimensions(s, s.files.directory()); }
+void count_model_dimensions(State& s, const std::string& dir) {
+  const std::string run_directory = s.files.directory();
+  s.files.set_directory(dir);
+  try {
+    count_model_dimensions(s);
+  } catch (...) {
+    s.files.set_directory(run_directory);
+    throw;
+  }
+  s.files.set_directory(run_directory);
+}
 
 }  // namespace zelm

@@ -109,7 +109,7 @@ inline bool ends_with(const std::string& text, const std::string& tail) {
 // Writes the configuration and reads it.
 inline void read_configuration(State& s, const RunDir& dir, const std::string& text) {
   dir.write("fig.fig", text);
-  s.files.open_named_input(FileRole::configuration, 0, "fig.fig");
+  s.files.open_named_input(FileRole::configuration, 0, "fig.fig", {"file.cio", 7});
   read_watershed_configuration(s);
 }
 

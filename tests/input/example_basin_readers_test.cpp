@@ -156,5 +156,19 @@ TEST_F(ExampleBasinReaders, SubbasinOneHasPondsAndSubbasinTwoWetlands) {
   EXPECT_GT(s->wshd_pnd_balance_area_ha, 0.0f);
 }
 
+// The counting pass and the readers read the same files: each is read from the disk once,
+// the soil and chemistry files that several HRUs share included.
+TEST_F(ExampleBasinReaders, EachInputIsReadFromTheDiskOnce) {
+  for (const char* shared : {"file.cio", "basin.fig", "000010000.sub", "clay.sol", "clay.chm", "000010001.mgt",
+                             "plant.dat", "000030002.sep"}) {
+    SCOPED_TRACE(shared);
+    EXPECT_EQ(s->files.disk_reads(shared), 1);
+  }
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    SCOPED_TRACE(entry.path().filename().string());
+    EXPECT_LE(s->files.disk_reads(entry.path().filename().string()), 1);
+  }
+}
+
 }  // namespace
 }  // namespace zelm

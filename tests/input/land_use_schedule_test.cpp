@@ -94,7 +94,7 @@ TEST_F(LandUseSchedule, TheClosingLineMayCarryANote) {
   }
 }
 
-TEST_F(LandUseSchedule, NumbersAndMonthsOutsideTheTablesAreRefused) {
+TEST_F(LandUseSchedule, NumbersMonthsAndFileNamesOutsideTheirBoundsAreRefused) {
   struct Case {
     std::string line;
     std::string in_message;
@@ -104,6 +104,8 @@ TEST_F(LandUseSchedule, NumbersAndMonthsOutsideTheTablesAreRefused) {
       {"   -1    3    1 2001 a.dat", "-1"},
       {"    1   13    1 2001 a.dat", "13"},
       {"    1    x    1 2001 a.dat", "x"},
+      {"    2    3    1 2001 ../a.dat", "file name outside the run directory: ../a.dat"},
+      {"    2    3    1 2001 /a.dat", "file name outside the run directory: /a.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -332,7 +332,7 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
     const char* text;  // part of the message
   };
   std::vector<Case> cases = {
-      {"no file.cio", CioFile(), false, 1, "end of file"},
+      {"no file.cio", CioFile(), false, 1, "end of file where a line is required; the file was not found"},
       {"ends after line 40", CioFile().truncate(40), true, 41, "end of file"},
       {"ends after line 70", CioFile().truncate(70), true, 71, "end of file"},
       {"list cut short", CioFile().line(71, "   1   2").truncate(71), true, 72, "end of file"},
@@ -363,6 +363,18 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
        "below 0 after its first entry: HRU column -1"},
       {"negative later printed HRU", CioFile().line(71, CioFile::zeros(19) + "  -3"), true, 71,
        "below 0 after its first entry: HRU -3"},
+      {"configuration above the run directory", CioFile().line(7, "../x.fig"), true, 7,
+       "file name outside the run directory: ../x.fig"},
+      {"seventh precipitation file above it", CioFile().set(18, 7).set(19, 1).line(36, "../p7.pcp"), true, 36,
+       "../p7.pcp"},
+      {"second temperature file absolute", CioFile().set(22, 2).set(23, 1).line(39, "t1.tmp       /t2.tmp"), true,
+       39, "/t2.tmp"},
+      {"wind file absolute", CioFile().line(44, "/w.wnd"), true, 44, "/w.wnd"},
+      {"forecast file above", CioFile().line(45, "../f.wst"), true, 45, "../f.wst"},
+      {"basin file absolute", CioFile().line(47, "/tmp/b.bsn"), true, 47, "/tmp/b.bsn"},
+      {"tillage database above", CioFile().line(50, "db/../../t.dat"), true, 50, "db/../../t.da"},
+      {"deposition file above", CioFile().line(73, "../dep.dat"), true, 73, "../dep.dat"},
+      {"septic database above", CioFile().line(78, "../sep.dat"), true, 78, "../sep.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

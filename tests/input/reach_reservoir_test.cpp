@@ -398,9 +398,9 @@ TEST(ReservoirFile, OutflowFilesOfMethods1And3) {
       {"method 1 without a monthly file", reservoir_file({{14, "1"}}), "test.file", 24,
        "no outflow file named for reservoir outflow method 1"},
       {"method 3 with a file that ends before its header", reservoir_file({{14, "3"}, {32, "empty.out"}}),
-       "empty.out", 1, "end of file where a line is required"},
+       "empty.out", 1, "end of file where a line is required; the file is empty"},
       {"method 1 with a file that ends before its title", reservoir_file({{14, "1"}, {24, "empty.out"}}),
-       "empty.out", 1, "end of file where a line is required"},
+       "empty.out", 1, "end of file where a line is required; the file is empty"},
       {"a subbasin outside the table", reservoir_file({{2, "3"}}), "test.file", 2,
        "subbasin of the reservoir outside its table (1 to 2): 3"},
   };

@@ -106,7 +106,7 @@ class Subbasin : public ::testing::Test {
 
   void read(int sub, const SubbasinFile& f, int slot = 0) {
     dir.write("sub.sub", f.text());
-    s->files.open_named_input(FileRole::subbasin_file, 0, "sub.sub");
+    s->files.open_named_input(FileRole::subbasin_file, 0, "sub.sub", {"fig.fig", 2});
     s->current_subbasin = sub;
     s->current_command_slot = slot;
     s->sub_gis(sub) = 1000 + sub;

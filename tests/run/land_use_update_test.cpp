@@ -158,6 +158,15 @@ TEST_F(LandUseUpdate, AFileThatCannotServeEveryHruIsAnInputErrorNamingIt) {
   }
 }
 
+TEST_F(LandUseUpdate, TheFractionFileIsTakenFromTheRunDirectory) {
+  write("lu_new.txt", "title\n1 0.5\n2 0.4\n3 0.9\n");
+  s.files.set_directory(dir_->path().string());
+  const testing::TestDirectory elsewhere("lup_elsewhere");  // the current directory now
+  schedule(1, "lu_new.txt");
+  apply_land_use_update(s);
+  EXPECT_FLOAT_EQ(s.hru_sub_frac(3), 0.9f);
+}
+
 TEST_F(LandUseUpdate, TheLoopAppliesEachUpdateOnItsDateFromItsOwnFile) {
   write("first.txt", "title\n1 0.5\n2 0.5\n3 0.5\n");
   write("second.txt", "title\n1 0.1\n2 0.9\n3 0.0\n");

@@ -50,6 +50,7 @@ TEST(Program, WithoutFileCioItNamesTheFileAndFails) {
   Outcome r = run_in(dir);
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.console.find("file.cio"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("the file was not found"), std::string::npos) << r.console;
   EXPECT_EQ(r.console.find("Execution successfully completed"), std::string::npos);
   // A missing input is not created as a side effect of the run.
   EXPECT_FALSE(fs::exists(dir / "file.cio"));
@@ -143,6 +144,91 @@ TEST(Program, BadInputsStopTheRunNamingTheFileTheLineAndTheValue) {
     EXPECT_NE(last.find(c.value), std::string::npos) << r.console;
     EXPECT_EQ(r.console.find("Execution successfully completed"), std::string::npos) << r.console;
     fs::remove_all(dir);
+  }
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Replaces the first `from` in a file of the basin.
+void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = read_file(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Each case changes the example basin and must stop the run with an input error naming the
+// file and line where the offending name was read, leaving the inputs as they were and
+// nothing written outside the run directory.
+TEST(Program, FileNamesThatLeaveTheRunDirectoryOrOverwriteItsFilesStopTheRun) {
+  const fs::path example = fs::path(ZELM_SOURCE_DIR) / "examples" / "basin";
+  const fs::path absolute = "/tmp/zelm.sav";
+  struct Case {
+    const char* what;
+    const char* file;  // changed: the first `from` becomes `to`; a missing `to` removes the file
+    const char* from;
+    const char* to;
+    const char* expected;  // in the message
+    bool rename = false;   // the file named `from` is renamed `to` as well
+  };
+  const std::vector<Case> cases = {
+      {"save named file.cio", "basin.fig", "outlet.sav", "file.cio  ",
+       "Input error in file \"basin.fig\", line 24: result file named like a file the run reads: file.cio"},
+      {"save named like the configuration", "basin.fig", "outlet.sav", "basin.fig ",
+       "Input error in file \"basin.fig\", line 24: result file named like a file the run reads: basin.fig"},
+      {"save above the run directory", "basin.fig", "outlet.sav", "../out.sav",
+       "Input error in file \"basin.fig\", line 24: file name outside the run directory: ../out.sav"},
+      {"save by an absolute name", "basin.fig", "outlet.sav", "/tmp/zelm.sav",
+       "Input error in file \"basin.fig\", line 24: file name outside the run directory: /tmp/zelm.sav"},
+      {"two saves naming one file", "basin.fig", " finish",
+       " save          9    11     2     0     0\n          outlet.sav\n finish",
+       "Input error in file \"basin.fig\", line 26: result file named like another result file of the run: "
+       "outlet.sav"},
+      {"subbasin file above the run directory", "basin.fig", "000010000.sub", "../x/a.sub  ",
+       "Input error in file \"basin.fig\", line 5: file name outside the run directory: ../x/a.sub"},
+      {"soil file of an HRU above the run directory", "000010000.sub", "siltloam.sol ", "../x/s.sol   ",
+       "Input error in file \"000010000.sub\", line 62: file name outside the run directory: ../x/s.sol"},
+      {"generator file above the run directory", "000010000.sub", "000010000.wgn", "../x/a.wgn   ",
+       "Input error in file \"000010000.sub\", line 12: file name outside the run directory: ../x/a.wgn"},
+      {"database named by an absolute name", "file.cio", "plant.dat      ", "/tmp/plant.d  ",
+       "Input error in file \"file.cio\", line 49: file name outside the run directory: /tmp/plant.d"},
+      {"subbasin file named like a result file", "basin.fig", "000010000.sub", "output.std   ",
+       "Input error in file \"basin.fig\", line 5: input file named like a result file of the run: output.std",
+       true},
+      {"reach file named like a result file", "basin.fig", "000010000.rte", "hyd.out      ",
+       "Input error in file \"basin.fig\", line 11: input file named like a result file of the run: hyd.out"},
+      {"missing plant database", "plant.dat", nullptr, nullptr,
+       "record number outside the table of the plant database (1 to 1): 2; \"plant.dat\" was not found, named in "
+       "\"file.cio\", line 49"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path parent = fresh_dir("names");
+    const fs::path dir = parent / "basin";
+    fs::copy(example, dir, fs::copy_options::recursive);
+    fs::remove(absolute);
+    if (c.rename) fs::rename(dir / c.from, dir / std::string(c.to).substr(0, std::string(c.to).find(' ')));
+    if (c.to)
+      replace_in(dir / c.file, c.from, c.to);
+    else
+      fs::remove(dir / c.file);
+    const std::string cio = read_file(dir / "file.cio");
+    const std::string fig = read_file(dir / "basin.fig");
+    Outcome r = run_in(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find(c.expected), std::string::npos) << r.console;
+    EXPECT_EQ(read_file(dir / "file.cio"), cio);
+    EXPECT_EQ(read_file(dir / "basin.fig"), fig);
+    EXPECT_FALSE(fs::exists(parent / "out.sav"));
+    EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_FALSE(fs::exists(parent / "x"));
+    fs::remove_all(parent);
   }
 }
 

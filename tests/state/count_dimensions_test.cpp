@@ -376,7 +376,7 @@ TEST(CountDimensions, PracticeLinesFollowTheLongestPracticeFile) {
     if (c.second.empty()) continue;
     // The practice reader then takes the file whole.
     s->current_hru = 2;
-    s->files.open_named_input(FileRole::practice_file, 0, dir.path() + "/b.ops");
+    s->files.open_input(FileRole::practice_file, 0, dir.path() + "/b.ops");
     read_practice_schedule_file(*s);
     const int last = c.counted == 25 ? 25 : 1;
     EXPECT_EQ(s->ops_practice_code(last, 2), 6);
@@ -479,7 +479,7 @@ TEST(CountDimensions, PlantRecordsAreCountedAsThePlantReaderReadsThem) {
     EXPECT_EQ(s->dim.plant_max_id, c.highest);
     // The plant reader then stores every record of the file within the tables.
     allocate_model_arrays(*s);
-    s->files.open_named_input(FileRole::plant_database, 0, dir.path() + "/plant.dat");
+    s->files.open_input(FileRole::plant_database, 0, dir.path() + "/plant.dat");
     read_plant_database(*s);
     EXPECT_EQ(s->plt_code(c.highest).str(), "PLNT");
   }
@@ -663,7 +663,7 @@ TEST(CountDimensions, NamedSepticDatabaseMustBeThereWithItsTitleLines) {
   };
   const std::vector<Case> cases = {
       {"missing", false, "", 0, "the septic database named on line 78 of file.cio does not exist"},
-      {"empty", true, "", 1, "end of file where a line is required"},
+      {"empty", true, "", 1, "end of file where a line is required; the file is empty"},
       {"three title lines", true, filler_lines(3), 4, "end of file where a line is required"},
   };
   for (const Case& c : cases) {
