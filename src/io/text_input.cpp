@@ -13,9 +13,16 @@ void TextInput::open(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   auto content = std::make_shared<std::string>();
   if (f) {
+    // The file is read whole into our own buffer: no stdio buffer (and none of the extra
+    // reads and the status call it costs per file; start-up opens thousands).
+    std::setvbuf(f.get(), nullptr, _IONBF, 0);
     char buf[1 << 16];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content->append(buf, n);
+    // A short count is the end of the file (or an error): no further read to meet it again.
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+      content->append(buf, n);
+      if (n < sizeof buf) break;
+    }
   }
   open_shared(path, std::move(content), f != nullptr);
 }
