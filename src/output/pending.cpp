@@ -4,8 +4,6 @@
 namespace zelm {
 
 void write_input_summary_tables(State&) {}
-void write_output_file_headers(State&) {}
-void init_output_header_tables(State&) {}
 void check_water_balance_closure(State&) {}
 void finish_run_averages(State&) {}
 void write_pesticide_summary(State&) {}

@@ -139,7 +139,9 @@ TEST(WatershedLines, EachPrintCodeGivesItsLinesInOrder) {
       }
       ++month;
       EXPECT_EQ(time_field(lines[k]), month) << c.print_code;
-      if (c.daily > 0) EXPECT_EQ(rain, days_in_month) << c.print_code << " month " << month;
+      if (c.daily > 0) {
+        EXPECT_EQ(rain, days_in_month) << c.print_code << " month " << month;
+      }
       days_in_month = 0;
     }
     EXPECT_EQ(month, c.monthly);
@@ -230,7 +232,9 @@ TEST(WatershedLines, LaterPassesWriteOnlyInTheTwoPassMode) {
     EXPECT_EQ(value_lines(first.text()).size(), c.first ? 14u : 0u) << c.pass << c.variant;
     EXPECT_EQ(value_lines(second.text()).size(), c.second ? 14u : 0u) << c.pass << c.variant;
     // The sums are kept whether or not a file shows them: the second pass prints its values.
-    if (c.second) EXPECT_EQ(column(value_lines(second.text()).back(), 1), 365.0);
+    if (c.second) {
+      EXPECT_EQ(column(value_lines(second.text()).back(), 1), 365.0);
+    }
     EXPECT_FLOAT_EQ(s->acc_wshd_avg(1), 365.0f);
   }
 }

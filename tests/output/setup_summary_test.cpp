@@ -153,9 +153,13 @@ TEST(RunSetupSummary, ChoicesPrintTheirOwnLines) {
     auto s = setup_store();
     c.set(*s);
     const auto lines = input_std_head(*s);
-    if (!c.line.empty()) EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.what;
+    if (!c.line.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.what;
+    }
     for (const auto& l : lines)
-      if (!c.absent.empty()) EXPECT_EQ(l.find(c.absent), std::string::npos) << c.what << ": " << l;
+      if (!c.absent.empty()) {
+        EXPECT_EQ(l.find(c.absent), std::string::npos) << c.what << ": " << l;
+      }
     EXPECT_EQ(lines[12], "         Initial random number seed: min temperature              9000") << c.what;
   }
 }
