@@ -3,7 +3,6 @@
 
 namespace zelm {
 
-void write_input_summary_tables(State&) {}
 void check_water_balance_closure(State&) {}
 void finish_run_averages(State&) {}
 void write_pesticide_summary(State&) {}
