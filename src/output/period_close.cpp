@@ -68,13 +68,10 @@ int closed_month_days(const State& s) {
 
 void write_daily_outputs(State& s) {
   write_optional_daily_files(s);
-  const bool daily_lines = s.run_print_code == 1 || s.run_print_code == 3;
-  if (daily_lines && s.wshd_area_ha < 1e-9f) {
-    // A basin without area has no watershed values: only its reaches are reported.
-    write_reach_daily_records(s);
-    return;
-  }
   write_reach_daily_records(s);
+  const bool daily_lines = s.run_print_code == 1 || s.run_print_code == 3;
+  // A basin without area has no watershed values: only its reaches are reported.
+  if (daily_lines && s.wshd_area_ha < 1e-9f) return;
   if (daily_lines) {
     if (TextOutput* out = watershed_summary_file(s))
       write_watershed_line(s, *out, s.day_of_year, s.wshd_day_values,

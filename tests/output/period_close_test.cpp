@@ -117,6 +117,20 @@ TEST(WatershedLines, OneLineLayoutWithOverflowInItsOwnField) {
   EXPECT_FLOAT_EQ(s->acc_wshd_month(1), 123456.0f);
 }
 
+TEST(WatershedLines, ABasinWithoutAreaAddsNothingUnderTheDailyCodes) {
+  for (int code : {0, 1, 3}) {
+    auto s = basin();
+    TextOutput& out = s->files.open_memory_output(FileRole::output_std, 0, "output.std");
+    s->run_print_code = code;
+    s->wshd_area_ha = 0.0f;
+    s->day_of_year = 45;
+    s->wshd_day_values(1) = 3.0f;
+    write_daily_outputs(*s);
+    EXPECT_EQ(out.text(), "") << code;
+    EXPECT_FLOAT_EQ(s->acc_wshd_month(1), code == 0 ? 3.0f : 0.0f) << code;
+  }
+}
+
 TEST(WatershedLines, EachPrintCodeGivesItsLinesInOrder) {
   struct Case {
     int print_code;
