@@ -209,8 +209,8 @@ TEST(WatershedLines, PartialYearMeansAreTakenOverTheDaysSimulated) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(time_field(lines[1]), 2);
   EXPECT_EQ(column(lines[1], 1), 14.0);  // the partial month gets its line
-  // The monthly and annual temperature means read from the sums, not printed (not a column);
-  // the annual mean of days 1..45 is 23, which the year table holds after the close.
+  // The year's mean maximum temperature over days 1..45 is 23, not the sum of two monthly
+  // means over 12; the run table receives it at the year close.
   EXPECT_FLOAT_EQ(s->acc_wshd_avg(8), 23.0f);
 }
 
