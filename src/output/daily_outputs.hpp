@@ -10,4 +10,8 @@ void write_daily_soil_nutrients(State& s);
 void close_month_summaries(State& s);
 void close_year_summaries(State& s);
 
+// Simulated days of the month being closed (prev_month), with the clock as the month close
+// sees it.
+int closed_month_days(const State& s);
+
 }  // namespace zelm

@@ -8,6 +8,13 @@ struct State;
 void write_run_setup_summary(State& s);
 void write_input_summary_tables(State& s);
 void write_output_file_headers(State& s);
+void init_output_header_tables(State& s);
+// The year-end block of "chan.deg" for the year just closed.
+void write_channel_dimensions_year_end(State& s);
+// The initial reach lines of "chan.deg".
+void write_channel_dimension_lines(State& s);
+// One "hyd.out" row per command with an output slot, with the pass's totals of the slot.
+void write_command_table_rows(State& s);
 void check_water_balance_closure(State& s);
 void finish_run_averages(State& s);
 void write_pesticide_summary(State& s);

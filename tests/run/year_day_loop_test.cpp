@@ -272,12 +272,14 @@ TEST(YearDayLoop, DepositionLookUpStopsAfterAThousandMonths) {
   s->atmo_first_year = 2010;  // after the run: never reached
   s->atmo_first_month = 1;
   s->run_begin_day = 365;
-  step_through_years_and_days(*s, LoopServices());
+  LoopServices no_close;  // the month close steps the series on by itself
+  no_close.close_month_summaries = [](State&) {};
+  step_through_years_and_days(*s, no_close);
   EXPECT_EQ(s->atmo_month_index, 1001);
 
   auto annual = small_basin();  // annual deposition: no look-up, the flag still clears
   annual->run_begin_day = 365;
-  step_through_years_and_days(*annual, LoopServices());
+  step_through_years_and_days(*annual, no_close);
   EXPECT_EQ(annual->atmo_month_index, 0);
   EXPECT_EQ(annual->atmo_index_pending, 0);
 }
@@ -674,7 +676,10 @@ TEST(AnnualStdHeader, EveryYearOfThePassWritesItsBlockWarmUpYearsIncluded) {
   s->run_years = 3;
   s->run_skip_years = 2;
   s->run_begin_day = 365;
-  step_through_years_and_days(*s);
+  LoopServices headers_only;  // the counted year's lines are the period writers' own
+  headers_only.write_daily_outputs = [](State&) {};
+  headers_only.close_month_summaries = [](State&) {};
+  step_through_years_and_days(*s, headers_only);
   const std::string id(80, ' ');
   const std::string title(240, ' ');
   EXPECT_EQ(out.text(), header_block(id, title, 1) + header_block(id, title, 2) + header_block(id, title, 3));
