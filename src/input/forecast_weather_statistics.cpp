@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/startup_readers.hpp"
+#include "input/wet_day_probabilities.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/messages.hpp"
 #include "state/state.hpp"
@@ -51,22 +52,11 @@ void read_forecast_weather_statistics(State& s) {
       s.wgn_fc_tmp_mx_sd(m, r) = tmp_mx_sd[i];
       s.wgn_fc_tmp_mn_sd(m, r) = tmp_mn_sd[i];
       s.wgn_fc_precip_dist(m, 2, r) = precip_sd[i];
-      // Probabilities that contradict each other are replaced by ones made from the wet days.
-      float p1 = p_wet_dry[i];
-      float p2 = p_wet_wet[i];
-      float w = wet_days[i];
-      if (p2 <= p1 || p1 <= 0.0f) {
-        if (w < 0.1f) w = 0.1f;
-        p1 = 0.75f * w / days;
-        p2 = p1 + 0.25f;
-      } else {
-        w = days * p1 / (1.0f - p2 + p1);
-      }
-      if (w <= 0.0f) w = 0.001f;
-      s.wgn_fc_wet_probs(1, m, r) = p1;
-      s.wgn_fc_wet_probs(2, m, r) = p2;
-      s.wgn_fc_wet_probs(3, m, r) = w / days;
-      s.wgn_fc_precip_dist(m, 1, r) = precip[i] / w;
+      const WetDayProbabilities p = repair_wet_day_probabilities(p_wet_dry[i], p_wet_wet[i], wet_days[i], days);
+      s.wgn_fc_wet_probs(1, m, r) = p.wet_after_dry;
+      s.wgn_fc_wet_probs(2, m, r) = p.wet_after_wet;
+      s.wgn_fc_wet_probs(3, m, r) = p.wet_days / days;
+      s.wgn_fc_precip_dist(m, 1, r) = precip[i] / p.wet_days;
       s.wgn_fc_precip_dist(m, 3, r) = std::max(skew[i], 0.2f);
     }
   }

@@ -8,6 +8,7 @@
 #include "input/hru_file_lines.hpp"
 #include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
+#include "input/wet_day_probabilities.hpp"
 #include "io/fixed_columns.hpp"
 #include "state/state.hpp"
 #include "weather/random_streams.hpp"
@@ -119,20 +120,11 @@ void read_weather_generator_file(State& s) {
     const float tav = (r.tmp_mx[i] + r.tmp_mn[i]) / 2.0f;
     if (tav > 0.0f) s.sub_heat_units_annual(sub) += tav * days;
 
-    float p1 = r.p_wet_dry[i];
-    float p2 = r.p_wet_wet[i];
-    float w = r.wet_days[i];
-    if (p2 <= p1 || p1 <= 0.0f) {
-      if (w < 0.1f) w = 0.1f;
-      p1 = 0.75f * w / days;
-      p2 = p1 + 0.25f;
-    } else {
-      w = days * p1 / (1.0f - p2 + p1);
-    }
-    if (w <= 0.0f) w = 0.001f;
+    const WetDayProbabilities p = repair_wet_day_probabilities(r.p_wet_dry[i], r.p_wet_wet[i], r.wet_days[i], days);
+    const float w = p.wet_days;
     wet[i] = w;
-    s.wgn_wet_probs(1, m, sub) = p1;
-    s.wgn_wet_probs(2, m, sub) = p2;
+    s.wgn_wet_probs(1, m, sub) = p.wet_after_dry;
+    s.wgn_wet_probs(2, m, sub) = p.wet_after_wet;
     s.wgn_wet_probs(3, m, sub) = w / days;
     s.wgn_precip_dist(m, 1, sub) = r.precip[i] / w;
     s.wgn_precip_dist(m, 3, sub) = std::max(r.skew[i], 0.2f);
