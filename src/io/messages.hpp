@@ -69,6 +69,7 @@ inline constexpr const char* group_read_twice = "a second HRU group file for gro
 inline constexpr const char* group_not_read = "HRU group apply names a group that no group file has given: group";
 inline constexpr const char* reach_above_subbasins = "reach number above the number of subbasins";
 inline constexpr const char* transfer_to_nothing = "transfer destination names no reach or reservoir:";
+inline constexpr const char* transfer_to_both = "transfer destination is both a reach and a reservoir number:";
 inline constexpr const char* outflow_file_blank = "no outflow file named for reservoir outflow method";
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";
