@@ -11,14 +11,6 @@ void route_reach_pond_with_pipe_outlet(State&) {}
 void sum_hru_group_into_hydrograph(State&) {}
 void apply_hydrograph_to_hru_group(State&, int) {}
 
-void save_hydrograph_loads(State&) {}
-void save_hydrograph_concentrations(State&) {}
-void load_constant_point_source(State&) {}
-void load_annual_point_source(State&) {}
-void load_monthly_point_source(State&) {}
-void read_daily_point_source(State&) {}
-void read_subdaily_point_source(State&) {}
-void read_dated_daily_inflow(State&) {}
 void route_reach(State&) {}
 
 void route_through_reservoir(State& s) {

@@ -110,6 +110,12 @@ TEST(CommandLoop, SubdailyFlowLinesAreWrittenForTheCommandsThatCarrySteps) {
     s->day_loop_index = 17;
     s->month = 1;
     s->trn_first_month(1) = s->trn_last_month(1) = 1;
+    s->year_index = 1;
+    std::string undated;
+    for (int k = 0; k < 24; ++k) undated += "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s->files.open_text_input(FileRole::record_subdaily, 1, "sub.dat", undated);
+    s->files.open_text_input(FileRole::record_daily, 1, "day.dat", undated);
+    s->files.open_text_input(FileRole::record_dated, 1, "dated.dat", "");
     for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 3, k) = 1.5f * k;
     testing::set_commands(*s, {c.row});
     execute_routing_commands(*s);
@@ -118,7 +124,7 @@ TEST(CommandLoop, SubdailyFlowLinesAreWrittenForTheCommandsThatCarrySteps) {
     if (static_cast<int>(lines.size()) != c.lines) continue;
     if (c.lines == 0) continue;
     for (int k = 1; k <= 24; ++k) EXPECT_EQ(std::stoi(lines[k - 1].substr(12, 6)), k);
-    if (c.row.icode != 2 && c.row.icode != 5 && c.row.icode != 6) continue;
+    if (c.row.icode != 2 && c.row.icode != 5) continue;
     EXPECT_EQ(lines[1], "  1990    17     2     3 .30000E+01");
   }
 }
