@@ -87,7 +87,12 @@ def fig_row(name, icode, ic, inum1, inum2=0, inum3=0, aux=None):
     return row + "\n"
 
 
-def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code):
+# The example's gauge files and the years they cover.
+GAUGE_FILES = ("pcp1.pcp", "tmp1.tmp")
+GAUGE_YEARS = 3
+
+
+def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weather="generated"):
     if subbasins < 1 or subbasins > 99999 or hrus < 1 or hrus > 9999:
         sys.exit(f"make_basin: subbasins must be 1 to 99999 and HRUs per subbasin 1 to 9999, "
                  f"not {subbasins} x {hrus}")
@@ -101,6 +106,17 @@ def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code):
     cio = replace_value(cio, "warm-up years not printed", "0")
     cio = replace_value(cio, "random number cycles (0 = default seeds)", str(seed_code))
     cio = replace_value(cio, "run code: 4 = set up only", "4" if setup_only else "0")
+    if weather == "measured":
+        if years > GAUGE_YEARS:
+            sys.exit(f"make_basin: the example's gauge files cover {GAUGE_YEARS} years, not {years}")
+        for name in GAUGE_FILES:
+            shutil.copyfile(os.path.join(example, name), os.path.join(out, name))
+    else:
+        cio = replace_value(cio, "precipitation: 1 measured, 2 generated", "2")
+        cio = replace_value(cio, "temperature: 1 measured, 2 generated", "2")
+        for label in ("precipitation files", "precipitation gauges in all files", "precipitation gauges per file",
+                      "temperature files", "temperature gauges in all files", "temperature gauges per file"):
+            cio = replace_value(cio, label, "0")
     write(out, "file.cio", cio)
 
     fig = ["* Generated basin: subbasins, each through its own reach, summed to the outlet\n"]
@@ -128,7 +144,7 @@ def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code):
         write(out, f"{dst}.sub", text)
         # Rain means 0.8 to 1.2 times the station's: the same seeds, statistics of its own.
         write(out, f"{dst}.wgn", wgn_with_rain_scale(wgn_text, 0.8 + 0.4 * ((i * 37) % 101) / 100.0))
-        for ext in ("wus", "sno"):
+        for ext in ("wus", "sno", "pnd"):
             name = os.path.join(example, f"{src}.{ext}")
             if os.path.exists(name):
                 shutil.copyfile(name, os.path.join(out, f"{dst}.{ext}"))
@@ -158,9 +174,12 @@ def main():
     p.add_argument("--years", type=int, default=1, help="years simulated (default 1)")
     p.add_argument("--setup-only", action="store_true", help="run code 4: read and set up, no day loop")
     p.add_argument("--seed-code", type=int, default=0, help="random number cycles on file.cio (default 0)")
+    p.add_argument("--weather", choices=("generated", "measured"), default="generated",
+                   help="generated precipitation and temperature, or the example's gauge files "
+                        f"(at most {GAUGE_YEARS} years; default generated)")
     p.add_argument("--example", default=DEFAULT_EXAMPLE, help="directory of the template basin")
     a = p.parse_args()
-    make_basin(a.example, a.out, a.subbasins, a.hrus, a.years, a.setup_only, a.seed_code)
+    make_basin(a.example, a.out, a.subbasins, a.hrus, a.years, a.setup_only, a.seed_code, a.weather)
 
 
 if __name__ == "__main__":

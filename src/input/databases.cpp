@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/input_checks.hpp"
-#include "input/list_values.hpp"
 #include "input/s_curve.hpp"
 #include "input/startup_readers.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
+#include "io/list_values.hpp"
 #include "io/messages.hpp"
 #include "state/capacities.hpp"
 #include "state/state.hpp"
@@ -50,6 +51,28 @@ class Fields {
   }
   FixedFields f_;
   bool ok_ = true;
+};
+
+// The record numbers a database has stored, with the line of each: a number given twice
+// would overwrite the first record unseen.
+class StoredRecords {
+ public:
+  StoredRecords(const char* database, int highest)
+      : database_(database), highest_(highest), first_line_(std::max(highest, 0) + 1, 0) {}
+  // Refuses a number outside 1..highest or one stored before.
+  void take(const TextInput& in, int line, int number) {
+    check_record(in, line, database_, number, highest_);
+    int& first = first_line_[static_cast<std::size_t>(number)];
+    if (first > 0)
+      in.fail_at(line, std::string(msg::database_record_repeated) + " " + database_ + " database (first on line " +
+                           std::to_string(first) + "): " + std::to_string(number));
+    first = line;
+  }
+
+ private:
+  const char* database_;
+  int highest_;
+  std::vector<int> first_line_;
 };
 
 // ---------------------------------------------------------------- plants
@@ -189,6 +212,7 @@ void store_plant(State& s, const TextInput& in, int line, PlantRecord& r) {
 // checked against `highest`, and the record's lines.
 template <int Lines, class Store>
 void read_records(TextInput& in, const char* database, int width, int highest, Store store) {
+  StoredRecords stored(database, highest);
   for (;;) {
     std::string_view line[Lines];
     int first = 0;
@@ -204,7 +228,7 @@ void read_records(TextInput& in, const char* database, int width, int highest, S
     Fields head(in, line[0]);
     const int number = head.I(width);
     if (number == 0) return;
-    check_record(in, first, database, number, highest);
+    stored.take(in, first, number);
     store(number, line);
   }
 }
@@ -225,12 +249,13 @@ void read_plant_database(State& s) {
   TextInput& in = s.files.input(FileRole::plant_database);
   ListValues values(in);
   const int highest = std::min(s.plt_rue.upper(1), s.plt_code.upper(1));
+  StoredRecords stored("plant", highest);
   for (;;) {
     PlantRecord r;
     int line = 0;
     if (!read_plant_record(in, values, r, line)) break;
     if (r.number <= 0) break;
-    check_record(in, line, "plant", r.number, highest);
+    stored.take(in, line, r.number);
     store_plant(s, in, line, r);
   }
   s.files.close(FileRole::plant_database);
@@ -319,6 +344,8 @@ void read_septic_database(State& s) {
   FileName name = s.run_septic_db_file;
   if (name.blank()) return;
   TextInput& in = s.files.open_input(FileRole::septic_database, 0, name.str());
+  // Named and not there: say so, rather than meet the end of an empty file.
+  if (!in.exists()) in.fail_at(0, msg::septic_database_missing);
   skip_required(in, 4);  // the title lines
   const int highest = std::min(s.dim.septic_type_max_id, std::min(s.sep_bod_conc.upper(1), s.sep_code.upper(1)));
   read_records<3>(in, "septic", 3, highest, [&](int k, const std::string_view* line) {

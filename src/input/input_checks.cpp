@@ -17,4 +17,9 @@ void check_record(const TextInput& in, int line, const char* database, int numbe
                        std::to_string(highest) + "): " + std::to_string(number));
 }
 
+void check_latitude(const TextInput& in, float degrees) {
+  if (degrees >= -90.0f && degrees <= 90.0f) return;
+  in.fail(std::string(msg::latitude_outside) + " " + std::to_string(degrees));
+}
+
 }  // namespace zelm

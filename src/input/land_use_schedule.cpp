@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/messages.hpp"
-#include "run/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {

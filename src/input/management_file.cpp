@@ -230,6 +230,7 @@ void read_operations(State& s, TextInput& in, int j) {
   const int capacity = s.ops_code.upper(1);
   int k = 0;
   int last_code = 0;
+  bool after_blank = false;  // the line before was a year end of code 0
   std::string_view text;
   while (in.next_line(text)) {
     const int line = in.line_number();
@@ -238,16 +239,22 @@ void read_operations(State& s, TextInput& in, int j) {
       in.fail_at(line, std::string(msg::operation_code_outside) + " " + std::to_string(op.code));
     if (op.month < 0 || op.month > 12)
       in.fail_at(line, std::string(msg::month_outside) + " " + std::to_string(op.month));
-    // A code of 0 (a blank line) ends a year. Where the year has already ended, or nothing
-    // is scheduled yet, it adds nothing and the schedule goes on with the next line.
-    if (op.code == 0 && (k == 0 || last_code == code_year_end)) continue;
-    if (k + 1 > capacity) count_error(in, line, "operations", k + 1, capacity);
-    ++k;
+    // A code of 0 (a blank line) ends a year. Before any operation, or straight after another
+    // one, it ends the schedule: what follows is not read. After an explicit year end it adds
+    // nothing, since a second year end would make the scheduler skip the next year.
     if (op.code == 0) {
+      if (k == 0 || after_blank) break;
+      after_blank = true;
+      if (last_code == code_year_end) continue;
+      if (k + 1 > capacity) count_error(in, line, "operations", k + 1, capacity);
+      ++k;
       store_year_end(s, k, j);
       last_code = code_year_end;
       continue;
     }
+    after_blank = false;
+    if (k + 1 > capacity) count_error(in, line, "operations", k + 1, capacity);
+    ++k;
     if (op.code == 2 || op.code == 10) {
       if (op.p2 < 1) op.p2 = s.irrsc(j);
       if (op.p10 < 1) op.p10 = s.irrno(j);

@@ -165,11 +165,19 @@ void read_master_control_file(State& s) {
   s.dim.steps_per_day = s.run_step_minutes > 0 ? 1440 / s.run_step_minutes : 0;
 
   init_random_streams(s);
-  if (s.run_precip_dist_code == 1) {
+  // Every code but 0 draws mixed-exponential amounts, so every one needs the scale.
+  if (s.run_precip_dist_code != 0) {
     if (s.run_precip_mexp_exponent <= 0.0f) s.run_precip_mexp_exponent = 1.3f;
     compute_mixed_exponential_scale(s);
   }
 
+  // No stated meaning makes a negative number of files.
+  if (s.run_precip_file_count < 0)
+    in.fail_at(precip_files_line,
+               std::string(msg::count_below_zero) + " precipitation files " + std::to_string(s.run_precip_file_count));
+  if (s.run_tmp_file_count < 0)
+    in.fail_at(tmp_files_line,
+               std::string(msg::count_below_zero) + " temperature files " + std::to_string(s.run_tmp_file_count));
   // The name tables hold 18 files of each series, the gauge tables max_gauges gauges.
   if (s.run_precip_file_count > cap::weather_files)
     count_error(in, precip_files_line, "precipitation files", s.run_precip_file_count, cap::weather_files);

@@ -11,7 +11,6 @@
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/messages.hpp"
-#include "state/capacities.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -136,8 +135,8 @@ bool holds_text(std::string_view line) {
 void read_practice_schedule_file(State& s) {
   TextInput& in = s.files.input(FileRole::practice_file);
   const int j = s.current_hru;
-  // Practice lines share their dates with rows of the operation tables.
-  const int capacity = std::min(cap::practice_lines, s.ops_practice_code.upper(1));
+  // The practice tables are sized by the longest practice file the counting found.
+  const int capacity = std::min(s.ops_practice_code.upper(1), s.ops_terrace_usle_p.upper(1));
   std::string_view text;
   int n = 0;
   if (in.next_line(text)) {  // title

@@ -22,7 +22,7 @@ using namespace hru_input;
 constexpr int title_lines = 3;
 constexpr int pesticide_title_lines = 3;
 constexpr int row_first_column = 28;
-constexpr int most_layer_fields = 10;
+constexpr int most_layer_fields = 15;  // as many layers as a soil file holds
 
 // Lines 4 to 8, one value per layer.
 Array2<float> State::*const layer_rows[] = {
@@ -170,19 +170,21 @@ void initialize_soil_nutrient_pools(State& s, int j) {
     s.sol_orgp(k, j) = s.sol_orgp(k, j) > 0.0001f ? s.sol_orgp(k, j) * w : 0.125f * s.sol_stable_orgn(k, j);
     s.sol_solp(k, j) = s.sol_solp(k, j) > 0.0001f ? s.sol_solp(k, j) * w : 5.0f * w;
 
-    // The phosphorus availability index of the layer: from the soil under mineral P model 0,
-    // the basin value otherwise.
+    // The phosphorus availability index that splits the layer's mineral P: the basin value
+    // under the static model (1), from the soil under the dynamic one (any other value). It
+    // has an array of its own: the dynamic model's running index starts the run at 0.
+    const bool dynamic_p = s.bsn_mineral_p_model != 1;
     float index = s.bsn_p_availability_index;
-    if (s.bsn_mineral_p_model == 0) {
+    if (dynamic_p) {
       const float clay = s.sol_clay_pct(k, j);
       index = clay <= 0.0f ? 0.4f
                            : -0.045f * std::log(clay) + 0.001f * per_soil_mass(s.sol_solp(k, j), dry_mass) -
                                  0.035f * s.sol_org_c_pct(k, j) + 0.43f;
       index = std::clamp(index, 0.05f, 0.9f);
     }
-    s.sol_p_avail_index(k, j) = index;
+    s.sol_p_avail_index_startup(k, j) = index;
     s.sol_actp(k, j) = (1.0f - index) * s.sol_solp(k, j) / index;
-    if (s.bsn_mineral_p_model == 0) {
+    if (dynamic_p) {
       const float mineral = s.sol_actp(k, j) + s.sol_solp(k, j);
       const float conc = per_soil_mass(mineral, dry_mass);
       const float ratio = conc > 0.0f ? std::clamp(25.044f * std::pow(conc, -0.3833f), 1.0f, 7.0f) : 7.0f;
@@ -208,16 +210,22 @@ void initialize_soil_nutrient_pools(State& s, int j) {
   if (s.hru_rsd_init_kgha(j) > 0.0f) s.sol_rsd(1, j) = s.hru_rsd_init_kgha(j);
   for (int k = 1; k <= n; ++k) {
     const float humus_c = soil_mass(s, k, j, thickness(k)) * s.sol_org_c_pct(k, j) / 100.0f;
-    // A layer without carbon has no N/C ratio to pass on: its humus pools hold no N.
-    const float n_per_c = humus_c > 0.0f ? (s.sol_active_orgn(k, j) + s.sol_stable_orgn(k, j)) / humus_c : 0.0f;
     s.sol_BMC(k, j) = 0.04f * humus_c;
     s.sol_HPC(k, j) = 0.67493516f * (humus_c - s.sol_BMC(k, j));
     s.sol_HSC(k, j) = humus_c - s.sol_BMC(k, j) - s.sol_HPC(k, j);
-    s.sol_BMN(k, j) = n_per_c * s.sol_BMC(k, j);
-    s.sol_HSN(k, j) = n_per_c * s.sol_HSC(k, j);
-    s.sol_HPN(k, j) = n_per_c * s.sol_HPC(k, j);
-    s.sol_stable_orgn(k, j) = s.sol_HPN(k, j);
-    s.sol_active_orgn(k, j) = s.sol_HSN(k, j);
+    if (humus_c > 0.0f) {
+      const float n_per_c = (s.sol_active_orgn(k, j) + s.sol_stable_orgn(k, j)) / humus_c;
+      s.sol_BMN(k, j) = n_per_c * s.sol_BMC(k, j);
+      s.sol_HSN(k, j) = n_per_c * s.sol_HSC(k, j);
+      s.sol_HPN(k, j) = n_per_c * s.sol_HPC(k, j);
+      s.sol_stable_orgn(k, j) = s.sol_HPN(k, j);
+      s.sol_active_orgn(k, j) = s.sol_HSN(k, j);
+    } else {
+      // No carbon to spread the N over: the humic N the file gives stays in the humus pools.
+      s.sol_BMN(k, j) = 0.0f;
+      s.sol_HSN(k, j) = s.sol_active_orgn(k, j);
+      s.sol_HPN(k, j) = s.sol_stable_orgn(k, j);
+    }
 
     const float litter = s.sol_rsd(k, j) / 1000.0f * 500.0f;
     s.sol_LS(k, j) = litter;

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
 #include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
+#include "io/messages.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -74,8 +76,13 @@ int read_depths(State& s, TextInput& in, std::string_view line, int j) {
       break;
     }
   }
-  if (count == 0) count = layers_without_depths;
   if (count > most_file_layers) count_error(in, in.line_number(), "soil layers", count, most_file_layers);
+  // Bottoms must go down layer by layer; a first depth of 0 keeps its meaning (ten layers).
+  for (int k = 1; k < count; ++k)
+    if (!(depths[k] > depths[k - 1]))
+      in.fail(std::string(msg::depth_not_below_last) + " layer " + std::to_string(k + 1) + " at " +
+              std::to_string(depths[k]) + " mm, above it " + std::to_string(depths[k - 1]) + " mm");
+  if (count == 0) count = layers_without_depths;
   ensure_room(s, in, count);
   for (int k = 1; k <= count; ++k) s.sol_depth_mm(k, j) = depths[k - 1];
   return count;

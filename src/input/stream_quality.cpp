@@ -2,8 +2,8 @@
 // algae, nitrogen, phosphorus and oxygen model. Every line is optional.
 #include <string_view>
 
-#include "input/list_values.hpp"
 #include "input/startup_readers.hpp"
+#include "io/list_values.hpp"
 #include "state/state.hpp"
 
 namespace zelm {

@@ -9,6 +9,7 @@
 
 #include "input/hru_file_lines.hpp"
 #include "input/input_checks.hpp"
+#include "input/measured_weather.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
@@ -196,6 +197,21 @@ void apply_subbasin_defaults(State& s, int sub) {
       if ((s.*p.band)(b, sub) < 1e-6f) (s.*p.band)(b, sub) = s.*p.basin;
 }
 
+void note_area_default(State& s, const TextInput& in, float area) {
+  TextOutput* out = s.files.find_output(FileRole::input_std);
+  if (!out) return;
+  std::string& line = out->buffer();
+  line.append(msg::subbasin_area_default_head);
+  line.append(in.name());
+  line.append(msg::subbasin_area_default_line);
+  line.append(std::to_string(area_line));
+  line.append(msg::subbasin_area_default_value);
+  line.append(std::to_string(area));
+  line.append(msg::subbasin_area_default_tail);
+  line.push_back('\n');
+  out->maybe_flush();
+}
+
 void check_band_fractions(State& s, int sub) {
   float sum = 0.0f;
   for (int b = 1; b <= bands; ++b) sum += s.sub_band_frac(b, sub);
@@ -208,6 +224,17 @@ void check_band_fractions(State& s, int sub) {
   line.append(msg::band_fractions_tail);
   line.push_back('\n');
   out->maybe_flush();
+}
+
+// The bands' temperatures and precipitation are weighted by the fractions: fractions that do
+// not add up to 1 would scale the subbasin's weather by their sum. The bands up to the first
+// negative fraction are used.
+void normalise_band_fractions(State& s, int sub) {
+  float sum = 0.0f;
+  int used = 0;
+  while (used < bands && s.sub_band_frac(used + 1, sub) >= 0.0f) sum += s.sub_band_frac(++used, sub);
+  if (sum <= 1e-5f) return;
+  for (int b = 1; b <= used; ++b) s.sub_band_frac(b, sub) /= sum;
 }
 
 // Urban HRUs on deep, permeable and flat soils receive the retention-irrigation water, unless
@@ -240,8 +267,11 @@ void read_subbasin_file(State& s) {
 
   skip_required(in, 1);
   s.sub_area_km2(sub) = read_real(in);
-  if (s.sub_area_km2(sub) <= 0.0f)
-    in.fail(std::string(msg::subbasin_area_not_positive) + " " + std::to_string(s.sub_area_km2(sub)));
+  // The default area comes before the HRU lines, whose areas and sums are shares of it.
+  if (!(s.sub_area_km2(sub) > 0.0f)) {
+    note_area_default(s, in, s.sub_area_km2(sub));
+    s.sub_area_km2(sub) = 1.0f;
+  }
   {
     const std::string_view line = required_line(in);  // 3
     if (s.run_variant == 2) {
@@ -264,12 +294,19 @@ void read_subbasin_file(State& s) {
   }
   skip_required(in, 1);
   s.sub_lat(sub) = read_real(in);
+  check_latitude(in, s.sub_lat(sub));
   s.sub_elev_m(sub) = read_real(in);
   s.sub_precip_gage(sub) = read_int(in);
+  check_weather_gauge(in, s.run_precip_source, s.sub_precip_gage(sub), s.run_precip_gage_count, "precipitation");
   s.sub_tmp_gage(sub) = read_int(in);
+  check_weather_gauge(in, s.run_tmp_source, s.sub_tmp_gage(sub), s.run_tmp_gage_count, "temperature");
   s.sub_solar_gage(sub) = read_int(in);
+  check_weather_gauge(in, s.run_solar_source, s.sub_solar_gage(sub), s.run_solar_gage_count, "solar radiation");
   s.sub_humidity_gage(sub) = read_int(in);
+  check_weather_gauge(in, s.run_humidity_source, s.sub_humidity_gage(sub), s.run_humidity_gage_count,
+                      "relative humidity");
   s.sub_wind_gage(sub) = read_int(in);
+  check_weather_gauge(in, s.run_wind_source, s.sub_wind_gage(sub), s.run_wind_gage_count, "wind speed");
   const FileName generator = read_name(in);  // 12
   s.sub_forecast_region(sub) = read_int(in);
   skip_required(in, 2);
@@ -324,6 +361,7 @@ void read_subbasin_file(State& s) {
 
   apply_subbasin_defaults(s, sub);
   check_band_fractions(s, sub);
+  normalise_band_fractions(s, sub);
   for (int j = first; j <= last; ++j) {
     s.hru_subbasin(j) = sub;
     s.hru_sub_seq(j) = j - s.hru_total;

@@ -30,6 +30,11 @@ void read_weather_generator_file(State& s);      // FileRole::weather_generator_
 void read_pond_wetland_and_bmp_files(State& s);  // FileRole::pond_wetland_file
 void read_water_use_file(State& s);              // FileRole::water_use_file
 
+// The urban stormwater structure files named in the pond and wetland file (bmp_dp_file,
+// bmp_wp_file, bmp_ri_file, bmp_sf_file) for current_subbasin, and their set-up.
+void read_urban_structure_files(State& s);
+void setup_urban_bmps(State& s);
+
 // Adds a layer boundary at depth_mm (mm below the surface) to the profile of current_hru and
 // returns the layer whose bottom is there; layer 1 is never split. Every per-layer value
 // moves with its layer. The profile must have room for one more layer.

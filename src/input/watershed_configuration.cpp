@@ -20,8 +20,8 @@
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
 #include "io/text_output.hpp"
-#include "run/clock.hpp"
 #include "state/capacities.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -501,6 +501,9 @@ void read_watershed_configuration(State& s) {
       // The pending table is shared by number: whichever command ran first would take the water.
       in.fail_at(dest.line, std::string(msg::transfer_to_both) + " " + std::to_string(dest.number));
   }
+  // A file with no command at all (empty, or a name that is no file) would run a basin of
+  // nothing to a successful end.
+  if (s.cmd_index == 0) in.fail_at(in.line_number() + 1, msg::configuration_without_commands);
   s.cmd_count = s.cmd_index;
   s.files.close(FileRole::configuration);
 }

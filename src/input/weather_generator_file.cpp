@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/hru_file_lines.hpp"
+#include "input/input_checks.hpp"
 #include "input/subbasin_readers.hpp"
 #include "io/fixed_columns.hpp"
 #include "state/state.hpp"
@@ -62,6 +63,7 @@ void read_weather_generator_file(State& s) {
 
   required_line(in);  // title
   s.wgn_station_lat(sub) = station_value(in);
+  check_latitude(in, s.wgn_station_lat(sub));
   s.wgn_elev_m(sub) = station_value(in);
   float record_years = station_value(in);
   MonthRows r{};

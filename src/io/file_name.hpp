@@ -2,7 +2,7 @@
 // File names as the inputs hold them: 13 characters, blank-padded.
 #include <string_view>
 
-#include "state/fixed_text.hpp"
+#include "core/fixed_text.hpp"
 
 namespace zelm {
 

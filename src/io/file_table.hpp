@@ -95,6 +95,14 @@ enum class FileRole : int {
   save_loads,
   save_concentrations,
   hru_group_file,
+  // Measured weather: gauge files by file number, the others one each.
+  precip_gauge_file,
+  tmp_gauge_file,
+  solar_file,
+  humidity_file,
+  wind_file,
+  pet_file,
+  deposition_file,
 };
 
 class FileTable {

@@ -48,6 +48,13 @@ bool parse_fixed(std::string_view field, int decimals, T& value) {
     return true;
   }
   std::string_view s(buf, n);
+  // A sign or a point with no digit reads as 0, as a blank field does.
+  std::string_view bare = s;
+  if (bare.front() == '+' || bare.front() == '-') bare.remove_prefix(1);
+  if (bare.empty() || bare == ".") {
+    value = 0;
+    return true;
+  }
   if (decimals <= 0 || s.find('.') != std::string_view::npos) return parse_real(s, value);
   // The mantissa ends at an exponent letter or at a sign after its first character.
   std::size_t e = 1;

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/fixed_text.hpp"
+#include "core/fixed_text.hpp"
 
 namespace zelm {
 

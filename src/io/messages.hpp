@@ -3,6 +3,10 @@
 namespace zelm::msg {
 
 inline constexpr const char* out_of_memory = "Out of memory: the state store cannot be allocated";
+inline constexpr const char* memory_exhausted = "Out of memory: the run cannot go on";
+inline constexpr const char* program_fault = "Program fault, the run stops:";
+inline constexpr const char* unknown_exception = "an exception of unknown type";
+inline constexpr const char* copy_extents_differ = "cannot copy between arrays of different extents:";
 
 // Reading.
 inline constexpr const char* end_of_file = "end of file where a line is required";
@@ -27,6 +31,9 @@ inline constexpr const char* snow_cover_half_frac =
 inline constexpr const char* too_many_urban_codes = "more urban land codes than the list holds (30):";
 inline constexpr const char* no_wq_file = "(no in-stream water-quality file named)";
 inline constexpr const char* database_record_outside = "record number outside the table of the";
+inline constexpr const char* database_record_repeated = "record number given twice in the";
+inline constexpr const char* septic_database_missing =
+    "the septic database named on line 78 of file.cio does not exist";
 inline constexpr const char* curve_not_fitted = "curve cannot be fitted through its points for plant record";
 inline constexpr const char* stomatal_vpd_point =
     "the vapour pressure deficit of the conductance curve must differ from 1 for plant record";
@@ -34,7 +41,12 @@ inline constexpr const char* land_use_entry_outside = "update number outside 1 t
 inline constexpr const char* land_use_month_outside = "month outside 0 to 12:";
 
 // The subbasin file and the files of its HRUs.
-inline constexpr const char* subbasin_area_not_positive = "subbasin area must be above 0, found";
+inline constexpr const char* subbasin_area_default_head = " Subbasin area of 0 km2 or less in ";
+inline constexpr const char* subbasin_area_default_line = ", line ";
+inline constexpr const char* subbasin_area_default_value = ": ";
+inline constexpr const char* subbasin_area_default_tail = "; 1 km2 used";
+inline constexpr const char* latitude_outside = "latitude outside -90 to 90:";
+inline constexpr const char* depth_not_below_last = "layer bottom not deeper than the layer above it:";
 inline constexpr const char* hru_beyond_count = "HRU beyond the counted number of HRUs:";
 inline constexpr const char* command_slot_outside = "output slot of the subbasin command outside the hydrograph table:";
 inline constexpr const char* group_outside = "landscape group outside the HRU group table:";
@@ -77,6 +89,9 @@ inline constexpr const char* outflow_file_blank = "no outflow file named for res
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";
 inline constexpr const char* channel_width_not_positive = "channel width must be above 0, found";
+inline constexpr const char* configuration_without_commands =
+    "no command in the watershed configuration (an empty file, or a name that is not a file)";
+inline constexpr const char* configuration_is_directory = "the watershed configuration named is a directory:";
 
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
@@ -89,8 +104,21 @@ inline constexpr const char* end_day_beyond_year = "last simulated day beyond th
 inline constexpr const char* forecast_region_outside = "forecast region outside the forecast tables:";
 inline constexpr const char* fraction_file_missing = "the HRU fraction file of a land-use update cannot be opened";
 
+// Measured weather, forecast statistics and deposition files.
+inline constexpr const char* weather_start_not_found = "no record of the first simulated day, year and day";
+inline constexpr const char* weather_file_ends = "the file ends before the run does; record expected for year and day";
+inline constexpr const char* weather_date_out_of_step = "record out of step with the simulated days; expected year and day";
+inline constexpr const char* gauge_outside = "gauge outside the gauges of the master control file:";
+inline constexpr const char* gauge_table_outside = "gauges of the file beyond the gauge tables:";
+inline constexpr const char* measured_series_without_file = "measured series without its file:";
+inline constexpr const char* deposition_too_long = "deposition series longer than its table, months:";
+inline constexpr const char* precip_dates_mismatch = "ERROR: Precipitation data dates do not match for";
+inline constexpr const char* simulation_year_label = " simulation year: ";
+inline constexpr const char* julian_date_label = " and julian date: ";
+
 // Console lines of the run.
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";
+inline constexpr const char* unit_hydrograph_too_long = "Unit Hydrograph duration is too long";
 
 }  // namespace zelm::msg

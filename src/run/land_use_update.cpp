@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.hpp"
 #include "input/land_use_schedule.hpp"
 #include "io/errors.hpp"
 #include "io/free_format.hpp"
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
-#include "run/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {

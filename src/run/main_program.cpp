@@ -1,6 +1,7 @@
 #include "run/main_program.hpp"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "input/startup_readers.hpp"
@@ -84,13 +85,20 @@ void run_passes(State& s, const RunOperations& ops) {
 
 // Ends a run that cannot go on: its message, then every file closed. A file that fails to
 // close now does not hide the error that ended the run.
-int end_on_error(State& s, const char* message) {
-  TextOutput& console = s.files.console();
-  console.line(message);
-  console.flush();
+int end_on_error(State& s, const std::string& message) {
+  // One line on the console, whatever the text of the exception holds.
+  std::string line = message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  try {
+    TextOutput& console = s.files.console();
+    console.line(line);
+    console.flush();
+  } catch (...) {
+  }
   try {
     s.files.close_all();
-  } catch (const InputError&) {
+  } catch (...) {
   }
   return 1;
 }
@@ -156,6 +164,14 @@ int run_program(State& s, const RunOperations& ops) {
     return end_on_error(s, e.what());
   } catch (const OutOfMemory& e) {
     return end_on_error(s, e.what());
+  } catch (const std::bad_alloc&) {
+    // Memory ran out after the store was had, e.g. reading a huge input whole.
+    return end_on_error(s, msg::memory_exhausted);
+  } catch (const std::exception& e) {
+    // A fault of the program itself; the run still ends with a message and status 1.
+    return end_on_error(s, std::string(msg::program_fault) + " " + e.what());
+  } catch (...) {
+    return end_on_error(s, std::string(msg::program_fault) + " " + msg::unknown_exception);
   }
 }
 

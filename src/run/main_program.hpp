@@ -53,7 +53,8 @@ PassPlan plan_passes(int run_variant, int run_forecast_passes);
 void build_hru_labels(State& s);
 
 // Runs the program in the current directory. Returns the exit status: 0 after a
-// complete run, non-zero when an input error or a lack of memory ends it.
+// complete run, 1 when anything ends it early (an input error, a lack of memory, a fault
+// of the program), always after a one-line message on the console.
 int run_program(State& s, const RunOperations& ops = RunOperations());
 
 }  // namespace zelm

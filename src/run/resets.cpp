@@ -1,5 +1,9 @@
 #include "run/resets.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
 #include "state/state.hpp"
 
 namespace zelm {
@@ -11,7 +15,29 @@ void clear(A&... arrays) {
   (arrays.fill(typename A::value_type(0)), ...);
 }
 
+// Clears steps 1 to `steps` of tables whose last dimension is the sub-daily step: no
+// process writes a step beyond the run's count, and clearing every slot each day made the
+// reset the largest cost of the day loop. With the first index fastest, the steps in use
+// are the first elements of each table.
+template <class... A>
+void clear_steps(int steps, A&... tables) {
+  const auto clear_one = [steps](auto& a) {
+    using T = typename std::remove_reference_t<decltype(a)>::value_type;
+    constexpr int step_dim = std::remove_reference_t<decltype(a)>::rank;
+    const int slots = a.count(step_dim);
+    if (slots == 0) return;
+    const std::size_t per_step = a.size() / static_cast<std::size_t>(slots);
+    const auto n = static_cast<std::size_t>(std::clamp(steps, 0, slots));
+    std::fill_n(a.data(), per_step * n, T(0));
+  };
+  (clear_one(tables), ...);
+}
+
 }  // namespace
+
+bool reach_step_records_written(const State& s) {
+  return s.bsn_rain_runoff_route_option >= 3 && s.run_print_code == 3;
+}
 
 void reset_annual_state(State& s) {
   clear(s.acc_hru_yield_year, s.acc_hru_biomass_year, s.hru_lai_max_year, s.hru_auto_fert_n_year);
@@ -38,8 +64,11 @@ void reset_daily_state(State& s) {
   clear(s.sedc, s.surfq_c, s.latc, s.percc, s.foc, s.NPPC, s.rsdc, s.grainc, s.stoverc, s.emitc, s.rspc);
   clear(s.hru_irr_op_today);
   clear(s.sol_latq, s.sol_perc, s.hru_pest_surq, s.hru_pest_sed, s.hru_pest_yield, s.hru_band_precip,
-        s.hru_band_tmp_av, s.hru_band_tmp_mx, s.hru_step_precip, s.hru_step_rad_frac, s.hru_day_step_imperv_surq,
-        s.hru_day_step_urban_sed);
+        s.hru_band_tmp_av, s.hru_band_tmp_mx, s.hru_band_tmp_mn);
+  // The sub-daily tables: only the run's steps (none without a step length) are written.
+  const int steps = s.dim.steps_per_day;
+  clear_steps(steps, s.hru_step_precip, s.hru_step_rad_frac, s.hru_day_step_imperv_surq,
+              s.hru_day_step_urban_sed);
   // 1 is no stress: an HRU whose plant processes do not run today stays unstressed.
   s.hru_aeration_stress_factor.fill(1.0f);
   s.hru_n_stress_factor.fill(1.0f);
@@ -52,10 +81,14 @@ void reset_daily_state(State& s) {
         s.sub_cbod, s.sub_chla, s.sub_disox);
   clear(s.sub_sed_sand, s.sub_sed_silt, s.sub_sed_clay, s.sub_sed_smag, s.sub_sed_lag, s.sub_bactp, s.sub_bactlp,
         s.sub_pest_sol, s.sub_pest_sorb, s.sub_solp_gw, s.sub_water_temp);
-  clear(s.sub_step_precip, s.sub_step_water_temp, s.sub_step_surq, s.sub_step_sed, s.sub_step_bmp_surq,
-        s.sub_step_bmp_sed);
+  clear_steps(steps, s.sub_step_precip, s.sub_step_water_temp, s.sub_step_surq, s.sub_step_sed,
+              s.sub_step_bmp_surq, s.sub_step_bmp_sed);
   // A reach slot that no route command writes today prints zeros.
-  clear(s.rch_day_output, s.rch_step_output);
+  clear(s.rch_day_output);
+  // Only sub-daily routing with sub-daily reach records writes the reach step records (62
+  // values a reach and step, most of the bytes of the day's tables); in any other run they
+  // keep the zeros they were created with.
+  if (reach_step_records_written(s)) clear_steps(steps, s.rch_step_output);
   clear(s.wshd_day_values, s.wshd_day_pest_values);
   s.bsn_day_pet_read = 0.0f;
   s.prev_month = s.month;

@@ -12,11 +12,11 @@
 #include "io/messages.hpp"
 #include "output/daily_outputs.hpp"
 #include "route/routing.hpp"
-#include "run/clock.hpp"
 #include "run/land_use_update.hpp"
 #include "run/passes.hpp"
 #include "run/resets.hpp"
 #include "state/capacities.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 #include "weather/weather.hpp"
 
@@ -143,12 +143,16 @@ bool land_use_update_due(const State& s, int day) {
          land_use_update_day_in(s, n, s.calendar_year) == day;
 }
 
-// The year's closing entry of HRU j's management schedule.
-void year_end_management(State& s, const LoopServices& sv, int j) {
+// The year's closing entry of HRU j's management schedule. Each step leaves every HRU's
+// year-skip flag at 0. Within one loop over the HRUs the first step clears the whole table
+// and a later step only HRU j's flag, the one flag its scheduler call can have set since:
+// the same flags at every call, without a pass over all HRUs per HRU.
+void year_end_management(State& s, const LoopServices& sv, int j, bool& flags_cleared) {
   const int next = s.hru_next_op(j);
-  // An HRU without operation rows (no management line read anywhere) has no code to test.
-  const int code = next >= 1 && next <= s.ops_code.upper(1) ? s.ops_code(next, j) : 0;
-  if (code != 17) {
+  // A position outside the operation table (no management line read anywhere) has no
+  // operation for the scheduler to perform.
+  const bool in_table = next >= s.ops_code.lower(1) && next <= s.ops_code.upper(1);
+  if (in_table && s.ops_code(next, j) != 17) {
     s.current_hru = j;
     s.year_end_flag = 1;
     sv.execute_due_operations(s);
@@ -158,19 +162,25 @@ void year_end_management(State& s, const LoopServices& sv, int j) {
   if (after > s.hru_op_count(j)) after = 1;
   s.hru_next_op(j) = after;
   s.phubase(j) = 0.0f;
-  s.hru_ops_year_done.fill(0);
+  if (flags_cleared) {
+    s.hru_ops_year_done(j) = 0;
+  } else {
+    s.hru_ops_year_done.fill(0);
+    flags_cleared = true;
+  }
 }
 
 void end_year(State& s, const LoopServices& sv) {
   const bool management_at_year_end = s.run_begin_day <= 180;
   const float y = static_cast<float>(s.year_index);
+  bool flags_cleared = false;
   for (int j = 1; j <= s.hru_total; ++j) {
     if (s.hru_biomix(j) > 0.001f) sv.mix_soil_layers(s, j, s.hru_biomix(j));
     const int plant = s.hru_plant_id(j);
     if (plant > 0 && s.plt_class(plant) == 7)
       s.hru_tree_age_yr(j) = std::min(s.hru_tree_age_yr(j) + 1, s.plt_tree_years_to_maturity(plant));
     s.hru_auto_n_target(j) = (s.hru_auto_n_target(j) * y + s.hru_harvest_n_target(j)) / (y + 1.0f);
-    if (management_at_year_end) year_end_management(s, sv, j);
+    if (management_at_year_end) year_end_management(s, sv, j, flags_cleared);
   }
 }
 
@@ -196,8 +206,9 @@ void simulate_day(State& s, const LoopServices& sv, int d) {
   // A run that starts in the second half of the year closes the southern HRUs' management
   // year on day 180 instead.
   if (s.run_begin_day >= 181 && d == 180) {
+    bool flags_cleared = false;
     for (int j = 1; j <= s.hru_total; ++j)
-      if (s.sub_lat(s.hru_subbasin(j)) < 0.0f) year_end_management(s, sv, j);
+      if (s.sub_lat(s.hru_subbasin(j)) < 0.0f) year_end_management(s, sv, j, flags_cleared);
   }
   if (counted) {
     sv.write_daily_outputs(s);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/errors.hpp"
+#include "state/capacities.hpp"
 #include "state/initial_values.hpp"
 #include "state/state.hpp"
 
@@ -72,6 +73,7 @@ void allocate_model_arrays(State& s) {
   d.subbasin_output_var_count = 22;
   d.basin_summary_var_count = 113;
   d.channel_slots = std::max(d.subbasin_count, d.reach_count) + 1;
+  d.max_practice_lines = std::max(d.max_practice_lines, cap::practice_lines);
 
   check_store_can_be_had(d);
   // Every array is created with its declared start value; the four tillage arrays of the

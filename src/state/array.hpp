@@ -24,6 +24,8 @@ struct Extent {
 
 [[noreturn]] void array_index_fault(const char* name, int dim, int index, int lo, int hi);
 [[noreturn]] void array_memory_fault(const char* name, std::size_t elements);
+[[noreturn]] void array_copy_fault(const char* to, const char* from, int dim, const Extent& to_ext,
+                                   const Extent& from_ext);
 
 template <class T, int R>
 class Array {
@@ -103,7 +105,12 @@ class Array {
     return {&(*this)(ext_[0].lo, outer...), static_cast<std::size_t>(ext_[0].size())};
   }
 
+  // Copies every element of an array of the same extents; other extents are a fault of the
+  // program (std::logic_error), never a read past the end of either array.
   void copy_from(const Array& other) {
+    for (int d = 0; d < R; ++d)
+      if (ext_[d].lo != other.ext_[d].lo || ext_[d].hi != other.ext_[d].hi)
+        array_copy_fault(name_, other.name_, d + 1, ext_[d], other.ext_[d]);
     for (std::size_t i = 0; i < size_; ++i) data_[i] = other.data_[i];
   }
 

@@ -14,9 +14,10 @@ inline constexpr int tillage_names = 550;
 inline constexpr int pesticide_names = 300;
 inline constexpr int fertilizer_names = 200;
 inline constexpr int urban_names = 1000;
+inline constexpr int septic_names = 50;         // septic database codes
 inline constexpr int land_use_updates = 100;
 inline constexpr int hru_print_entries = 20;     // entries of the HRU print selection
-inline constexpr int practice_lines = 20;        // dated conservation practice lines per HRU
+inline constexpr int practice_lines = 20;        // dated conservation practice lines per HRU, at least
 inline constexpr int weather_files = 18;         // measured precipitation files, and temperature files
 inline constexpr int reach_print_vars = 45;      // entries of the reach column selection
 

@@ -5,12 +5,15 @@
 // from a file than the plain count says, the count follows the reader.
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "io/errors.hpp"
 #include "io/file_name.hpp"
 #include "io/fixed_columns.hpp"
 #include "io/free_format.hpp"
+#include "io/list_values.hpp"
 #include "io/messages.hpp"
 #include "io/text_input.hpp"
 #include "state/allocation.hpp"
@@ -21,8 +24,6 @@
 namespace zelm {
 
 namespace {
-
-constexpr int septic_capacity = 50;  // septic database codes
 
 // Lines skipped before the counted lines of each file.
 constexpr int basin_lines_before_option = 17;
@@ -41,6 +42,10 @@ constexpr int soil_layers_without_depths = 10;
 // Room for the layers the soil reader adds: a top layer and two septic biozone boundaries,
 // with one slot to spare.
 constexpr int soil_added_layer_slots = 4;
+
+// Every count, and the number one past it (the first HRU of the next subbasin, the channel
+// slots), must fit in an int; sums are taken in 64 bits and checked against this.
+constexpr long long count_ceiling = INT_MAX - 1;
 
 constexpr int basin_option_hourly = 1;  // daily rain with Green & Ampt on 24 hourly steps
 constexpr int hourly_step_slots = 24;
@@ -102,6 +107,9 @@ MasterFileCounts read_master_control_counts(const std::string& dir) {
 
   skip_required(in, 6);
   m.configuration = required_name(in, required_line(in), 1);  // line 7
+  // A directory would read as an empty configuration.
+  if (std::error_code ec; std::filesystem::is_directory(path_in(dir, m.configuration.trimmed()), ec))
+    in.fail(std::string(msg::configuration_is_directory) + " " + std::string(m.configuration.trimmed()));
   m.years = required_value(in);                                // line 8
   if (m.years > INT_MAX - 2) fail_value(in, msg::count_too_large, m.years);
   skip_required(in, 6);
@@ -162,24 +170,18 @@ int read_basin_routing_option(const std::string& dir, const FileName& name) {
   return option;
 }
 
-// How the record number of a database record is written.
+// How the record number of a fixed-column database record is written.
 struct DatabaseLayout {
   int title_lines;   // before the first record; they must be there
   int record_lines;  // a record cut short by the end of the file does not count
-  int number_width;  // columns 1..width; 0: the first free-format value
+  int number_width;  // columns 1..width
   int capacity;      // highest record number the reader can store
-  bool end_below_zero;  // a number of 0 or less ends the reader's records, not only 0
 };
 
 int record_number(const TextInput& in, std::string_view line, int width) {
   int number = 0;
-  if (width == 0) {
-    std::string_view token;
-    if (!first_value_token(line, token) || !parse_integer(token, number)) number = 0;
-  } else {
-    FixedFields f(in, line);
-    if (!f.try_I(width, number)) number = 0;
-  }
+  FixedFields f(in, line);
+  if (!f.try_I(width, number)) number = 0;
   return number;
 }
 
@@ -197,8 +199,51 @@ int highest_record_number(const std::string& dir, const FileName& name, const Da
     const int number = record_number(in, line, db.number_width);
     const int first_line = in.line_number();
     if (in.skip_lines(db.record_lines - 1) < db.record_lines - 1) break;
-    if (number == 0 || (db.end_below_zero && number < 0)) reader_stopped = true;
+    if (number == 0) reader_stopped = true;
     if (number > db.capacity) {
+      if (!reader_stopped)
+        in.fail_at(first_line, std::string(msg::record_above_capacity) + " " + std::to_string(number));
+      continue;
+    }
+    highest = std::max(highest, number);
+  }
+  in.close();
+  return highest;
+}
+
+// Passes over one plant record as the plant reader reads it: the number, code and class,
+// then reads of 10 values each for the growth, nutrient and stress parameters, each
+// starting on a new line and running on over blank lines, then one line of tree values.
+// False when the file ends within the record.
+bool next_plant_record(TextInput& in, ListValues& values, int& number, int& first_line) {
+  number = 0;
+  std::string_view code;
+  int plant_class = 0;
+  if (!ListRead(values)(number)(code)(plant_class).complete()) return false;
+  first_line = in.line_number();
+  for (int read = 0; read < 3; ++read) {
+    float v[10];
+    ListRead r(values);
+    for (float& x : v) r(x);
+    if (!r.complete()) return false;
+  }
+  std::string_view line;
+  return in.next_line(line);
+}
+
+// The highest plant record number; as highest_record_number, with the records as the
+// plant reader takes them (a blank line between records does not shift them).
+int highest_plant_number(const std::string& dir, const FileName& name) {
+  TextInput in;
+  open_named(in, dir, name);
+  ListValues values(in);
+  int highest = 0;
+  bool reader_stopped = false;
+  int number = 0;
+  int first_line = 0;
+  while (next_plant_record(in, values, number, first_line)) {
+    if (number <= 0) reader_stopped = true;
+    if (number > cap::plant_names) {
       if (!reader_stopped)
         in.fail_at(first_line, std::string(msg::record_above_capacity) + " " + std::to_string(number));
       continue;
@@ -261,6 +306,22 @@ void count_management_operations(State& s, const std::string& dir, const FileNam
   in.close();
 }
 
+// Practice lines as the practice reader takes them: after the title, every line that holds
+// text. A blank name or a file that is not there holds none.
+void count_practice_lines(State& s, const std::string& dir, const FileName& name) {
+  if (name.blank()) return;
+  TextInput in;
+  open_named(in, dir, name);
+  int lines = 0;
+  std::string_view line;
+  if (in.next_line(line)) {
+    while (in.next_line(line))
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
+  }
+  s.dim.max_practice_lines = std::max(s.dim.max_practice_lines, lines);
+  in.close();
+}
+
 void count_chemistry_pesticides(State& s, const std::string& dir, const FileName& name) {
   if (name.blank()) return;
   TextInput in;
@@ -282,8 +343,11 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
   skip_required(in, subbasin_lines_before_hru_count);
   const int hrus = required_value(in);  // line 53
   if (hrus < 0) fail_value(in, msg::count_below_zero, hrus);
-  if (hrus > INT_MAX - d.hru_count) fail_value(in, msg::count_too_large, hrus);
-  d.hru_count += hrus;
+  const long long total = static_cast<long long>(d.hru_count) + hrus;
+  if (total > count_ceiling)
+    in.fail(std::string(msg::count_too_large) + " " + std::to_string(hrus) + " (" + std::to_string(total) +
+            " HRUs in all)");
+  d.hru_count = static_cast<int>(total);
   skip_required(in, subbasin_lines_after_hru_count);
   count_hru_file_dimensions(s, in, first_hru, d.hru_count, dir);
   first_hru = d.hru_count + 1;
@@ -291,11 +355,19 @@ void count_subbasin_file(State& s, const std::string& dir, const FileName& name,
 }
 
 struct CommandCounts {
-  int records = 0;  // command records, the closing record included
+  std::string file;  // the configuration, named by the errors of the derived counts
+  long long records = 0;  // command records, the closing record included
   int largest_slot = 0;
-  int transfers = 0;
-  int saves = 0;
+  long long transfers = 0;
+  long long saves = 0;
 };
+
+// A count derived from the configuration's commands, refused when the tables cannot take it.
+int configuration_count(const CommandCounts& c, long long count) {
+  if (count > count_ceiling)
+    throw InputError(c.file, 0, std::string(msg::count_too_large) + " " + std::to_string(count));
+  return static_cast<int>(count);
+}
 
 CommandCounts count_configuration(State& s, const std::string& dir, const FileName& name) {
   ModelDimensions& d = s.dim;
@@ -303,6 +375,7 @@ CommandCounts count_configuration(State& s, const std::string& dir, const FileNa
   int first_hru = 1;
   TextInput in;
   open_named(in, dir, name);
+  c.file = in.name();
   // A configuration that is not there stops the run; one that ends before its closing record
   // ends its list there, as the configuration reader takes it. The line that follows a
   // command must be there.
@@ -356,6 +429,7 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     const FileName management = file_name_field(line, 14);
     const FileName soil = file_name_field(line, 27);
     const FileName chemistry = file_name_field(line, 40);
+    const FileName practices = file_name_field(line, 66);
     FixedFields f(subbasin_file, line);
     f.tab(105);
     int routing_switch = 0;
@@ -365,6 +439,7 @@ void count_hru_file_dimensions(State& s, TextInput& subbasin_file, int first_hru
     count_soil_layers(s, dir, soil);
     count_management_operations(s, dir, management);
     count_chemistry_pesticides(s, dir, chemistry);
+    count_practice_lines(s, dir, practices);
   }
 }
 
@@ -383,17 +458,19 @@ void count_model_dimensions(State& s, const std::string& dir) {
     d.steps_per_day = std::max(hourly_step_slots,
                                m.step_minutes > 0 ? 1440 / m.step_minutes + 1 : 0);
 
-  d.plant_max_id = highest_record_number(dir, m.plant, {0, 5, 0, cap::plant_names, true});
-  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names, false});
+  d.plant_max_id = highest_plant_number(dir, m.plant);
+  d.urban_max_id = highest_record_number(dir, m.urban, {0, 2, 3, cap::urban_names});
   d.septic_type_max_id = 0;
   if (!m.septic.blank()) {
-    const int highest = highest_record_number(
-        dir, m.septic, {septic_title_lines, 3, 3, septic_capacity, false});
+    const std::string path = path_in(dir, m.septic.trimmed());
+    if (std::error_code ec; !std::filesystem::exists(path, ec))
+      throw InputError(path, 0, msg::septic_database_missing);
+    const int highest = highest_record_number(dir, m.septic, {septic_title_lines, 3, 3, cap::septic_names});
     d.septic_type_max_id = std::max(highest, 1);
   }
-  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names, false});
-  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names, false});
-  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names, false});
+  d.fertilizer_max_id = highest_record_number(dir, m.fertilizer, {0, 1, 4, cap::fertilizer_names});
+  d.pesticide_max_id = highest_record_number(dir, m.pesticide, {0, 1, 3, cap::pesticide_names});
+  d.tillage_max_id = highest_record_number(dir, m.tillage, {0, 1, 4, cap::tillage_names});
   for (int* highest : {&d.plant_max_id, &d.urban_max_id, &d.fertilizer_max_id, &d.pesticide_max_id,
                        &d.tillage_max_id})
     *highest = std::max(*highest, 1);
@@ -410,21 +487,24 @@ void count_model_dimensions(State& s, const std::string& dir) {
   d.layer_slots = 0;
   d.max_mgt_ops = 0;
   d.max_rotation_plantings = 0;
+  d.max_practice_lines = 0;
   const CommandCounts c = count_configuration(s, dir, m.configuration);
 
   const bool landscape = s.landscape_routing_seen != 0;
-  if (landscape) d.hru_group_count = std::max(d.hru_group_count, 2 * d.subbasin_count);
+  const long long subbasins = d.subbasin_count;
+  if (landscape)
+    d.hru_group_count = configuration_count(c, std::max<long long>(d.hru_group_count, 2 * subbasins));
   for (int* count : {&d.hru_count, &d.subbasin_count, &d.reach_count, &d.constant_record_count,
                      &d.daily_record_count, &d.subdaily_record_count, &d.monthly_record_count,
                      &d.annual_record_count, &d.reservoir_count})
     *count = std::max(*count, 1);
 
-  d.hydrograph_count = std::max(c.largest_slot, 1) + c.transfers + c.saves + 1;
-  if (landscape) d.hydrograph_count += 6 * d.subbasin_count;
+  long long slots = std::max(c.largest_slot, 1) + c.transfers + c.saves + 1;
+  if (landscape) slots += 6LL * d.subbasin_count;
   // The command table holds every command record, and under landscape routing four internal
   // rows per subbasin behind them.
-  const int command_rows = c.records + (landscape ? 4 * d.subbasin_count - 1 : 0);
-  d.hydrograph_count = std::max(d.hydrograph_count, command_rows);
+  const long long command_rows = c.records + (landscape ? 4LL * d.subbasin_count - 1 : 0);
+  d.hydrograph_count = configuration_count(c, std::max(slots, command_rows));
 
   d.max_rotation_plantings = std::max(d.max_rotation_plantings + 1, 2);
   d.layer_slots += soil_added_layer_slots;

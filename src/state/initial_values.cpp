@@ -1,6 +1,6 @@
 #include "state/initial_values.hpp"
 
-#include "run/clock.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {

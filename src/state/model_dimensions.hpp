@@ -28,6 +28,7 @@ struct ModelDimensions {
   int layer_slots = 0;          // deepest profile + 4
   int max_mgt_ops = 0;
   int max_rotation_plantings = 0;
+  int max_practice_lines = 0;   // practice lines of the longest practice file; the tables hold at least 20
   int pesticide_use_count = 0;  // pesticides flagged + 1
   // Fixed sizes, set when the allocation begins.
   int hydrograph_var_count = 0;       // 33

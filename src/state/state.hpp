@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/fixed_text.hpp"
 #include "io/file_table.hpp"
 #include "state/array.hpp"
 #include "state/capacities.hpp"
-#include "state/fixed_text.hpp"
 #include "state/model_dimensions.hpp"
 
 namespace zelm {

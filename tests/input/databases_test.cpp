@@ -442,6 +442,45 @@ TEST_F(Database, UrbanRecordsAndTheirBounds) {
   EXPECT_FLOAT_EQ(st.urb_impervious_cn(2), 9.5f);  // one implied decimal
 }
 
+// The databases of fixed-column records (all but the plants), each read by its own reader.
+struct Db {
+  const char* name;
+  FileRole role;
+  void (*reader)(State&);  // nullptr: the septic database, read by the name the run gives
+  std::function<std::string(int)> record;  // a record with the number given
+  std::function<bool(const State&, int)> stored;
+  int record_lines;
+};
+
+std::string number_field(int n, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%*d", width, n);
+  return buf;
+}
+
+std::vector<Db> one_table_databases() {
+  const auto num = number_field;
+  return {
+      {"tillage", FileRole::tillage_database, read_tillage_database,
+       [=](int n) { return columns({{1, num(n, 4)}, {8, "DISK"}, {24, "   0.500"}}); },
+       [](const State& s, int k) { return s.til_name(k).str() == "DISK"; }, 1},
+      {"pesticide", FileRole::pesticide_database, read_pesticide_database,
+       [=](int n) { return columns({{1, num(n, 3)}, {4, "ATRAZINE"}, {21, "     100.0"}}); },
+       [](const State& s, int k) { return s.pst_name(k).str() == "ATRAZINE"; }, 1},
+      {"fertilizer", FileRole::fertilizer_database, read_fertilizer_database,
+       [=](int n) { return columns({{1, num(n, 4)}, {6, "UREA"}, {14, "   0.460"}}); },
+       [](const State& s, int k) { return s.frt_name(k).str() == "UREA"; }, 1},
+      {"urban", FileRole::urban_database, read_urban_database,
+       [=](int n) { return columns({{1, num(n, 3)}, {5, "UCOM"}}) + columns({{5, "   0.240"}}); },
+       [](const State& s, int k) { return s.urb_code(k).str() == "UCOM"; }, 2},
+      {"septic", FileRole::septic_database, nullptr,
+       [=](int n) {
+         return columns({{1, num(n, 3)}, {5, "GSTS"}}) + columns({{5, "   0.227"}}) + columns({{5, "   1.000"}});
+       },
+       [](const State& s, int k) { return s.sep_code(k).str() == "GSTS"; }, 3},
+  };
+}
+
 class SepticDatabase : public Database {
  protected:
   static std::string record(const char* n, const char* nh4, const char* no3, const char* tp, const char* solp,
@@ -455,6 +494,14 @@ class SepticDatabase : public Database {
   void read_septic() {
     s().run_septic_db_file = "septwq.dat";
     read_septic_database(s());
+  }
+  void read_database(const Db& db, const std::string& text) {
+    if (db.reader) {
+      read(db.role, db.reader, text, "db.dat");
+    } else {
+      write(titles + text);
+      read_septic();
+    }
   }
   const std::string titles = "Septic database\ntitle 2\ntitle 3\ntitle 4\n";
 };
@@ -484,14 +531,26 @@ TEST_F(SepticDatabase, NitrogenAndPhosphorusSplitsOnlyWhenTheirFieldsAreZero) {
 }
 
 TEST_F(SepticDatabase, NamedButMissingOrShortIsAnErrorAndBlankReadsNothing) {
-  for (const std::string& text : {std::string(), std::string("only\nthree\nlines\n")}) {
+  const struct {
+    bool present;
+    std::string text;
+    int line;
+    const char* message;
+  } cases[] = {
+      {false, "", 0, "the septic database named on line 78 of file.cio does not exist"},
+      {true, "only\nthree\nlines\n", 4, "end of file where a line is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     fs::remove("septwq.dat");
-    if (!text.empty()) write(text);
+    if (c.present) write(c.text);
     try {
       read_septic();
       ADD_FAILURE() << "no error";
     } catch (const InputError& e) {
       EXPECT_EQ(e.file(), "septwq.dat");
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
   make_state(6);
@@ -503,45 +562,10 @@ TEST_F(SepticDatabase, NamedButMissingOrShortIsAnErrorAndBlankReadsNothing) {
 
 // Every database: a 0 record ends it, a record beyond its table is an input error naming it.
 TEST_F(SepticDatabase, RecordNumbersOutsideTheTablesAreRefusedAndZeroEndsEachDatabase) {
-  struct Db {
-    const char* name;
-    FileRole role;
-    void (*reader)(State&);
-    std::function<std::string(int)> record;  // a record with the number given
-    std::function<bool(const State&, int)> stored;
-  };
-  auto num = [](int n, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%*d", width, n);
-    return std::string(buf);
-  };
-  const std::vector<Db> dbs = {
-      {"tillage", FileRole::tillage_database, read_tillage_database,
-       [&](int n) { return columns({{1, num(n, 4)}, {8, "DISK"}, {24, "   0.500"}}); },
-       [](const State& s, int k) { return s.til_name(k).str() == "DISK"; }},
-      {"pesticide", FileRole::pesticide_database, read_pesticide_database,
-       [&](int n) { return columns({{1, num(n, 3)}, {4, "ATRAZINE"}, {21, "     100.0"}}); },
-       [](const State& s, int k) { return s.pst_name(k).str() == "ATRAZINE"; }},
-      {"fertilizer", FileRole::fertilizer_database, read_fertilizer_database,
-       [&](int n) { return columns({{1, num(n, 4)}, {6, "UREA"}, {14, "   0.460"}}); },
-       [](const State& s, int k) { return s.frt_name(k).str() == "UREA"; }},
-      {"urban", FileRole::urban_database, read_urban_database,
-       [&](int n) { return columns({{1, num(n, 3)}, {5, "UCOM"}}) + columns({{5, "   0.240"}}); },
-       [](const State& s, int k) { return s.urb_code(k).str() == "UCOM"; }},
-      {"septic", FileRole::septic_database, nullptr,
-       [&](int n) { return columns({{1, num(n, 3)}, {5, "GSTS"}}) + columns({{5, "   0.227"}}) + columns({{5, "   1.000"}}); },
-       [](const State& s, int k) { return s.sep_code(k).str() == "GSTS"; }},
-  };
+  const std::vector<Db> dbs = one_table_databases();
   for (const Db& db : dbs) {
     SCOPED_TRACE(db.name);
-    auto run = [&](const std::string& text) {
-      if (db.reader) {
-        read(db.role, db.reader, text, "db.dat");
-      } else {
-        write(titles + text);
-        read_septic();
-      }
-    };
+    auto run = [&](const std::string& text) { read_database(db, text); };
     make_state(6);
     run(db.record(2) + db.record(6) + db.record(0) + db.record(3));
     EXPECT_TRUE(db.stored(s(), 2));
@@ -559,6 +583,31 @@ TEST_F(SepticDatabase, RecordNumbersOutsideTheTablesAreRefusedAndZeroEndsEachDat
         EXPECT_NE(e.message().find(std::to_string(bad)), std::string::npos) << e.message();
         EXPECT_EQ(e.line(), db.reader ? (db.role == FileRole::urban_database ? 3 : 2) : 8);
       }
+    }
+  }
+}
+
+TEST_F(SepticDatabase, ARecordNumberGivenTwiceIsRefusedInEveryDatabase) {
+  std::vector<Db> dbs = one_table_databases();
+  dbs.push_back({"plant", FileRole::plant_database, read_plant_database,
+                 [](int n) { return plant(n, "CORN").text(); },
+                 [](const State& s, int k) { return s.plt_code(k).str() == "CORN"; }, 5});
+  for (const Db& db : dbs) {
+    SCOPED_TRACE(db.name);
+    const int titles_before = db.reader ? 0 : 4;
+    make_state(6);
+    // Apart, numbers are stored wherever they fall.
+    read_database(db, db.record(2) + db.record(5));
+    EXPECT_TRUE(db.stored(s(), 2));
+    EXPECT_TRUE(db.stored(s(), 5));
+    make_state(6);
+    try {
+      read_database(db, db.record(2) + db.record(5) + db.record(2));
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.line(), titles_before + 2 * db.record_lines + 1) << e.what();
+      EXPECT_EQ(e.message(), std::string("record number given twice in the ") + db.name +
+                                 " database (first on line " + std::to_string(titles_before + 1) + "): 2");
     }
   }
 }

@@ -2,6 +2,7 @@
 // and the generator statistics of its subbasin.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,6 +87,73 @@ TEST_F(ExampleBasinReaders, TheManagementTheExampleShows) {
   EXPECT_EQ(s->rch_withdrawal(1, 2), 0.0f);
   // The bands add up: "input.std" has no band line.
   EXPECT_EQ(dir.read("input.std").find("Elevation Band"), std::string::npos);
+}
+
+TEST_F(ExampleBasinReaders, EveryHruStartsWithOrderedSoilWaterAndCurveNumbers) {
+  for (int j = 1; j <= s->hru_total; ++j) {
+    SCOPED_TRACE(j);
+    for (int k = 1; k <= s->hru_layer_count(j); ++k) {
+      SCOPED_TRACE(k);
+      const float wp = s->sol_wilt_frac(k, j), fc = s->sol_fc_frac(k, j), porosity = s->sol_porosity(k, j);
+      ASSERT_TRUE(std::isfinite(wp) && std::isfinite(fc) && std::isfinite(porosity));
+      EXPECT_GT(wp, 0.0f);
+      EXPECT_LT(wp, fc);
+      EXPECT_LT(fc, porosity);
+      EXPECT_LT(porosity, 1.0f);
+      EXPECT_GT(s->sol_fc(k, j), 0.0f);
+      EXPECT_LT(s->sol_fc(k, j), s->sol_ul(k, j));
+      EXPECT_GE(s->sol_perc_travel_hr(k, j), 1.0f);
+      EXPECT_TRUE(std::isfinite(s->sol_perc_travel_hr(k, j)));
+      EXPECT_GE(s->sol_crack_vol(k, j), 0.0f);
+      EXPECT_LE(s->sol_crack_vol(k, j), s->sol_crack_vol_max(k, j));
+    }
+    EXPECT_GE(s->hru_cn2(j), 35.0f);
+    EXPECT_LE(s->hru_cn2(j), 98.0f);
+    EXPECT_GT(s->hru_cn1(j), 0.0f);
+    EXPECT_LT(s->hru_cn1(j), s->hru_cn2(j));
+    EXPECT_LT(s->hru_cn2(j), s->hru_cn3(j));
+    EXPECT_LT(s->hru_cn3(j), 100.0f);
+    EXPECT_GT(s->hru_tc_hr(j), 0.0f);
+    EXPECT_GT(s->hru_surlag_frac(j), 0.0f);
+    EXPECT_LE(s->hru_surlag_frac(j), 1.0f);
+    EXPECT_GT(s->hru_latq_lag_frac(j), 0.0f);
+    EXPECT_LT(s->hru_latq_lag_frac(j), 1.0f);
+  }
+  // HRU 1 has its tile drains at 1000 mm, and they release a share a day.
+  EXPECT_GT(s->hru_drain_layer(1), 0);
+  EXPECT_GT(s->hru_tile_lag_frac(1), 0.0f);
+  // The watershed's starting soil water is the area-weighted mean of the HRUs'.
+  double water = 0.0;
+  for (int j = 1; j <= s->hru_total; ++j) water += s->sol_sw(j) * s->hru_wshd_frac(j);
+  EXPECT_GT(s->wshd_water_balance_mm, 0.0f);
+  EXPECT_NEAR(s->wshd_water_balance_mm, water, 1e-3 * water);
+  double shares = 0.0;
+  for (int b = 1; b <= s->subbasin_total; ++b) shares += s->sub_wshd_frac(b);
+  EXPECT_NEAR(shares, 1.0, 1e-6);
+}
+
+TEST_F(ExampleBasinReaders, SubbasinOneHasPondsAndSubbasinTwoWetlands) {
+  double pond_water = 0.0;
+  for (int j = 1; j <= s->hru_total; ++j) {
+    SCOPED_TRACE(j);
+    const int sub = s->hru_subbasin(j);
+    EXPECT_EQ(s->pnd_drain_frac(j) > 0.0f, sub == 1);
+    EXPECT_EQ(s->wet_drain_frac(j) > 0.0f, sub == 2);
+    if (sub == 1) {
+      EXPECT_GT(s->pnd_vol_m3(j), 0.0f);
+      EXPECT_LE(s->pnd_vol_m3(j), s->pnd_emergency_vol_m3(j));
+      EXPECT_GT(s->pnd_area_coef(j), 0.0f);
+      EXPECT_GT(s->pnd_no3_surq_kg(j), 0.0f);
+    }
+    if (sub == 2) {
+      EXPECT_GT(s->wet_vol_m3(j), 0.0f);
+      EXPECT_LE(s->wet_vol_m3(j), s->wet_max_vol_m3(j));
+      EXPECT_GT(s->wet_area_coef(j), 0.0f);
+    }
+    pond_water += s->pnd_vol_m3(j);
+  }
+  EXPECT_NEAR(s->wshd_pnd_init_vol_m3, pond_water, 1e-3 * pond_water);
+  EXPECT_GT(s->wshd_pnd_balance_area_ha, 0.0f);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "../support/small_store.hpp"
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
-#include "run/clock.hpp"
 #include "state/allocation.hpp"
+#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {

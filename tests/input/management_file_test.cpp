@@ -88,17 +88,24 @@ TEST_F(ManagementFile, TheScheduleOfTwoYearsSeparatedByABlankLine) {
   EXPECT_EQ(s->hru_plant_id(3), 5);
 }
 
-TEST_F(ManagementFile, BlankLinesAfterAYearEndKeepTheYearsThatFollow) {
+TEST_F(ManagementFile, BlankLinesEndYearsAndTheSchedule) {
   struct Case {
     const char* what;
     std::string ops;
     std::vector<int> expected;
   };
   const std::string a = dated(4, 1, 3, 1, 50.0f).line(), b = dated(5, 1, 6, 2).line();
+  const std::string year_end = dated(12, 1, 17).line();
+  // Text that cannot be read as an operation: the run stops if the reader reaches it.
+  const std::string note = "Rotation of the test farm, revised 2019\n";
   const std::vector<Case> cases = {
-      {"a blank line after an explicit year end", schedule({a, dated(12, 1, 17).line(), blank, b}), {3, 17, 6, 17}},
-      {"two blank lines in a row", schedule({a, blank, blank, b, blank}), {3, 17, 6, 17}},
-      {"blank lines before the first operation", schedule({blank, blank, a}), {3, 17}},
+      {"a blank line after an explicit year end goes on", schedule({a, year_end, blank, b}), {3, 17, 6, 17}},
+      {"an explicit year end, a blank line and one more",
+       schedule({a, year_end, blank, b, year_end, blank, a}), {3, 17, 6, 17, 3, 17}},
+      {"two blank lines after an explicit year end end it", schedule({a, year_end, blank, blank, note}), {3, 17}},
+      {"two blank lines in a row end the schedule", schedule({a, blank, blank, note, b}), {3, 17}},
+      {"a note after the closing blank lines", schedule({a, blank, b, blank, blank, note}), {3, 17, 6, 17}},
+      {"a blank line before the first operation", schedule({blank, note, a}), {}},
       {"only the header", "", {}},
   };
   for (const Case& c : cases) {
@@ -235,6 +242,9 @@ TEST_F(ManagementFile, FaultyLinesAndFullTablesAreInputErrors) {
       {"an unreadable amount", Header(), bad, 31, "cannot read"},
       {"a code above 17", Header(), dated(5, 1, 30).line(), 31, "operation code"},
       {"a month of 13", Header(), dated(13, 1, 3, 1).line(), 31, "month"},
+      {"a month of 13 on a heat-unit line", Header(), Op{13, 0, 0.5f, 3, 1}.line(), 31, "month"},
+      {"a note where an operation is due", Header(), dated(5, 1, 3, 1).line() + "Rotation of the test farm\n", 32,
+       "cannot read"},
       {"a plant outside the database", Header(), dated(5, 1, 1, 9).line(), 31, "plant"},
       {"more operations than the table holds", Header(), many, 42, "operations"},
       {"a growing cover without a plant", no_plant, "", 5, "plant"},

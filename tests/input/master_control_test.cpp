@@ -151,8 +151,13 @@ TEST(MasterControl, TheExampleBasinFileIsReadWhole) {
   EXPECT_EQ(s->run_begin_day, 1);
   EXPECT_EQ(s->run_end_day, 365);
   EXPECT_EQ(s->dim.steps_per_day, 24);
-  EXPECT_EQ(s->run_precip_source, 2);
-  EXPECT_EQ(s->run_precip_gages_per_file, 10);
+  EXPECT_EQ(s->run_precip_source, 1);
+  EXPECT_EQ(s->run_precip_gage_count, 2);
+  EXPECT_EQ(s->run_precip_gages_per_file, 2);
+  EXPECT_EQ(s->run_precip_files(1).str(), "pcp1.pcp");
+  EXPECT_EQ(s->run_tmp_source, 1);
+  EXPECT_EQ(s->run_tmp_files(1).str(), "tmp1.tmp");
+  EXPECT_EQ(s->run_solar_source, 2);
   EXPECT_EQ(s->run_forecast_passes, 1);
   EXPECT_EQ(s->run_basin_file.str(), "basin.bsn");
   EXPECT_EQ(s->run_urban_db_file.str(), "urban.dat");
@@ -246,13 +251,16 @@ TEST(MasterControl, DerivedSettings) {
       {"3 files of 10 gauges", CioFile().set(18, 3).set(19, 0).set(20, 10), 0, 30, 0, 0, 0, 1, 1.3f, 0.0f},
       {"2 temperature files, no count", CioFile().set(22, 2).set(23, 0).set(24, 0), 0, 0, 20, 0, 0, 1, 1.3f,
        0.0f},
+      // A negative gauge count reads as none given; only the file counts may not be negative.
+      {"negative gauge count", CioFile().set(18, 2).set(19, -4).set(20, 10), 0, 20, 0, 0, 0, 1, 1.3f, 0.0f},
       {"counts as given", CioFile().set(18, 2).set(19, 7).set(22, 1).set(23, 3), 0, 7, 3, 0, 0, 1, 1.3f, 0.0f},
       {"forecast without a file", CioFile().set(31, 2001).set(32, 10).set(33, 5), 0, 0, 0, 0, 0, 1, 1.3f, 0.0f},
       {"forecast year 0", CioFile().set(31, 0).set(32, 10).set(33, 5).line(45, "f.wst"), 0, 0, 0, 0, 10, 1, 1.3f,
        0.0f},
       {"forecast kept", CioFile().set(31, 2001).set(32, 10).set(33, 5).line(45, "f.wst"), 0, 0, 0, 2001, 10, 5,
        1.3f, 0.0f},
-      {"other distribution, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 0.0f, 0.0f},
+      {"code 2 is mixed exponential too, exponent 0", CioFile().set(16, 2).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f,
+       0.5f},
       {"mixed exponential, exponent 0", CioFile().set(16, 1).line(17, "0.0"), 0, 0, 0, 0, 0, 1, 1.3f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -333,6 +341,8 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
       {"unreadable list entry", CioFile().line(69, "   1   a"), true, 69, "\"a\""},
       {"19 precipitation files", CioFile().set(18, 19), true, 18, "19"},
       {"19 temperature files", CioFile().set(22, 19), true, 22, "19"},
+      {"negative precipitation files", CioFile().set(18, -2), true, 18, "count below 0: precipitation files -2"},
+      {"negative temperature files", CioFile().set(22, -1), true, 22, "count below 0: temperature files -1"},
       {"precipitation gauges beyond the tables", CioFile().set(18, 5).set(19, 0).set(20, 10), true, 19, "50"},
       {"gauges per file beyond any count", CioFile().set(18, 18).set(19, 0).set(20, 2000000000), true, 19,
        "36000000000"},

@@ -108,12 +108,16 @@ TEST_F(PracticeFile, ATitleOnlyGivesNoPractice) {
 }
 
 TEST_F(PracticeFile, MoreLinesThanTheListHoldsAreAnInputError) {
-  // The list holds the smaller of 20 lines and the operation rows (12 here).
+  // The list holds the practice lines the store was sized for (20 here), whatever the
+  // operation rows (12 here).
   std::string lines;
-  for (int k = 0; k < 13; ++k) lines += practice("6").line();
+  for (int k = 0; k < 20; ++k) lines += practice("6").line();
+  read(lines);
+  EXPECT_EQ(s->ops_practice_code(20, 1), 6);
+  lines += practice("6").line();
   const InputError e = testing::input_error_of([&] { read(lines); });
   EXPECT_EQ(e.file(), "test.ops");
-  EXPECT_EQ(e.line(), 14);
+  EXPECT_EQ(e.line(), 22);
   EXPECT_NE(e.message().find("practice lines"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The soil chemistry file and the initial soil nutrient pools made from it at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 using testing::input_error_of;
 using testing::layer_row;
 using testing::reader_state;
+using testing::ReaderDims;
 
 const std::string titles = " Soil chemistry\n Initial concentrations\n Layer values:\n";
 const std::string pesticide_titles = " Soil pesticides:\n Pesticide  on plants  in soil  enrichment\n ---\n";
@@ -42,6 +44,19 @@ TEST(SoilChemistryFile, LayerConcentrationsAndPesticides) {
   EXPECT_EQ(s->pst_used_list(1), 2);
   EXPECT_EQ(s->hru_pst_on_plant(1, 1), 0.0f);
   EXPECT_EQ(s->sol_pst_kgha(1, 1, 1), 2.0f);
+}
+
+TEST(SoilChemistryFile, ARowHoldsAValueForEachOfFifteenLayers) {
+  ReaderDims dims;
+  dims.layer_slots = 19;  // 15 file layers, a top layer and two biozone boundaries
+  auto s = reader_state(dims);
+  std::vector<std::string> nitrate;
+  for (int k = 1; k <= 15; ++k) nitrate.push_back(std::to_string(k) + ".00");
+  read_chemistry(*s, titles + layer_row(nitrate));
+  EXPECT_EQ(s->sol_no3(10, 1), 10.0f);
+  EXPECT_EQ(s->sol_no3(11, 1), 11.0f);
+  EXPECT_EQ(s->sol_no3(15, 1), 15.0f);
+  EXPECT_EQ(s->sol_no3(16, 1), 0.0f);
 }
 
 TEST(SoilChemistryFile, ThreeTitleLinesLeaveEveryValueToTheDefaults) {
@@ -115,20 +130,47 @@ TEST(SoilNutrientPools, MineralPhosphorusOfTheStaticModel) {
   EXPECT_FLOAT_EQ(s->sol_solp(1, 1), 10.0f);
   EXPECT_FLOAT_EQ(s->sol_actp(1, 1), 15.0f);
   EXPECT_FLOAT_EQ(s->sol_stap(1, 1), 60.0f);
-  EXPECT_FLOAT_EQ(s->sol_p_avail_index(1, 1), 0.4f);
+  EXPECT_FLOAT_EQ(s->sol_p_avail_index_startup(1, 1), 0.4f);
+}
+
+TEST(SoilNutrientPools, OnlySwitchValueOneIsTheStaticPhosphorusModel) {
+  // Clay 10 %, 10 mg/kg of soluble P and 1 % carbon give the soil an index of 0.3114, not
+  // the basin's 0.4; every switch value but 1 takes the soil's.
+  const float soil_index = -0.045f * std::log(10.0f) + 0.001f * 10.0f - 0.035f * 1.0f + 0.43f;
+  const struct {
+    int model;
+    float index;
+  } cases[] = {{1, 0.4f}, {0, soil_index}, {2, soil_index}, {-1, soil_index}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    auto s = profile({{100, 1.0f, 1.0f, 10, 0, 0, 10.0f}});
+    s->bsn_mineral_p_model = c.model;
+    initialize_soil_nutrient_pools(*s, 1);
+    EXPECT_NEAR(s->sol_p_avail_index_startup(1, 1), c.index, 1e-5f);
+    EXPECT_NEAR(s->sol_actp(1, 1), (1 - c.index) * 10.0f / c.index, 1e-4f);
+    if (c.model == 1) {
+      EXPECT_FLOAT_EQ(s->sol_stap(1, 1), 4.0f * s->sol_actp(1, 1));
+    } else {
+      const float mineral = s->sol_actp(1, 1) + 10.0f;
+      EXPECT_NEAR(s->sol_stap(1, 1), std::clamp(25.044f * std::pow(mineral, -0.3833f), 1.0f, 7.0f) * mineral, 1e-3f);
+    }
+    // Neither the basin index nor the dynamic model's running index is written.
+    EXPECT_EQ(s->bsn_p_availability_index, 0.4f);
+    EXPECT_EQ(s->sol_p_avail_index(1, 1), 0.0f);
+  }
 }
 
 TEST(SoilNutrientPools, TheAvailabilityIndexIsKeptPerLayerAndHru) {
   auto s = profile({{100, 1.0f, 1.0f, 10, 0, 0, 10.0f}, {400, 1.0f, 0.5f, 40, 0, 0, 10.0f}});
-  s->bsn_mineral_p_model = 0;
+  s->bsn_mineral_p_model = 2;
   initialize_soil_nutrient_pools(*s, 1);
   auto index = [](float clay, float solp_mgkg, float carbon) {
     return std::clamp(-0.045f * std::log(clay) + 0.001f * solp_mgkg - 0.035f * carbon + 0.43f, 0.05f, 0.9f);
   };
-  EXPECT_NEAR(s->sol_p_avail_index(1, 1), index(10, 10, 1.0f), 1e-5f);
-  EXPECT_NEAR(s->sol_p_avail_index(2, 1), index(40, 10, 0.5f), 1e-5f);
+  EXPECT_NEAR(s->sol_p_avail_index_startup(1, 1), index(10, 10, 1.0f), 1e-5f);
+  EXPECT_NEAR(s->sol_p_avail_index_startup(2, 1), index(40, 10, 0.5f), 1e-5f);
   EXPECT_EQ(s->bsn_p_availability_index, 0.4f);  // the basin value is not overwritten
-  const float i1 = s->sol_p_avail_index(1, 1);
+  const float i1 = s->sol_p_avail_index_startup(1, 1);
   EXPECT_NEAR(s->sol_actp(1, 1), (1 - i1) * 10.0f / i1, 1e-4f);
   const float mineral = s->sol_actp(1, 1) + 10.0f;
   EXPECT_NEAR(s->sol_stap(1, 1), std::clamp(25.044f * std::pow(mineral, -0.3833f), 1.0f, 7.0f) * mineral, 1e-3f);
@@ -161,7 +203,8 @@ TEST(SoilNutrientPools, APesticideStartsInEveryLayer) {
 }
 
 TEST(SoilNutrientPools, TheMultiPoolCarbonModel) {
-  auto s = profile({{10, 1.0f, 1.0f, 20}, {300, 1.0f, 0.0f, 20}});
+  // Layer 3 has no carbon but 100 mg/kg of humic N from the file (500 mm at 1 g/cm3: 500 kg/ha).
+  auto s = profile({{10, 1.0f, 1.0f, 20}, {300, 1.0f, 0.0f, 20}, {800, 1.0f, 0.0f, 20, 0, 100.0f}});
   s->bsn_carbon_model = 2;
   s->hru_rsd_init_kgha(1) = 1000.0f;
   initialize_soil_nutrient_pools(*s, 1);
@@ -175,10 +218,21 @@ TEST(SoilNutrientPools, TheMultiPoolCarbonModel) {
   const float humus_c = 10 * 10000 * 0.01f;
   EXPECT_NEAR(s->sol_org_c_kgha(1, 1), humus_c + 420.0f, 1e-2f);
   EXPECT_NEAR(s->sol_BMC(1, 1), 0.04f * humus_c, 1e-3f);
-  // A layer without carbon has no humus N, not a division by zero.
+  // The humus N of a layer with carbon is spread by its N/C ratio, and sums to what it was.
+  const float humus_n = 1.0f / 11 * 10000 * (10 * 1.0f / 100);  // 1 % carbon, 10 mm at 1 g/cm3
+  EXPECT_NEAR(s->sol_BMN(1, 1) + s->sol_HSN(1, 1) + s->sol_HPN(1, 1), humus_n, 1e-3f);
+  EXPECT_FLOAT_EQ(s->sol_stable_orgn(1, 1), s->sol_HPN(1, 1));
+  EXPECT_FLOAT_EQ(s->sol_active_orgn(1, 1), s->sol_HSN(1, 1));
+  // A layer without carbon and without file N has no humus N, not a division by zero.
   EXPECT_EQ(s->sol_HSN(2, 1), 0.0f);
   EXPECT_EQ(s->sol_stable_orgn(2, 1), 0.0f);
   EXPECT_TRUE(std::isfinite(s->sol_active_orgn(2, 1)));
+  // A layer without carbon keeps the humic N its file gives (active share 0.02).
+  EXPECT_NEAR(s->sol_active_orgn(3, 1) + s->sol_stable_orgn(3, 1), 500.0f, 1e-3f);
+  EXPECT_NEAR(s->sol_active_orgn(3, 1), 10.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(s->sol_HSN(3, 1), s->sol_active_orgn(3, 1));
+  EXPECT_FLOAT_EQ(s->sol_HPN(3, 1), s->sol_stable_orgn(3, 1));
+  EXPECT_EQ(s->sol_BMN(3, 1), 0.0f);
 }
 
 TEST(SoilNutrientPools, WatershedStartingTotalsByAreaShare) {

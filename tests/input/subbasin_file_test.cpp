@@ -60,14 +60,17 @@ struct SubbasinFile {
   std::string precip_lapse = "0.0", snow = "0.0", trib_len = "2.0";
   std::string slope = "0.01", manning = "0.05", co2 = "0.0";
   std::string line34 = "Climate Change";
+  std::string precip_gauge = "1";
+  std::string generator = "test.wgn";
   std::vector<HruLine> hrus = {HruLine()};
   int count = -1;  // the HRU count of line 53; -1: the number of HRU lines
 
   std::string text() const {
     using testing::value;
     std::string t = "Subbasin of a test\n" + value(area) + line3 + "\n" + "Weather:\n" + value(lat) + value("300.0");
-    for (int k = 0; k < 5; ++k) t += value("1");
-    t += "test.wgn        | generator\n" + value("0") + "Bands:\n  elevations:\n" + bands({}) + "  fractions:\n" +
+    t += value(precip_gauge);
+    for (int k = 0; k < 4; ++k) t += value("1");
+    t += generator + "        | generator\n" + value("0") + "Bands:\n  elevations:\n" + bands({}) + "  fractions:\n" +
          band_frac + "  snow:\n" + band_snow + value(precip_lapse) + value("0.0") + value(snow) + "Tributary:\n" +
          value(trib_len) + value(slope) + value("3.0") + value("0.5") + value(manning) + "Ponds:\n" +
          "test.pnd        | ponds\n" + "Water use:\n" + "test.wus        | water use\n" + line34 + "\n" + value(co2);
@@ -238,6 +241,44 @@ TEST_F(Subbasin, SubbasinDefaults) {
   }
 }
 
+TEST_F(Subbasin, AnAreaOfZeroOrLessIsOneSquareKilometreForTheHrusToo) {
+  testing::ManagementHeader urban;
+  urban.urban_method = "1";
+  urban.urban_type = "1";
+  dir.write("u.mgt", urban.text());
+  for (const char* area : {"0.0", "-3.0"}) {
+    SCOPED_TRACE(area);
+    SetUp();
+    s->urb_impervious_frac(1) = 0.4f;
+    s->urb_code(1) = "URML";
+    TextOutput& input_std = s->files.open_memory_output(FileRole::input_std, 0, "input.std");
+    SubbasinFile f;
+    f.area = area;
+    f.hrus = {hru_with({{&HruLine::management, "u.mgt"}}), hru_with({}, 1)};  // shares 0.5 each
+    read(1, f, 3);
+    EXPECT_EQ(s->sub_area_km2(1), 1.0f);
+    EXPECT_FLOAT_EQ(s->hru_area_km2(1), 0.5f);
+    EXPECT_FLOAT_EQ(s->hru_area_km2(2), 0.5f);
+    EXPECT_FLOAT_EQ(s->grp_area_km2(1, 1), 0.5f);
+    EXPECT_FLOAT_EQ(s->grp_area_km2(1, 2), 0.5f);
+    EXPECT_FLOAT_EQ(s->sub_bmp_urban_area_ha(1), 50.0f);
+    EXPECT_FLOAT_EQ(s->sub_bmp_imperv_area_ha(1), 20.0f);
+    EXPECT_FLOAT_EQ(s->hyd_impervious_area_km2(3), 0.2f);
+    EXPECT_FLOAT_EQ(s->wshd_area_km2, 1.0f);
+    EXPECT_FLOAT_EQ(s->sub_sed_delivery_ratio(1), 0.42f);
+    const std::string file = (dir.path() / "sub.sub").string();
+    EXPECT_EQ(input_std.text(),
+              " Subbasin area of 0 km2 or less in " + file + ", line 2: " + std::to_string(std::stof(area)) +
+                  "; 1 km2 used\n");
+  }
+  // Without an "input.std" the default still applies.
+  SetUp();
+  SubbasinFile f;
+  f.area = "0.0";
+  read(1, f);
+  EXPECT_FLOAT_EQ(s->hru_area_km2(1), 0.5f);
+}
+
 TEST_F(Subbasin, TheAlternateLayoutGivesEveryBandTheSnowValuesOfLine3) {
   s->run_variant = 2;
   SubbasinFile f;
@@ -273,6 +314,54 @@ TEST_F(Subbasin, BandFractionsThatDoNotAddUpAreReported) {
     read(2, f);
     EXPECT_EQ(input_std.text(),
               c.reported ? "ERROR: Elevation Band Fractions in Subbasin    2 do not add up to 100% of subbasin area!\n" : "");
+  }
+}
+
+TEST_F(Subbasin, BandFractionsAreScaledToSumToOne) {
+  // The bands' weather is weighted by the fractions: fractions of 0.2 and 0.3 would scale
+  // the subbasin's temperature and precipitation by 0.5. A negative fraction ends the bands.
+  const struct {
+    std::string fractions;
+    float first, second, third;
+  } cases[] = {
+      {bands({"0.2", "0.3"}), 0.4f, 0.6f, 0.0f},
+      {bands({"0.6", "0.6"}), 0.5f, 0.5f, 0.0f},
+      {bands({"0.3", "0.2", "-1.0", "0.5"}), 0.6f, 0.4f, -1.0f},
+      {bands({}), 0.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fractions);
+    SubbasinFile f;
+    f.band_frac = c.fractions;
+    read(1, f);
+    s->hru_total = 0;
+    EXPECT_NEAR(s->sub_band_frac(1, 1), c.first, 1e-6f);
+    EXPECT_NEAR(s->sub_band_frac(2, 1), c.second, 1e-6f);
+    EXPECT_NEAR(s->sub_band_frac(3, 1), c.third, 1e-6f);
+  }
+}
+
+TEST_F(Subbasin, TheGaugeOfAMeasuredSeriesMustBeOneOfItsGauges) {
+  s->run_precip_gage_count = 2;
+  const struct {
+    int source;
+    const char* gauge;
+    bool refused;
+  } cases[] = {{1, "2", false}, {1, "3", true}, {1, "0", true}, {2, "3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gauge) + " of source " + std::to_string(c.source));
+    s->run_precip_source = c.source;
+    SubbasinFile f;
+    f.precip_gauge = c.gauge;
+    const InputError e = input_error_of([&] { read(1, f); });
+    s->hru_total = 0;
+    if (c.refused) {
+      EXPECT_EQ(e.file(), (dir.path() / "sub.sub").string());
+      EXPECT_EQ(e.line(), 7);
+      EXPECT_NE(e.message().find(std::string("precipitation gauge ") + c.gauge), std::string::npos) << e.message();
+    } else {
+      EXPECT_EQ(e.line(), -1) << e.message();
+    }
   }
 }
 
@@ -333,9 +422,8 @@ TEST_F(Subbasin, FaultsAreInputErrorsNamingTheFileAndLine) {
     std::string in_file;
     int line;
     const char* says;
+    std::vector<std::pair<std::string, std::string>> files = {};  // written for the case
   };
-  SubbasinFile no_area;
-  no_area.area = "0.0";
   SubbasinFile too_many;
   too_many.hrus = std::vector<HruLine>(6);
   SubbasinFile missing_septic;
@@ -347,20 +435,47 @@ TEST_F(Subbasin, FaultsAreInputErrorsNamingTheFileAndLine) {
   blank_soil.hrus = {hru_with({{&HruLine::soil, ""}})};
   SubbasinFile bad_number;
   bad_number.lat = "40.x";
+  SubbasinFile north_of_the_pole;
+  north_of_the_pole.lat = "90.5";
+  SubbasinFile south_of_the_pole;
+  south_of_the_pole.lat = "-91.0";
+  SubbasinFile far_station;
+  far_station.generator = "far.wgn";
+  testing::SoilFile level_bottoms, rising_bottom;
+  level_bottoms.depths = {"300.00", "300.00"};
+  rising_bottom.depths = {"300.00", "1000.00", "800.00"};
+  auto one_hru = [](const HruLine& h) {
+    SubbasinFile f;
+    f.hrus = {h};
+    return f;
+  };
   SubbasinFile bad_general;
   bad_general.hrus = {hru_with({{&HruLine::general, "missing.hru"}})};
   const std::vector<Case> cases = {
-      {"an area of 0", no_area, "sub.sub", 2, "area"},
       {"more HRUs than counted", too_many, "sub.sub", 67, "HRUs"},
       {"a septic file that is not there", missing_septic, "none.sep", 0, "septic"},
       {"a missing HRU line", short_file, "sub.sub", 63, "end of file"},
       {"a blank soil file name", blank_soil, "sub.sub", 62, "blank file name"},
       {"an unreadable latitude", bad_number, "sub.sub", 5, "40.x"},
+      {"a latitude above 90", north_of_the_pole, "sub.sub", 5, "latitude outside -90 to 90: 90.5"},
+      {"a latitude below -90", south_of_the_pole, "sub.sub", 5, "latitude outside -90 to 90: -91"},
+      {"a station latitude above 90", far_station, "far.wgn", 2, "latitude outside -90 to 90: 200",
+       {{"far.wgn", testing::Station{.lat = 200.0f}.text()}}},
+      {"two layers with one bottom", one_hru(hru_with({{&HruLine::soil, "bad.sol"}})), "bad.sol", 8,
+       "not deeper than the layer above it: layer 2 at 300", {{"bad.sol", level_bottoms.text()}}},
+      {"a layer bottom above the one before", one_hru(hru_with({{&HruLine::soil, "bad.sol"}})), "bad.sol", 8,
+       "layer 3 at 800", {{"bad.sol", rising_bottom.text()}}},
+      {"an operation in month 13", one_hru(hru_with({{&HruLine::management, "bad.mgt"}})), "bad.mgt", 31,
+       "month outside 0 to 12: 13",
+       {{"bad.mgt", testing::ManagementHeader().text() + " 13  0    0.500  3    1\n"}}},
+      {"a practice in month 13", one_hru(hru_with({{&HruLine::practice, "bad.ops"}})), "bad.ops", 2,
+       "month outside 0 to 12: 13", {{"bad.ops", "Practices\n 13  1     2001  6\n"}}},
       {"an HRU file that is not there reads empty", bad_general, "missing.hru", 1, "end of file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    for (const auto& [name, text] : c.files) dir.write(name, text);
     const InputError e = input_error_of([&] { read(1, c.file); });
     EXPECT_EQ(e.file(), (dir.path() / c.in_file).string());
     EXPECT_EQ(e.line(), c.line);

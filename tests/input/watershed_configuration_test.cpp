@@ -496,6 +496,9 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
        Command{"subbasin", 1, 1, 1}.line() + names_line("one.sub") + Command{"grpsum", 17, 3, 2, 1}.line() +
            names_line("group.dat") + Command{"grpsum", 17, 4, 2, 1}.line() + names_line("group.dat"),
        5, "a second HRU group file for group 2 of subbasin 1"},
+      {"empty file", "", 1, "no command in the watershed configuration (an empty file, or a name that is not a file)"},
+      {"comments only", "* a basin\n* of nothing\n", 3,
+       "no command in the watershed configuration (an empty file, or a name that is not a file)"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -560,15 +563,15 @@ TEST(WatershedConfiguration, TheExampleBasinIsReadWithEveryFileItNames) {
   const std::string saved = dir.read("outlet.sav");
   EXPECT_EQ(saved.substr(0, 57), "Example basin: three subbasins, seven HRUs, one reservoir");
   EXPECT_NE(saved.find("\n\n\n DAY YEAR HR   WATER m^3 "), std::string::npos);
-  // Every file the commands name was found: of the nine-digit names of subbasin, HRU and
-  // reach files, reading created only the pond files the subbasins name, which the example
-  // leaves out (a missing input is created empty). And no file it read was rewritten.
+  // Every file the commands name was found: reading created none of the nine-digit names of
+  // subbasin, HRU and reach files (a missing input is created empty). And no file it read was
+  // rewritten.
   std::set<std::string> created;
   for (const std::string& name : dir.files())
     if (before.count(name) == 0 && name.size() > 10 && name[9] == '.' &&
         name.find_first_not_of("0123456789") == 9)
       created.insert(name);
-  EXPECT_EQ(created, (std::set<std::string>{"000010000.pnd", "000020000.pnd", "000030000.pnd"}));
+  EXPECT_EQ(created, std::set<std::string>{});
   for (const std::string& name : before) {
     std::ifstream original(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin" / name, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());

@@ -31,6 +31,12 @@ TEST(IoFixedColumns, RealFieldsTakeTheirImpliedDecimals) {
       {"      ", 3, 0.0f},      // a blank field reads as 0
       {"", 3, 0.0f},
       {"-0.004", 3, -0.004f},
+      // A sign or a point without a digit reads as 0, as a blank field does.
+      {"     +", 2, 0.0f},
+      {"     -", 2, 0.0f},
+      {"     .", 2, 0.0f},
+      {"  - . ", 2, 0.0f},
+      {"    +.", 0, 0.0f},
   };
   for (const auto& c : cases) {
     float f = -99;
@@ -40,7 +46,7 @@ TEST(IoFixedColumns, RealFieldsTakeTheirImpliedDecimals) {
     ASSERT_TRUE(parse_fixed_real(c.field, c.decimals, d));
     EXPECT_EQ(static_cast<float>(d), c.expected) << '"' << c.field << '"';
   }
-  const char* unreadable[] = {"1x3", "--5", "12e", "1.2.3", "abc", "+"};
+  const char* unreadable[] = {"1x3", "--5", "12e", "1.2.3", "abc", "+-", "..", "-.-"};
   for (const char* f : unreadable) {
     double d;
     EXPECT_FALSE(parse_fixed_real(f, 2, d)) << f;
@@ -59,6 +65,7 @@ TEST(IoFixedColumns, IntegerFields) {
   }
   int v;
   EXPECT_FALSE(parse_fixed_integer(" 4.0", v));
+  EXPECT_FALSE(parse_fixed_integer("   -", v));  // only a real field reads a lone sign as 0
   EXPECT_FALSE(parse_fixed_integer("99999999999", v));
 }
 

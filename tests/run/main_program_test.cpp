@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,40 @@ TEST(MainProgram, AnInputErrorEndsTheRunWithItsMessageAndNonZeroStatus) {
   EXPECT_EQ(out.find("Execution successfully completed"), std::string::npos);
   EXPECT_EQ(r.count("read_tillage_database"), 0);
   EXPECT_EQ(r.count("step_through_years_and_days"), 0);
+}
+
+TEST(MainProgram, AnyExceptionEndsTheRunWithOneMessageLineAndStatus1) {
+  struct Case {
+    const char* what;
+    std::function<void(State&)> op;
+    const char* message;  // the console's last line
+  };
+  const std::vector<Case> cases = {
+      {"a fault of the program", [](State&) { throw std::logic_error("no input file is open"); },
+       "Program fault, the run stops: no input file is open"},
+      {"memory running out while reading", [](State&) { throw std::bad_alloc(); },
+       "Out of memory: the run cannot go on"},
+      {"a text of two lines", [](State&) { throw std::runtime_error("first\nsecond"); },
+       "Program fault, the run stops: first second"},
+      {"not a standard exception", [](State&) { throw 42; },
+       "Program fault, the run stops: an exception of unknown type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TracedRun r;
+    RunOperations ops = r.operations(Settings{});
+    ops.read_watershed_configuration = c.op;
+    r.state->files.capture_console();
+    EXPECT_EQ(run_program(*r.state, ops), 1);
+    const std::string& out = r.state->files.console().text();
+    const std::string last = std::string(c.message) + "\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+    // The message is the only line after the banner's blank line.
+    EXPECT_EQ(out.rfind("\n\n" + last), out.size() - last.size() - 2) << out;
+    EXPECT_EQ(out.find("Execution successfully completed"), std::string::npos);
+    EXPECT_EQ(r.count("read_atmospheric_deposition_file"), 0);
+  }
 }
 
 TEST(MainProgram, HruLabelsCarrySubbasinAndSequenceWithLeadingZeros) {

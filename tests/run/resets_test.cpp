@@ -171,6 +171,7 @@ struct DayArrays {
     f("hru_band_precip", s.hru_band_precip);
     f("hru_band_tmp_av", s.hru_band_tmp_av);
     f("hru_band_tmp_mx", s.hru_band_tmp_mx);
+    f("hru_band_tmp_mn", s.hru_band_tmp_mn);
     f("hru_step_precip", s.hru_step_precip);
     f("hru_step_rad_frac", s.hru_step_rad_frac);
     f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq);
@@ -225,6 +226,10 @@ struct DayArrays {
 
 TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
   auto s = small_store();
+  // A sub-daily run whose steps fill every step slot, writing sub-daily reach records.
+  s->dim.steps_per_day = 3;
+  s->bsn_rain_runoff_route_option = 3;
+  s->run_print_code = 3;
   DayArrays day{*s};
   day.each([](const char*, auto& a) { fill(a, 5); });
   fill(s->hru_aeration_stress_factor, 0.2);
@@ -256,6 +261,73 @@ TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
   EXPECT_EQ(s->bsn_day_pet_read, 0.0f);
   EXPECT_EQ(s->prev_month, 7);
   EXPECT_EQ(s->month, 7);
+}
+
+// The tables whose last dimension is the sub-daily step; `reach` tells the reach step
+// records from the others.
+struct StepTables {
+  State& s;
+  template <class F>
+  void each(F&& f) {
+    f("hru_step_precip", s.hru_step_precip, false);
+    f("hru_step_rad_frac", s.hru_step_rad_frac, false);
+    f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq, false);
+    f("hru_day_step_urban_sed", s.hru_day_step_urban_sed, false);
+    f("sub_step_precip", s.sub_step_precip, false);
+    f("sub_step_water_temp", s.sub_step_water_temp, false);
+    f("sub_step_surq", s.sub_step_surq, false);
+    f("sub_step_sed", s.sub_step_sed, false);
+    f("sub_step_bmp_surq", s.sub_step_bmp_surq, false);
+    f("sub_step_bmp_sed", s.sub_step_bmp_sed, false);
+    f("rch_step_output", s.rch_step_output, true);
+  }
+};
+
+// The step of element i of a table whose last dimension is the step, first index fastest.
+template <class A>
+int step_of(const A& a, std::size_t i) {
+  return static_cast<int>(i / (a.size() / a.count(A::rank))) + 1;
+}
+
+TEST(ResetDailyState, ClearsTheSubDailyTablesOverTheStepsTheRunWrites) {
+  // small_store() gives every step table 3 step slots.
+  const struct {
+    const char* what;
+    int steps;           // the run's step count
+    int option, print;   // rainfall/runoff/routing option, print code
+    int cleared;         // steps expected at 0 in the HRU and subbasin tables
+    int reach_cleared;   // and in the reach step records
+  } cases[] = {
+      {"no step length", 0, 0, 1, 0, 0},
+      {"daily runoff with an hourly step", 2, 0, 3, 2, 0},
+      {"sub-daily runoff, daily routing", 2, 2, 3, 2, 0},
+      {"sub-daily routing without sub-daily records", 2, 3, 1, 2, 0},
+      {"sub-daily routing and records", 2, 3, 3, 2, 2},
+      {"steps filling every slot", 3, 3, 3, 3, 3},
+      {"more steps than slots: no write past the tables", 7, 3, 3, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = small_store();
+    s->dim.steps_per_day = c.steps;
+    s->bsn_rain_runoff_route_option = c.option;
+    s->run_print_code = c.print;
+    StepTables tables{*s};
+    tables.each([](const char*, auto& a, bool) { fill(a, 5); });
+    fill(s->hru_precip, 5);
+    reset_daily_state(*s);
+    tables.each([&](const char* name, auto& a, bool reach) {
+      ASSERT_EQ(a.count(a.rank), 3) << name;
+      const int cleared = reach ? c.reach_cleared : c.cleared;
+      const auto v = a.all();
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const int k = step_of(a, i);
+        // A value left in a step the run writes would reach that day's sums and records.
+        ASSERT_EQ(v[i], k <= cleared ? 0.0f : 5.0f) << name << " element " << i << " step " << k;
+      }
+    });
+    EXPECT_TRUE(all_equal(s->hru_precip, 0.0f));
+  }
 }
 
 }  // namespace

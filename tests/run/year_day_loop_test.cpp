@@ -8,7 +8,6 @@
 
 #include "../support/small_store.hpp"
 #include "io/errors.hpp"
-#include "run/clock.hpp"
 #include "run/passes.hpp"
 #include "state/allocation.hpp"
 #include "state/state.hpp"
@@ -17,7 +16,7 @@ namespace zelm {
 namespace {
 
 // Two subbasins of one HRU each; more reaches than HRUs.
-std::unique_ptr<State> small_basin() {
+std::unique_ptr<State> small_basin(int max_mgt_ops = 4) {
   ModelDimensions d = testing::unit_dimensions();
   d.hru_count = 2;
   d.subbasin_count = 2;
@@ -28,7 +27,7 @@ std::unique_ptr<State> small_basin() {
   d.year_slots = 5;
   d.steps_per_day = 3;
   d.plant_max_id = 3;
-  d.max_mgt_ops = 4;
+  d.max_mgt_ops = max_mgt_ops;
   d.pesticide_use_count = 2;
   auto s = testing::allocated_store(d);
   s->files.capture_console();
@@ -39,7 +38,8 @@ std::unique_ptr<State> small_basin() {
     s->hru_op_count(j) = 3;
   }
   s->pass_number = 1;
-  s->run_precip_source = 1;
+  s->run_precip_source = 1;  // measured, from gauge 1 of no file: no rain
+  for (int k = 1; k <= 2; ++k) s->sub_precip_gage(k) = 1;
   s->run_years = 1;
   s->calendar_year = 2003;
   return s;
@@ -500,6 +500,61 @@ TEST(YearDayLoop, YearEndStepsOfEachHru) {
   // Running mean over the year index: (100 x 1 + 130) / 2 = 115, then (115 x 2 + 130) / 3 = 120.
   EXPECT_FLOAT_EQ(s->hru_auto_n_target(1), 120.0f);
   EXPECT_EQ(s->phubase(1), 0.0f);
+  EXPECT_EQ(s->hru_ops_year_done(1), 0);
+  EXPECT_EQ(s->hru_ops_year_done(2), 0);
+}
+
+TEST(YearDayLoop, APositionOutsideTheOperationTableGetsNoSchedulerCall) {
+  const struct {
+    const char* what;
+    int rows;  // operation rows per HRU
+    int next;  // HRU 1's position
+    int calls, next_after;
+  } cases[] = {
+      {"no operation rows read anywhere", 0, 1, 0, 2},
+      {"a position past the rows", 4, 5, 0, 1},
+      {"position 0", 4, 0, 0, 1},
+      {"a row without an operation", 4, 2, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = small_basin(c.rows);
+    s->hru_total = 1;
+    s->hru_next_op(1) = c.next;
+    s->phubase(1) = 0.4f;
+    Trace t;
+    t.daily = false;
+    step_through_years_and_days(*s, t.services());
+    EXPECT_EQ(t.count("execute_due_operations"), c.calls);
+    // The closing step itself still runs.
+    EXPECT_EQ(s->hru_next_op(1), c.next_after);
+    EXPECT_EQ(s->phubase(1), 0.0f);
+  }
+}
+
+// Each closing step leaves every year-skip flag at 0, so within the loop over the HRUs
+// only the first HRU's scheduler call sees a flag left from the year; a flag a scheduler
+// call sets is gone after its HRU's step.
+TEST(YearDayLoop, YearSkipFlagsAtEachSchedulerCallOfTheYearEnd) {
+  auto s = small_basin();
+  s->hru_ops_year_done(1) = 1;
+  s->hru_ops_year_done(2) = 1;
+  std::vector<std::string> seen;
+  LoopServices sv;
+  sv.reset_daily_state = [](State&) {};
+  sv.set_daily_climate = [](State&) {};
+  sv.execute_routing_commands = [](State&) {};
+  sv.write_daily_outputs = [](State&) {};
+  sv.close_month_summaries = [](State&) {};
+  sv.write_annual_std_header = [](State&) {};
+  sv.execute_due_operations = [&](State& st) {
+    const int j = st.current_hru;
+    seen.push_back("hru" + std::to_string(j) + " own" + std::to_string(st.hru_ops_year_done(j)) + " other" +
+                   std::to_string(st.hru_ops_year_done(3 - j)));
+    st.hru_ops_year_done(j) = 1;  // as a code-17 operation performed at the year end
+  };
+  step_through_years_and_days(*s, sv);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hru1 own1 other1", "hru2 own0 other0"}));
   EXPECT_EQ(s->hru_ops_year_done(1), 0);
   EXPECT_EQ(s->hru_ops_year_done(2), 0);
 }

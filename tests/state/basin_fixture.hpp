@@ -159,11 +159,12 @@ struct HruLine {
   std::string soil = "h1.sol";
   std::string chemistry = "h1.chm";
   int routing = 0;
+  std::string practices = "";  // columns 66-78
 };
 
 inline std::string hru_line(const HruLine& h) {
-  std::string s = format("%-13s%-13s%-13s%-13s%-13s", "h1.hru", h.management.c_str(), h.soil.c_str(),
-                         h.chemistry.c_str(), "h1.gw");
+  std::string s = format("%-13s%-13s%-13s%-13s%-13s%-13s", "h1.hru", h.management.c_str(), h.soil.c_str(),
+                         h.chemistry.c_str(), "h1.gw", h.practices.c_str());
   s += std::string(104 - s.size(), ' ');
   s += format("%6d\n", h.routing);
   return s;
@@ -190,6 +191,13 @@ inline std::string soil_file(const std::vector<double>& depths) {
 // An operation line with its code in columns 17-18 and integer parameter 1 in columns 20-23.
 inline std::string operation_line(int code, int number = 0, int month = 5, int day = 1) {
   return format(" %2d %2d %8.3f %2d %4d\n", month, day, 0.0, code, number);
+}
+
+// A practice file: its title, then one dated line per practice code.
+inline std::string practice_file(const std::vector<int>& codes) {
+  std::string s = "Conservation practices\n";
+  for (int code : codes) s += format(" %2d %2d     %4d %2d\n", 5, 1, 2001, code);
+  return s;
 }
 
 inline std::string management_file(const std::vector<std::string>& operations) {

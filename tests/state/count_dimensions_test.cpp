@@ -1,10 +1,14 @@
 // The counting pre-pass over small basins written for each test.
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "input/startup_readers.hpp"
+#include "input/subbasin_readers.hpp"
 #include "io/errors.hpp"
 #include "state/allocation.hpp"
 #include "state/count_dimensions.hpp"
@@ -335,6 +339,50 @@ TEST(CountDimensions, ManagementOperationsAndPlantings) {
   }
 }
 
+// The practice tables are sized by the longest practice file, at least 20 lines, whatever
+// the management files hold.
+TEST(CountDimensions, PracticeLinesFollowTheLongestPracticeFile) {
+  const std::vector<int> long_list(25, 6);
+  std::string with_blanks = practice_file(long_list);
+  with_blanks.insert(with_blanks.find('\n') + 1, "\n   \n");  // blank lines are no practice
+  struct Case {
+    const char* what;
+    std::string first, second;  // practice files of the two HRUs ("": none named)
+    int counted, slots;
+  };
+  const std::vector<Case> cases = {
+      {"no practice file", "", "", 0, 20},
+      {"short files", practice_file({1, 2, 3}), practice_file({6}), 3, 20},
+      {"25 lines and blank lines in the second HRU", practice_file({1, 2, 3}), with_blanks, 25, 25},
+      {"title only", "Conservation practices\n", "", 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_minimal_basin(dir);
+    HruLine a, b;
+    if (!c.first.empty()) a.practices = "a.ops";
+    if (!c.second.empty()) b.practices = "b.ops";
+    dir.write("a.ops", c.first);
+    dir.write("b.ops", c.second);
+    dir.write("sub1.sub", subbasin_file(2, {a, b}));
+    dir.write("h1.mgt", management_file({operation_line(1, 0), operation_line(5, 0)}));
+    auto s = count_in(dir);
+    EXPECT_EQ(s->dim.max_mgt_ops, 3);
+    EXPECT_EQ(s->dim.max_practice_lines, c.counted);
+    allocate_model_arrays(*s);
+    EXPECT_EQ(s->ops_practice_code.count(1), c.slots);
+    EXPECT_EQ(s->ops_waterway_n.count(1), c.slots);
+    if (c.second.empty()) continue;
+    // The practice reader then takes the file whole.
+    s->current_hru = 2;
+    s->files.open_named_input(FileRole::practice_file, 0, dir.path() + "/b.ops");
+    read_practice_schedule_file(*s);
+    const int last = c.counted == 25 ? 25 : 1;
+    EXPECT_EQ(s->ops_practice_code(last, 2), 6);
+  }
+}
+
 TEST(CountDimensions, PesticidesInUseAreCountedOnce) {
   std::vector<int> all(300);
   for (int k = 0; k < 300; ++k) all[k] = k + 1;
@@ -401,6 +449,51 @@ TEST(CountDimensions, DatabaseHighestRecordNumbers) {
   EXPECT_EQ(d.pesticide_max_id, 9);
   EXPECT_EQ(d.fertilizer_max_id, 6);
   EXPECT_EQ(d.urban_max_id, 2);
+}
+
+// The plant records are counted as the plant reader takes them: each read of values runs on
+// over blank lines, so a blank line between records or a record's values spread over two
+// lines do not shift the records that follow.
+TEST(CountDimensions, PlantRecordsAreCountedAsThePlantReaderReadsThem) {
+  const std::string p3 = plant_database({3});
+  const std::string p12 = plant_database({12});
+  std::string spread = plant_database({12});  // line 2 of the record split in two
+  spread.replace(spread.find("  0.05  0.50"), 0, "\n");
+  struct Case {
+    const char* what;
+    std::string text;
+    int highest;
+  };
+  const std::vector<Case> cases = {
+      {"a blank line between records", p3 + "\n" + p12, 12},
+      {"blank lines before the first record and between", "\n\n" + p3 + "\n\n" + p12 + plant_database({7}), 12},
+      {"values of a read on two lines", p3 + spread, 12},
+      {"a record cut short after a blank line", p12 + "\n" + plant_database({40}).substr(0, 60), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_minimal_basin(dir);
+    dir.write("plant.dat", c.text);
+    auto s = count_in(dir);
+    EXPECT_EQ(s->dim.plant_max_id, c.highest);
+    // The plant reader then stores every record of the file within the tables.
+    allocate_model_arrays(*s);
+    s->files.open_named_input(FileRole::plant_database, 0, dir.path() + "/plant.dat");
+    read_plant_database(*s);
+    EXPECT_EQ(s->plt_code(c.highest).str(), "PLNT");
+  }
+  // Beyond the capacity, after a blank line: refused at the record's first line.
+  TempDir dir;
+  write_minimal_basin(dir);
+  dir.write("plant.dat", p3 + "\n" + plant_database({5001}));
+  try {
+    count_in(dir);
+    ADD_FAILURE() << "no input error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 7) << e.what();
+    EXPECT_NE(e.message().find("5001"), std::string::npos) << e.what();
+  }
 }
 
 TEST(CountDimensions, MissingOrEmptyDatabasesGiveOneRecord) {
@@ -491,6 +584,7 @@ struct ErrorCase {
   std::string named;    // the file the error names
   int line;             // the line it names
   std::string value;    // text the message holds
+  std::vector<std::pair<std::string, std::string>> more = {};  // further files written first
 };
 
 TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
@@ -502,6 +596,8 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
   short_master.lines = 52;
   MasterFile blank_configuration;
   blank_configuration.configuration = "";
+  MasterFile directory_configuration;
+  directory_configuration.configuration = "tree";
   std::string bad_soil = soil_file({300, 1000});
   bad_soil.replace(bad_soil.find("300.00"), 6, "3OO.00");
 
@@ -511,6 +607,8 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"unreadable year count", "file.cio", bad_years.text(), "file.cio", 8, "\"ten\""},
       {"unreadable gauge count", "file.cio", bad_gauges.text(), "file.cio", 26, "\"2.5\""},
       {"blank configuration name", "file.cio", blank_configuration.text(), "file.cio", 7, "blank"},
+      {"configuration a directory", "file.cio", directory_configuration.text(), "file.cio", 7,
+       "directory: tree"},
       {"configuration missing", "basin.fig", "", "basin.fig", 1, "end of file"},
       {"subbasin command without its file line", "basin.fig", command_record(1, 1, 1),
        "basin.fig", 2, "end of file"},
@@ -526,11 +624,19 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
       {"management file of 29 lines", "h1.mgt", filler_lines(29), "h1.mgt", 30, "end of file"},
       {"blank soil file name", "sub1.sub", subbasin_file(1, {HruLine{"h1.mgt", "", "h1.chm", 0}}),
        "sub1.sub", 62, "blank"},
+      // HRU counts are summed in 64 bits: the subbasin that takes the sum beyond an int is named.
+      {"HRU count beyond an int", "sub1.sub", subbasin_file(2147483647, {HruLine()}), "sub1.sub", 53,
+       "2147483647"},
+      {"HRU counts whose sum is beyond an int", "sub2.sub", subbasin_file(2147483646, {HruLine()}),
+       "sub2.sub", 53, "2147483646 (2147483647 HRUs in all)",
+       {{"basin.fig", configuration_file({{1, 1, 1, "sub1.sub"}, {1, 2, 2, "sub2.sub"}})}}},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     write_minimal_basin(dir);
+    for (const auto& [name, text] : c.more) dir.write(name, text);
+    std::filesystem::create_directory(dir.path() + "/tree");  // for the case that names it
     if (c.text.empty())
       dir.remove(c.file);
     else
@@ -547,19 +653,33 @@ TEST(CountDimensions, InputErrorsNameTheFileTheLineAndTheValue) {
   }
 }
 
-TEST(CountDimensions, NamedSepticDatabaseMustHoldItsTitleLines) {
-  for (const std::string& text : {std::string(), filler_lines(3)}) {
+TEST(CountDimensions, NamedSepticDatabaseMustBeThereWithItsTitleLines) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string text;
+    int line;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing", false, "", 0, "the septic database named on line 78 of file.cio does not exist"},
+      {"empty", true, "", 1, "end of file where a line is required"},
+      {"three title lines", true, filler_lines(3), 4, "end of file where a line is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     MasterFile m;
     m.septic = "septwq.dat";
     write_minimal_basin(dir, m);
-    if (!text.empty()) dir.write("septwq.dat", text);
+    if (c.present) dir.write("septwq.dat", c.text);
     try {
       count_in(dir);
       ADD_FAILURE() << "no input error";
     } catch (const InputError& e) {
       EXPECT_NE(e.file().find("septwq.dat"), std::string::npos);
-      EXPECT_EQ(e.line(), static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
 }

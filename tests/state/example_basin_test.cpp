@@ -28,7 +28,7 @@ TEST(ExampleBasin, CountsItsEntities) {
   EXPECT_EQ(d.dated_file_count, 0);
   EXPECT_EQ(d.year_slots, 5);
   EXPECT_EQ(d.steps_per_day, 25);  // 60-minute steps
-  EXPECT_EQ(d.max_gauges, 1);      // generated weather
+  EXPECT_EQ(d.max_gauges, 2);      // two precipitation gauges in one file
   EXPECT_EQ(d.plant_max_id, 5);
   EXPECT_EQ(d.tillage_max_id, 6);
   EXPECT_EQ(d.pesticide_max_id, 3);

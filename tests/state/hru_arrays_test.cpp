@@ -80,7 +80,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
       {"hru_pest_yield", {2, 4, 3}, false},
       {"ops_code", {5, 3}, false},
       {"ops_param10", {5, 3}, false},
-      {"ops_practice_day", {5, 3}, false},
+      {"ops_practice_day", {20, 3}, false},  // practice lines: at least 20
       {"ops_terrace_cn2", {20, 3}, false},
       {"hru_crop_slot_plant", {2, 3}, false},
       {"hru_band_sno", {10, 3}, true},
@@ -147,8 +147,9 @@ TEST(HruArraysEdges, NoOperationLinesGiveEmptyOperationArrays) {
   EXPECT_TRUE(s->ops_code.allocated());
   EXPECT_EQ(s->ops_code.size(), 0u);
   EXPECT_EQ(s->ops_param4.size(), 0u);
-  EXPECT_EQ(s->ops_practice_code.size(), 0u);
-  EXPECT_EQ(s->ops_terrace_cn2.size(), 60u);  // practice parameters keep their 20 lines
+  // The practice tables do not follow the operation lines: they keep at least 20.
+  EXPECT_EQ(s->ops_practice_code.size(), 60u);
+  EXPECT_EQ(s->ops_terrace_cn2.size(), 60u);
   EXPECT_EQ(s->hru_next_op.size(), 3u);
 }
 

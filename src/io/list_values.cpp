@@ -1,4 +1,4 @@
-#include "input/list_values.hpp"
+#include "io/list_values.hpp"
 
 #include <cfloat>
 #include <cmath>

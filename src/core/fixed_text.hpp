@@ -51,6 +51,7 @@ class FixedText {
 
   friend bool operator==(const FixedText& a, const FixedText& b) { return a.chars_ == b.chars_; }
   friend bool operator==(const FixedText& a, std::string_view b) { return a == FixedText(b); }
+  friend bool operator==(const FixedText& a, const char* b) { return a == FixedText(b); }
 
  private:
   std::array<char, N> chars_;

@@ -1,0 +1,85 @@
+// Manning flow of a trapezoidal section and a reach's bankfull hydraulics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../input/hru_fixture.hpp"
+#include "route/channel_hydraulics.hpp"
+
+namespace zelm {
+namespace {
+
+class ChannelHydraulics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = testing::reader_state({.subbasins = 2});
+    s->rch_depth_m(1) = 1.0f;
+    s->rch_width_m(2, 1) = 10.0f;
+    s->rch_side_slope(1) = 2.0f;
+    s->rch_manning_n(2, 1) = 0.05f;
+    s->rch_slope(2, 1) = 0.001f;
+    s->rch_length_km(1) = 6.0f;
+  }
+  float h(int e) const { return s->rch_hydraulics(e, 1); }
+  std::unique_ptr<State> s;
+};
+
+TEST(ManningFlow, HandWorkedTrapezoid) {
+  // Bottom 6 m, depth 1 m, side slope 2: area 8 m2, perimeter 6 + 2 sqrt 5 m, radius 0.76393 m;
+  // with n 0.05 and slope 0.001, 8 x 0.76393^0.6666 x 0.031623 / 0.05 = 4.2283 m3/s.
+  EXPECT_NEAR(compute_manning_flow(8.0f, 0.76393f, 0.05f, 0.001f), 4.2283f, 1e-3f);
+  EXPECT_NEAR(compute_manning_flow(1.0f, 0.76393f, 0.05f, 0.001f), 0.528536f, 1e-5f);
+}
+
+TEST_F(ChannelHydraulics, BankfullSectionFlowAndTravelTimes) {
+  for (int e = 1; e <= 13; ++e) s->rch_hydraulics(e, 1) = 99.0f;
+  update_channel_hydraulics(*s, 1);
+  EXPECT_NEAR(h(1), 8.0f, 1e-5f);
+  EXPECT_NEAR(h(6), 6.0f, 1e-5f);
+  EXPECT_EQ(h(7), 1.0f);
+  EXPECT_NEAR(h(5), 4.2283f, 1e-3f);
+  EXPECT_NEAR(h(8), 0.528536f, 1e-5f);
+  for (int e : {2, 3, 4}) EXPECT_EQ(h(e), 0.0f) << e;
+  EXPECT_NEAR(h(9), h(8) * 5.0f / 3.0f, 1e-6f);
+  EXPECT_NEAR(h(10) * h(9) * 3.6f, 6.0f, 1e-5f);
+  // A tenth of the depth: area 0.62 m2 over a perimeter of 6 + 0.2 sqrt 5 m.
+  const float r1 = 0.62f / (6.0f + 0.2f * std::sqrt(5.0f));
+  EXPECT_NEAR(h(11), std::pow(r1, 0.6666f) * std::sqrt(0.001f) / 0.05f, 1e-5f);
+  EXPECT_NEAR(h(13) * h(12) * 3.6f, 6.0f, 1e-4f);
+  EXPECT_LT(h(11), h(8));
+}
+
+TEST_F(ChannelHydraulics, NarrowOrFlatBanksTakeTheirOwnSection) {
+  struct Case {
+    const char* what;
+    float width, side, bottom, area;
+  };
+  // Width 3 m would leave a bottom of -1 m: half the width, side slope 0.75 for the section.
+  // A side slope of 0 is taken as 2.
+  for (const Case c : {Case{"narrow", 3.0f, 2.0f, 1.5f, 1.5f + 0.75f}, Case{"no side slope", 10.0f, 0.0f, 6.0f, 8.0f}}) {
+    SCOPED_TRACE(c.what);
+    s->rch_width_m(2, 1) = c.width;
+    s->rch_side_slope(1) = c.side;
+    update_channel_hydraulics(*s, 1);
+    EXPECT_NEAR(h(6), c.bottom, 1e-6f);
+    EXPECT_NEAR(h(1), c.area, 1e-6f);
+    EXPECT_EQ(s->rch_side_slope(1), c.side);
+  }
+}
+
+TEST_F(ChannelHydraulics, AReachWithoutDepthOrWidthHasNoSection) {
+  for (const bool no_depth : {true, false}) {
+    SetUp();
+    if (no_depth) {
+      s->rch_depth_m(1) = 0.0f;
+    } else {
+      s->rch_width_m(2, 1) = 0.0f;
+    }
+    for (int e = 1; e <= 13; ++e) s->rch_hydraulics(e, 1) = 99.0f;
+    update_channel_hydraulics(*s, 1);
+    for (int e = 1; e <= 13; ++e) EXPECT_EQ(h(e), 0.0f) << e;
+  }
+}
+
+}  // namespace
+}  // namespace zelm
