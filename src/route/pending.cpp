@@ -1,5 +1,6 @@
 // Routing steps whose bodies come with their own work; until then they do nothing, except
 // the reservoir, which passes its inflow on unchanged so that no water is lost.
+#include "route/reach_stages.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -10,8 +11,23 @@ void route_reach_pond_with_weir_outlet(State&) {}
 void route_reach_pond_with_pipe_outlet(State&) {}
 void sum_hru_group_into_hydrograph(State&) {}
 void apply_hydrograph_to_hru_group(State&, int) {}
+void route_sediment_simplified_bagnold(State&) {}
+void route_sediment_bagnold(State&) {}
+void route_sediment_kodatie(State&) {}
+void route_sediment_molinas_wu(State&) {}
+void route_sediment_yang(State&) {}
+void route_sediment_subdaily(State&) {}
+void transform_water_quality_qual2e(State&) {}
+void transform_water_quality_with_stream_temperature(State&) {}
+void transform_water_quality_subdaily(State&) {}
+void mix_water_quality_daily(State&) {}
+void mix_water_quality_subdaily(State&) {}
+void route_pesticide_in_reach(State&) {}
+void route_pesticide_in_reach_subdaily(State&) {}
+void decay_bacteria_in_reach(State&) {}
+void irrigate_hrus_from_reach(State&) {}
+void withdraw_reach_water(State&) {}
 
-void route_reach(State&) {}
 
 void route_through_reservoir(State& s) {
   const int res = s.cmd_cur_inum1, in = s.cmd_cur_inum2, out = s.cmd_cur_ic;
