@@ -49,6 +49,92 @@ TEST(Muskingum, CoefficientsOfTheTextbookExample) {
   EXPECT_NEAR(c.c3, 0.5927, 5e-5);
 }
 
+TEST(Muskingum, WithoutStorageTheCoefficientsPassTheInflowAndTheChange) {
+  const MuskingumCoefficients c = muskingum_coefficients(0.0, 0.0, 1.0);
+  EXPECT_EQ(c.c1, 1.0);
+  EXPECT_EQ(c.c2, 1.0);
+  EXPECT_EQ(c.c3, -1.0);
+}
+
+// On the run's first day the memories stand for the water in the reach: a long reach routed
+// in one step releases C1 x inflow + (1 - C1) x storage.
+TEST(Muskingum, FirstDayMemoriesAreTheStorage) {
+  for (int steps : {0, 24}) {
+    SCOPED_TRACE(steps);
+    // A long reach routed in one daily step; a short one for hourly steps (C1 above 0).
+    auto s = reach_store(steps, steps == 0 ? 200.0f : 2.0f);
+    s->bsn_ch_routing_method = 1;
+    s->run_step_minutes = steps > 0 ? 60 : 0;
+    s->rch_storage_m3(2) = 100000.0f;
+    s->rch_msk_prev_inflow_m3(2) = 1.0e9f;  // left from nowhere: the first day replaces them
+    s->rch_msk_prev_outflow_m3(2) = 1.0e9f;
+    const float v = 48000.0f;
+    s->hyd_day(hyd::water, 1) = v;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = v / 24.0f;
+    route_reach(*s);
+    const double k = 0.75 * s->rch_hydraulics(10, 2) + 0.25 * s->rch_hydraulics(13, 2);
+    if (steps == 0) {
+      ASSERT_EQ(muskingum_daily_steps(2.0 * k * 0.8), 1);
+      const double c1 = muskingum_coefficients(k, 0.2, 24.0).c1;
+      EXPECT_NEAR(s->rch_day_outflow_m3, c1 * v + (1.0 - c1) * 100000.0, 1.0);
+    } else {
+      const double c1 = muskingum_coefficients(k, 0.2, 1.0).c1;
+      EXPECT_NEAR(s->rch_step_outflow_m3(1), c1 * v / 24.0 + (1.0 - c1) * 100000.0, 1.0);
+    }
+  }
+}
+
+// A day without water in the reach releases nothing and forgets the previous steps.
+TEST(Muskingum, AnEmptyReachClearsItsMemories) {
+  for (int method : {0, 1}) {
+    auto s = reach_store(0);
+    s->bsn_ch_routing_method = method;
+    s->rch_msk_prev_inflow_m3(2) = 50.0f;
+    s->rch_msk_prev_outflow_m3(2) = 40.0f;
+    route_reach(*s);
+    EXPECT_EQ(s->rch_day_outflow_m3, 0.0f) << method;
+    EXPECT_EQ(s->rch_msk_prev_inflow_m3(2), 0.0f) << method;
+    EXPECT_EQ(s->rch_msk_prev_outflow_m3(2), 0.0f) << method;
+  }
+}
+
+TEST(VariableStorage, SubdailyTravelTimeAddsAtMostAnHourAStep) {
+  auto s = reach_store(24, 300.0f);
+  for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 1, k) = 10000.0f;
+  route_reach(*s);
+  EXPECT_GT(s->rch_day_travel_time_h, 20.0f);
+  EXPECT_LE(s->rch_day_travel_time_h, 24.0f);
+}
+
+// Losses larger than all the water: the storage empties, the outflow share is held to the
+// outflow, and the reach ends empty.
+TEST(VariableStorage, LossesAboveTheWaterEmptyTheReach) {
+  auto s = reach_store(0, 50.0f);
+  s->rch_eff_cond(2, 2) = 500.0f;
+  s->rch_bank_recession_factor(2) = 1.0f;  // the banks keep what they receive today
+  s->rch_storage_m3(2) = 5000.0f;
+  s->hyd_day(hyd::water, 1) = 10000.0f;
+  route_reach(*s);
+  EXPECT_EQ(s->rch_storage_m3(2), 0.0f);
+  EXPECT_EQ(s->rch_day_outflow_m3, 0.0f);
+  EXPECT_NEAR(s->rch_day_tloss_m3, 15000.0f, 0.5f);
+}
+
+// A headwater reach (its inflow slot numbered like the reach) passes its sediment on while
+// water flows, and none without flow.
+TEST(ReachDay, HeadwaterReachPassesItsSediment) {
+  for (float inflow : {0.0f, 50000.0f}) {
+    auto s = reach_store(0);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->hyd_day(hyd::water, 2) = inflow;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    s->hyd_day(hyd::clay, 2) = 1.0f;
+    route_reach(*s);
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), inflow > 0.0f ? 4.0f : 0.0f) << inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), inflow > 0.0f ? 1.0f : 0.0f) << inflow;
+  }
+}
+
 TEST(Muskingum, DailyStepsChosenByTheStorageConstant) {
   const struct {
     double two_k;
