@@ -16,6 +16,7 @@ inline std::unique_ptr<State> routing_store(int steps = 24) {
   d.reservoir_count = 2;
   d.hydrograph_count = 8;
   d.dated_file_count = 1;
+  d.constant_record_count = 2;
   d.steps_per_day = steps;
   auto s = allocated_store(d);
   s->dim.steps_per_day = steps;  // the run's step count, which the master control file sets
