@@ -44,7 +44,8 @@ struct Reach {
   float top_width(float h) const { return h > depth_bf ? 5.0f * width + 8.0f * (h - depth_bf) : 2.0f * h * z + b; }
 };
 
-// The flow section that carries q m3/s, found in steps of 1 cm.
+// The flow section that carries q m3/s, found in steps of 1 cm (each depth a whole number of
+// steps, not a sum that drifts).
 struct Section {
   float area = 0.0f, depth = 0.0f, perimeter = 0.0f, top_width = 0.0f;
 };
@@ -56,8 +57,8 @@ Section section_for_flow(const Reach& r, float q) {
   if (q <= q_bf) {
     float flow = 0.0f;
     x.perimeter = r.b;
-    for (int i = 0; i < most_depth_steps && q > 0.0f && flow < q && x.depth < r.depth_bf; ++i) {
-      x.depth += depth_step_m;
+    for (int i = 1; i <= most_depth_steps && q > 0.0f && flow < q && x.depth < r.depth_bf; ++i) {
+      x.depth = static_cast<float>(i) * depth_step_m;
       x.area = (r.z * x.depth + r.b) * x.depth;
       x.perimeter = 2.0f * x.depth * r.side() + r.b;
       flow = compute_manning_flow(x.area, x.area / x.perimeter, r.n, r.slope);
@@ -66,8 +67,8 @@ Section section_for_flow(const Reach& r, float q) {
     float hf = 0.0f, flow = 0.0f;
     x.area = r.area_bf;
     x.perimeter = p_bf;
-    for (int i = 0; i < most_depth_steps && flow < q; ++i) {
-      hf += depth_step_m;
+    for (int i = 1; i <= most_depth_steps && flow < q; ++i) {
+      hf = static_cast<float>(i) * depth_step_m;
       x.area = r.area_bf + (5.0f * r.width + 4.0f * hf) * hf;
       x.perimeter = p_bf + 4.0f * r.width + 2.0f * hf * sqrt17;
       flow = compute_manning_flow(x.area, x.area / x.perimeter, r.n, r.slope);

@@ -206,7 +206,28 @@ TEST(VariableStorage, FlowsThatNoDepthCarriesDoNotHangTheSearch) {
     auto s = reach_store(0);
     s->hyd_day(hyd::water, 1) = inflow;
     route_reach(*s);
-    SUCCEED();
+    EXPECT_LE(s->rch_day_flow_depth, 1.0f + 1000.5f) << inflow;
+  }
+}
+
+// A reach without a bankfull depth has no main channel: the water runs on the flood plain,
+// nothing is divided by zero and nothing is lost.
+TEST(VariableStorage, AReachWithoutBankfullDepthStillRoutesItsWater) {
+  for (int method : {0, 1}) {
+    for (int steps : {0, 24}) {
+      SCOPED_TRACE(std::to_string(method) + " " + std::to_string(steps));
+      auto s = reach_store(steps);
+      s->rch_depth_m(2) = 0.0f;
+      update_channel_hydraulics(*s, 2);
+      s->bsn_ch_routing_method = method;
+      s->run_step_minutes = steps > 0 ? 60 : 0;
+      s->hyd_day(hyd::water, 1) = 40000.0f;
+      for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = 40000.0f / 24.0f;
+      route_reach(*s);
+      EXPECT_TRUE(std::isfinite(s->rch_day_outflow_m3));
+      EXPECT_GT(s->rch_day_outflow_m3, 0.0f);
+      EXPECT_NEAR(s->rch_day_outflow_m3 + s->rch_storage_m3(2), 40000.0f, 0.5f);
+    }
   }
 }
 
