@@ -142,6 +142,11 @@ double storage_constant_h(const State& s, int j) {
   return s.bsn_msk_k_bankfull_weight * s.rch_hydraulics(10, j) + s.bsn_msk_k_lowflow_weight * s.rch_hydraulics(13, j);
 }
 
+// C1 x this step's inflow + C2 x the previous step's inflow + C3 x its outflow.
+float muskingum_outflow(const State& s, const MuskingumCoefficients& c, int j, float inflow) {
+  return static_cast<float>(c.c1 * inflow + c.c2 * s.rch_msk_prev_inflow_m3(j) + c.c3 * s.rch_msk_prev_outflow_m3(j));
+}
+
 bool first_day_of_run(const State& s) { return s.year_index == 1 && s.day_loop_index == s.year_first_day; }
 
 // The sub-daily step's travel time (h), loss and evaporation, taken from the outflow.
@@ -309,7 +314,7 @@ void route_water_muskingum_daily(State& s) {
     s.rch_day_velocity(j) = v;
     s.rch_day_travel_time_h = r.length_km * 1000.0f / (v * 3600.0f);
     if (first_day_of_run(s)) s.rch_msk_prev_inflow_m3(j) = s.rch_msk_prev_outflow_m3(j) = storage;
-    float out = static_cast<float>(c.c1 * v_in + c.c2 * s.rch_msk_prev_inflow_m3(j) + c.c3 * s.rch_msk_prev_outflow_m3(j));
+    float out = muskingum_outflow(s, c, j, v_in);
     out = std::clamp(out, 0.0f, v_in + storage);
     storage = std::max(storage + v_in - out, 0.0f);
     if (out > 0.0f) s.rch_day_tloss_m3 += take_loss(r.cond * dt * r.length_km * x.perimeter, storage, out);
@@ -341,7 +346,7 @@ void route_water_muskingum_subdaily(State& s) {
     // On the run's first step the memories stand for the water in the reach, as in the
     // daily routine.
     if (k == 1 && first_day_of_run(s)) s.rch_msk_prev_inflow_m3(j) = s.rch_msk_prev_outflow_m3(j) = start;
-    float out = static_cast<float>(c.c1 * v_k + c.c2 * s.rch_msk_prev_inflow_m3(j) + c.c3 * s.rch_msk_prev_outflow_m3(j));
+    float out = muskingum_outflow(s, c, j, v_k);
     if (out < 1e-12f) out = 0.0f;
     s.rch_msk_prev_inflow_m3(j) = v_k;
     s.rch_msk_prev_outflow_m3(j) = out;
