@@ -318,6 +318,9 @@ void read_basin_parameters(State& s) {
     s.bsn_msk_k_bankfull_weight = 0.75f;
     s.bsn_msk_k_lowflow_weight = 0.25f;
   }
+  // Any other channel routing method would route no water at all: the inflow would vanish.
+  if (s.bsn_ch_routing_method != 0 && s.bsn_ch_routing_method != 1)
+    in.fail_at(at[58], std::string(msg::routing_method_outside) + " " + std::to_string(s.bsn_ch_routing_method));
   if (s.bsn_usle_c_method <= 0) s.bsn_usle_c_method = 0;
   if (s.bsn_uh_shape != 1 && s.bsn_uh_shape != 2) s.bsn_uh_shape = 1;
 

@@ -496,9 +496,13 @@ void read_watershed_configuration(State& s) {
     update_slot_areas(s, r);
     if (r.icode == 0) break;
   }
-  for (const Destination& dest : reading.destinations)
+  for (const Destination& dest : reading.destinations) {
     if (!reading.reaches.taken(dest.number) && !reading.reservoirs.taken(dest.number))
       in.fail_at(dest.line, std::string(msg::transfer_to_nothing) + " " + std::to_string(dest.number));
+    else if (reading.reaches.taken(dest.number) && reading.reservoirs.taken(dest.number))
+      // The pending table is shared by number: whichever command ran first would take the water.
+      in.fail_at(dest.line, std::string(msg::transfer_to_both) + " " + std::to_string(dest.number));
+  }
   // A file with no command at all (empty, or a name that is no file) would run a basin of
   // nothing to a successful end.
   if (s.cmd_index == 0) in.fail_at(in.line_number() + 1, msg::configuration_without_commands);

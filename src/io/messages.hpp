@@ -93,6 +93,11 @@ inline constexpr const char* group_read_twice = "a second HRU group file for gro
 inline constexpr const char* group_not_read = "HRU group apply names a group that no group file has given: group";
 inline constexpr const char* reach_above_subbasins = "reach number above the number of subbasins";
 inline constexpr const char* transfer_to_nothing = "transfer destination names no reach or reservoir:";
+inline constexpr const char* transfer_to_both = "transfer destination is both a reach and a reservoir number:";
+inline constexpr const char* routing_method_outside = "channel routing method must be 0 or 1:";
+// The record files the routing commands read day by day.
+inline constexpr const char* record_other_day = "record dated for another day than the one simulated:";
+inline constexpr const char* record_out_of_order = "record dated on or before the record used last:";
 inline constexpr const char* outflow_file_blank = "no outflow file named for reservoir outflow method";
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";

@@ -458,6 +458,31 @@ TEST_F(BasinFile, MoreThanThirtyUrbanCodesAreRefused) {
   }
 }
 
+// A channel routing method the route command does not know would route no water at all.
+TEST_F(BasinFile, ChannelRoutingMethodsOtherThanZeroAndOneAreRefused) {
+  for (const char* method : {"2", "-1"}) {
+    SCOPED_TRACE(method);
+    auto l = full_basin_file();
+    l[58] = method;
+    fresh_state();
+    try {
+      read(l, 130);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.file(), "basins.bsn");
+      EXPECT_EQ(e.line(), 58);
+      EXPECT_NE(e.message().find(std::string("must be 0 or 1: ") + method), std::string::npos) << e.message();
+    }
+  }
+  for (const char* method : {"0", "1"}) {
+    auto l = full_basin_file();
+    l[58] = method;
+    fresh_state();
+    read(l, 130);
+    EXPECT_EQ(s().bsn_ch_routing_method, std::stoi(method));
+  }
+}
+
 TEST_F(BasinFile, SnowCoverCurvePassesThroughItsPoints) {
   for (const char* half : {"0.5", "0", "0.3", "0.9"}) {
     SCOPED_TRACE(half);

@@ -475,6 +475,12 @@ TEST(WatershedConfiguration, NumbersOutsideTheirTablesAndUnknownCodesAreRefused)
            Command{"route", 2, 3, 1, 1}.line() + names_line("a.rte") +
            Command{"reservoir", 3, 4, 1, 3}.line() + names_line("r.res") + end_line,
        1, "transfer destination names no reach or reservoir: 2"},
+      // Reach 1 and reservoir 1 would share the pending row: neither could be sure of the water.
+      {"transfer to a number that is both a reach and a reservoir",
+       Command{"transfer", 4, 1, 1, 0, 1, "", 1, 1}.line() + valid_transfer_line +
+           Command{"route", 2, 3, 1, 1}.line() + names_line("a.rte") +
+           Command{"reservoir", 3, 4, 1, 3}.line() + names_line("r.res") + end_line,
+       1, "transfer destination is both a reach and a reservoir number: 1"},
       {"HRU group apply before any group file", Command{"grpapply", 18, 3, 2, 1, 1}.line(), 1,
        "HRU group apply names a group that no group file has given: group 2 of subbasin 1"},
       {"HRU group applied to another subbasin",

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "route/reach_record.hpp"
+#include "route/routing.hpp"
+#include "routing_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+using testing::CommandRow;
+
+TEST(AddCommand, MixesTemperatureByWaterAndEmptySlotsGiveZero) {
+  auto s = testing::routing_store();
+  s->hyd_day(hyd::water, 1) = 10.0f;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::water, 2) = 30.0f;
+  s->hyd_day(hyd::temperature, 2) = 10.0f;
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 40.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::temperature, 3), 12.5f);
+
+  s->hyd_day(hyd::temperature, 4) = 7.0f;  // left from an earlier day
+  testing::set_current(*s, {5, 4, 5, 6});
+  add_two_hydrographs(*s);
+  EXPECT_EQ(s->hyd_day(hyd::temperature, 4), 0.0f);
+  EXPECT_EQ(s->hyd_day(hyd::water, 4), 0.0f);
+}
+
+// Balance: every load of the output is the sum of the inputs' loads, day and steps; the
+// flow components are handed on once, so the inputs lose them.
+TEST(AddCommand, OutputHoldsTheSumOfItsInputs) {
+  auto s = testing::routing_store(4);
+  s->bsn_rain_runoff_route_option = 3;
+  for (int p = 1; p <= 33; ++p) {
+    s->hyd_day(p, 1) = 1.0f + 0.37f * p;
+    s->hyd_day(p, 2) = 2.0f + 1.13f * p;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(p, 1, k) = 0.25f * (1.0f + 0.37f * p) + k;
+      s->hyd_step(p, 2, k) = 0.25f * (2.0f + 1.13f * p);
+    }
+  }
+  float a[34], b[34];
+  for (int p = 1; p <= 33; ++p) a[p] = s->hyd_day(p, 1), b[p] = s->hyd_day(p, 2);
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  for (int p = 2; p <= 33; ++p) {
+    if (p == hyd::bactp || p == hyd::bactlp) continue;  // concentrations: mixed, not summed
+    EXPECT_NEAR(s->hyd_day(p, 3), a[p] + b[p], 1e-5 * (a[p] + b[p])) << p;
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_NEAR(s->hyd_step(p, 3, k), s->hyd_step(p, 1, k) + s->hyd_step(p, 2, k), 1e-5) << p << " " << k;
+  }
+  const float w1 = a[hyd::water], w2 = b[hyd::water];
+  EXPECT_NEAR(s->hyd_day(hyd::bactp, 3), (a[hyd::bactp] * w1 + b[hyd::bactp] * w2) / (w1 + w2), 1e-4);
+  for (int p = hyd::surq; p <= 33; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 1), 0.0f) << p;
+    EXPECT_EQ(s->hyd_day(p, 2), 0.0f) << p;
+  }
+}
+
+// A window from a later month to an earlier one wraps over the year end; equal months
+// mean the whole year.
+TEST(TransferCommand, MonthWindows) {
+  struct Case {
+    int first, last;
+    const char* active;  // month 1..12: '1' active
+  };
+  const Case cases[] = {{11, 2, "110000000011"}, {5, 5, "111111111111"}, {3, 6, "001111000000"}};
+  for (const Case& c : cases) {
+    for (int m = 1; m <= 12; ++m) {
+      SCOPED_TRACE(std::to_string(c.first) + "->" + std::to_string(c.last) + " month " + std::to_string(m));
+      auto s = testing::routing_store(0);
+      s->month = m;
+      s->trn_first_month(1) = c.first;
+      s->trn_last_month(1) = c.last;
+      s->res_volume_m3(1) = 1000.0f;
+      testing::set_current(*s, {4, 2, 1, 0, 3, 100.0f, 3, 1});
+      transfer_water(*s);
+      const bool active = c.active[m - 1] == '1';
+      EXPECT_FLOAT_EQ(s->res_volume_m3(1), active ? 900.0f : 1000.0f);
+      EXPECT_FLOAT_EQ(s->hyd_pending_transfer(hyd::water, 3), active ? 100.0f : 0.0f);
+    }
+  }
+}
+
+// A reach that sent 8640 m3 today (0.1 m3/s) through slot 4.
+std::unique_ptr<State> reach_transfer_store() {
+  auto s = testing::routing_store(0);
+  s->month = 6;
+  s->trn_first_month(1) = s->trn_last_month(1) = 1;
+  s->trn_source_slot(1) = 4;
+  s->rch_day_output(reach_record::flow_out, 2) = 0.1f;
+  for (int e : reach_record::outflow_elements)
+    if (e != reach_record::flow_out) s->rch_day_output(e, 2) = 10.0f + e;
+  for (int m = 1; m <= 58; ++m) s->acc_rch_month(m, 2) = 1000.0f;
+  s->hyd_day(hyd::water, 4) = 8640.0f;
+  for (int p = 3; p <= 33; ++p) s->hyd_day(p, 4) = 2.0f * p;
+  return s;
+}
+
+TEST(TransferCommand, AmountRules) {
+  struct Case {
+    const char* what;
+    int rule;
+    float value;
+    float moved;
+  };
+  const Case cases[] = {
+      {"a quarter", 1, 0.25f, 2160.0f},
+      {"above a minimum", 2, 6000.0f, 2640.0f},
+      {"minimum above the water", 2, 9000.0f, 0.0f},
+      {"fixed amount", 3, 1000.0f, 1000.0f},
+      {"fixed amount above the water", 3, 20000.0f, 8640.0f},
+      {"unknown rule", 4, 1000.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = reach_transfer_store();
+    testing::set_current(*s, {4, 1, 2, 0, 3, c.value, c.rule, 1});
+    transfer_water(*s);
+    EXPECT_NEAR(s->hyd_pending_transfer(hyd::water, 3), c.moved, 0.01);
+    EXPECT_NEAR(s->hyd_day(hyd::water, 4), 8640.0f - c.moved, 0.01);
+    EXPECT_NEAR(s->rch_day_output(reach_record::flow_out, 2), (8640.0f - c.moved) / 86400.0f, 1e-7);
+  }
+}
+
+// Balance: what the source slot, the day record and the monthly sums lose is what the
+// destination row gains; all of the outflow leaves nothing behind.
+TEST(TransferCommand, TheSourceLosesWhatTheDestinationGains) {
+  for (float fraction : {0.3f, 1.0f}) {
+    SCOPED_TRACE(fraction);
+    auto s = reach_transfer_store();
+    float before[34];
+    for (int p = 2; p <= 33; ++p) before[p] = s->hyd_day(p, 4);
+    float record_before[60];
+    for (int e = 1; e <= 59; ++e) record_before[e] = s->rch_day_output(e, 2);
+    testing::set_current(*s, {4, 1, 2, 0, 3, fraction, 1, 1});
+    transfer_water(*s);
+    for (int p = 2; p <= 33; ++p) {
+      EXPECT_NEAR(s->hyd_day(p, 4) + s->hyd_pending_transfer(p, 3), before[p], 1e-3 * before[p]) << p;
+      EXPECT_NEAR(s->hyd_pending_transfer(p, 3), fraction * before[p], 1e-3 * before[p]) << p;
+    }
+    for (int e : reach_record::outflow_elements) {
+      const float taken = record_before[e] - s->rch_day_output(e, 2);
+      EXPECT_NEAR(taken, fraction * record_before[e], 1e-4 * record_before[e]) << e;
+      EXPECT_NEAR(s->acc_rch_month(reach_record::month_element_of(e), 2), 1000.0f - taken, 1e-3) << e;
+    }
+    if (fraction == 1.0f) EXPECT_EQ(s->rch_day_output(reach_record::flow_out, 2), 0.0f);
+  }
+}
+
+// Two transfers to one destination before it runs: both arrive (a second one used to
+// replace the first, whose water had already left its source).
+TEST(TransferCommand, SecondTransferToOneDestinationAddsToTheFirst) {
+  auto s = reach_transfer_store();
+  s->res_volume_m3(1) = 5000.0f;
+  testing::set_current(*s, {4, 1, 2, 0, 3, 1000.0f, 3, 1});
+  transfer_water(*s);
+  testing::set_current(*s, {4, 2, 1, 0, 3, 500.0f, 3, 1});
+  transfer_water(*s);
+  EXPECT_FLOAT_EQ(s->hyd_pending_transfer(hyd::water, 3), 1500.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 4) + s->res_volume_m3(1) + s->hyd_pending_transfer(hyd::water, 3),
+                  8640.0f + 5000.0f);
+}
+
+// Before the source reach's route command the day record is cleared: nothing moves.
+TEST(TransferCommand, ATransferBeforeItsSourceReachMovesNothing) {
+  auto s = reach_transfer_store();
+  s->rch_day_output(reach_record::flow_out, 2) = 0.0f;
+  testing::set_current(*s, {4, 1, 2, 0, 3, 0.5f, 1, 1});
+  transfer_water(*s);
+  EXPECT_EQ(s->hyd_pending_transfer(hyd::water, 3), 0.0f);
+  EXPECT_EQ(s->hyd_day(hyd::water, 4), 8640.0f);
+}
+
+// Saturation by the APHA equation, against the solubility table of Standard Methods
+// (4500-O): 14.621 mg/L at 0 deg C, 11.288 at 10, 9.092 at 20, 7.559 at 30.
+TEST(StructureAeration, OxygenSaturationMatchesThePublishedTable) {
+  const double t[] = {0, 10, 20, 30}, c[] = {14.621, 11.288, 9.092, 7.559};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(oxygen_saturation_mg_l(t[i]), c[i], 0.0015) << t[i];
+}
+
+TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
+  struct Case {
+    float coef;
+    double deficit_share;  // of the deficit above the structure, left below it
+  };
+  const Case cases[] = {{2.0f, 0.5}, {4.0f, 0.25}, {0.5f, 1.0}, {1.0f, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coef);
+    auto s = testing::routing_store(2);
+    s->bsn_rain_runoff_route_option = 3;
+    s->hyd_day(hyd::water, 1) = 1000.0f;
+    s->hyd_day(hyd::temperature, 1) = 20.0f;
+    s->hyd_day(hyd::disox, 1) = 5.0f;  // 5 mg/L
+    s->hyd_day(hyd::sediment, 1) = 3.0f;
+    for (int k = 1; k <= 2; ++k) {
+      s->hyd_step(hyd::water, 1, k) = 500.0f;
+      s->hyd_step(hyd::temperature, 1, k) = 20.0f;
+      s->hyd_step(hyd::disox, 1, k) = 2.5f;
+    }
+    s->hyd_step(hyd::water, 1, 2) = 0.00005f;  // too little to aerate: keeps its oxygen
+    testing::set_current(*s, {12, 3, 1, 0, 0, c.coef});
+    aerate_hydrograph_at_structure(*s);
+    const double cs = oxygen_saturation_mg_l(20.0);
+    EXPECT_NEAR(s->hyd_day(hyd::disox, 3), (cs - (cs - 5.0) * c.deficit_share), 1e-4);
+    EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1), 0.5 * (cs - (cs - 5.0) * c.deficit_share), 1e-4);
+    EXPECT_EQ(s->hyd_step(hyd::disox, 3, 2), 2.5f);
+    EXPECT_EQ(s->hyd_day(hyd::sediment, 3), 3.0f);
+    EXPECT_EQ(s->disox_saturation, 0.0f);  // the last step had too little water
+  }
+}
+
+TEST(StructureAeration, NoWaterNoOxygen) {
+  auto s = testing::routing_store(0);
+  s->hyd_day(hyd::water, 1) = 0.001f;
+  s->hyd_day(hyd::disox, 1) = 1.0f;
+  s->disox_saturation = 8.0f;
+  testing::set_current(*s, {12, 3, 1, 0, 0, 2.0f});
+  aerate_hydrograph_at_structure(*s);
+  EXPECT_EQ(s->hyd_day(hyd::disox, 3), 0.0f);
+  EXPECT_EQ(s->disox_saturation, 0.0f);
+}
+
+}  // namespace
+}  // namespace zelm

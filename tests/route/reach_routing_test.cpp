@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "route/channel_hydraulics.hpp"
+#include "route/reach_record.hpp"
+#include "route/reach_stages.hpp"
+#include "route/reach_water.hpp"
+#include "route/routing.hpp"
+#include "routing_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+// Reach 2 of subbasin 2 (HRUs 2 and 3), 10 m wide, 1 m deep, routing slot 1 into slot 4.
+std::unique_ptr<State> reach_store(int steps, float length_km = 5.0f) {
+  auto s = testing::routing_store(steps);
+  const int j = 2;
+  s->rch_length_km(j) = length_km;
+  s->rch_width_m(2, j) = 10.0f;
+  s->rch_depth_m(j) = 1.0f;
+  s->rch_side_slope(j) = 2.0f;
+  s->rch_manning_n(2, j) = 0.04f;
+  s->rch_slope(2, j) = 0.001f;
+  update_channel_hydraulics(*s, j);
+  s->sub_first_hru(j) = 2;
+  s->sub_hru_count(j) = 2;
+  s->hru_sub_frac(2) = 0.25f;
+  s->hru_sub_frac(3) = 0.75f;
+  s->year_index = 1;
+  s->year_first_day = 1;
+  s->day_loop_index = 1;
+  s->bsn_rain_runoff_route_option = steps > 0 ? 3 : 0;
+  s->bsn_msk_x = 0.2f;
+  s->bsn_msk_k_bankfull_weight = 0.75f;
+  s->bsn_msk_k_lowflow_weight = 0.25f;
+  testing::set_current(*s, {2, 4, j, 1, j});
+  return s;
+}
+
+// Applied Hydrology (Chow, Maidment and Mays, 1988), Example 8.4.1: K = 2.3 h, X = 0.15 and
+// a step of 1 h give C1 = 0.0631, C2 = 0.3442 and C3 = 0.5927.
+TEST(Muskingum, CoefficientsOfTheTextbookExample) {
+  const MuskingumCoefficients c = muskingum_coefficients(2.3, 0.15, 1.0);
+  EXPECT_NEAR(c.c1, 0.0631, 5e-5);
+  EXPECT_NEAR(c.c2, 0.3442, 5e-5);
+  EXPECT_NEAR(c.c3, 0.5927, 5e-5);
+}
+
+TEST(Muskingum, WithoutStorageTheCoefficientsPassTheInflowAndTheChange) {
+  const MuskingumCoefficients c = muskingum_coefficients(0.0, 0.0, 1.0);
+  EXPECT_EQ(c.c1, 1.0);
+  EXPECT_EQ(c.c2, 1.0);
+  EXPECT_EQ(c.c3, -1.0);
+}
+
+// On the run's first day the memories stand for the water in the reach: a long reach routed
+// in one step releases C1 x inflow + (1 - C1) x storage.
+TEST(Muskingum, FirstDayMemoriesAreTheStorage) {
+  for (int steps : {0, 24}) {
+    SCOPED_TRACE(steps);
+    // A long reach routed in one daily step; a short one for hourly steps (C1 above 0).
+    auto s = reach_store(steps, steps == 0 ? 200.0f : 2.0f);
+    s->bsn_ch_routing_method = 1;
+    s->run_step_minutes = steps > 0 ? 60 : 0;
+    s->rch_storage_m3(2) = 100000.0f;
+    s->rch_msk_prev_inflow_m3(2) = 1.0e9f;  // left from nowhere: the first day replaces them
+    s->rch_msk_prev_outflow_m3(2) = 1.0e9f;
+    const float v = 48000.0f;
+    s->hyd_day(hyd::water, 1) = v;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = v / 24.0f;
+    route_reach(*s);
+    const double k = 0.75 * s->rch_hydraulics(10, 2) + 0.25 * s->rch_hydraulics(13, 2);
+    if (steps == 0) {
+      ASSERT_EQ(muskingum_daily_steps(2.0 * k * 0.8), 1);
+      const double c1 = muskingum_coefficients(k, 0.2, 24.0).c1;
+      EXPECT_NEAR(s->rch_day_outflow_m3, c1 * v + (1.0 - c1) * 100000.0, 1.0);
+    } else {
+      const double c1 = muskingum_coefficients(k, 0.2, 1.0).c1;
+      EXPECT_NEAR(s->rch_step_outflow_m3(1), c1 * v / 24.0 + (1.0 - c1) * 100000.0, 1.0);
+    }
+  }
+}
+
+// A day without water in the reach releases nothing and forgets the previous steps.
+TEST(Muskingum, AnEmptyReachClearsItsMemories) {
+  for (int method : {0, 1}) {
+    auto s = reach_store(0);
+    s->bsn_ch_routing_method = method;
+    s->rch_msk_prev_inflow_m3(2) = 50.0f;
+    s->rch_msk_prev_outflow_m3(2) = 40.0f;
+    route_reach(*s);
+    EXPECT_EQ(s->rch_day_outflow_m3, 0.0f) << method;
+    EXPECT_EQ(s->rch_msk_prev_inflow_m3(2), 0.0f) << method;
+    EXPECT_EQ(s->rch_msk_prev_outflow_m3(2), 0.0f) << method;
+  }
+}
+
+TEST(VariableStorage, SubdailyTravelTimeAddsAtMostAnHourAStep) {
+  auto s = reach_store(24, 300.0f);
+  for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 1, k) = 10000.0f;
+  route_reach(*s);
+  EXPECT_GT(s->rch_day_travel_time_h, 20.0f);
+  EXPECT_LE(s->rch_day_travel_time_h, 24.0f);
+}
+
+// Losses larger than all the water: the storage empties, the outflow share is held to the
+// outflow, and the reach ends empty.
+TEST(VariableStorage, LossesAboveTheWaterEmptyTheReach) {
+  auto s = reach_store(0, 50.0f);
+  s->rch_eff_cond(2, 2) = 500.0f;
+  s->rch_bank_recession_factor(2) = 1.0f;  // the banks keep what they receive today
+  s->rch_storage_m3(2) = 5000.0f;
+  s->hyd_day(hyd::water, 1) = 10000.0f;
+  route_reach(*s);
+  EXPECT_EQ(s->rch_storage_m3(2), 0.0f);
+  EXPECT_EQ(s->rch_day_outflow_m3, 0.0f);
+  EXPECT_NEAR(s->rch_day_tloss_m3, 15000.0f, 0.5f);
+}
+
+// A headwater reach (its inflow slot numbered like the reach) passes its sediment on while
+// water flows, and none without flow.
+TEST(ReachDay, HeadwaterReachPassesItsSediment) {
+  for (float inflow : {0.0f, 50000.0f}) {
+    auto s = reach_store(0);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->hyd_day(hyd::water, 2) = inflow;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    s->hyd_day(hyd::clay, 2) = 1.0f;
+    route_reach(*s);
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), inflow > 0.0f ? 4.0f : 0.0f) << inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), inflow > 0.0f ? 1.0f : 0.0f) << inflow;
+  }
+}
+
+TEST(Muskingum, DailyStepsChosenByTheStorageConstant) {
+  const struct {
+    double two_k;
+    int steps;
+  } cases[] = {{30, 1}, {24, 1}, {23.9, 2}, {12, 2}, {6, 4}, {5.9, 24}, {0, 24}};
+  for (const auto& c : cases) EXPECT_EQ(muskingum_daily_steps(c.two_k), c.steps) << c.two_k;
+}
+
+// Weights 3 and 1 are taken as 0.75 and 0.25 by both routines; K does not depend on them
+// being normalised first.
+TEST(Muskingum, WeightsAreNormalisedForTheDailyAndTheSubdailyRoutine) {
+  for (int steps : {0, 24}) {
+    SCOPED_TRACE(steps);
+    auto s = reach_store(steps);
+    s->bsn_msk_k_bankfull_weight = 3.0f;
+    s->bsn_msk_k_lowflow_weight = 1.0f;
+    s->bsn_ch_routing_method = 1;
+    s->hyd_day(hyd::water, 1) = 50000.0f;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = 50000.0f / steps;
+    route_reach(*s);
+    EXPECT_FLOAT_EQ(s->bsn_msk_k_bankfull_weight, 0.75f);
+    EXPECT_FLOAT_EQ(s->bsn_msk_k_lowflow_weight, 0.25f);
+    const float out_34 = s->rch_day_outflow_m3;
+    auto t = reach_store(steps);
+    t->bsn_ch_routing_method = 1;
+    t->hyd_day(hyd::water, 1) = 50000.0f;
+    for (int k = 1; k <= steps; ++k) t->hyd_step(hyd::water, 1, k) = 50000.0f / steps;
+    route_reach(*t);
+    EXPECT_FLOAT_EQ(out_34, t->rch_day_outflow_m3);
+  }
+}
+
+// Without losses the storage coefficient 48 / (2T + 24) releases all the water up to a
+// travel time of 12 h and less beyond it.
+TEST(VariableStorage, TheStorageCoefficientFollowsTheTravelTime) {
+  for (float length : {1.0f, 5.0f, 40.0f, 120.0f}) {
+    SCOPED_TRACE(length);
+    auto s = reach_store(0, length);
+    s->hyd_day(hyd::water, 1) = 200000.0f;
+    s->rch_storage_m3(2) = 30000.0f;
+    route_reach(*s);
+    const float t = s->rch_day_travel_time_h;
+    const float c = std::min(1.0f, 48.0f / (2.0f * t + 24.0f));
+    EXPECT_NEAR(s->rch_day_outflow_m3, c * 230000.0f, 0.5f) << t;
+    EXPECT_NEAR(s->rch_storage_m3(2), (1.0f - c) * 230000.0f, 0.5f) << t;
+    EXPECT_EQ(length <= 5.0f, c == 1.0f) << t;
+  }
+}
+
+// A depth from the 1 cm search: the first at which the Manning flow reaches the day's flow.
+TEST(VariableStorage, DepthBelowBankfullIsTheFirstCentimetreThatCarriesTheFlow) {
+  auto s = reach_store(0);
+  s->hyd_day(hyd::water, 1) = 86400.0f;  // 1 m3/s
+  route_reach(*s);
+  const float h = s->rch_day_flow_depth;
+  EXPECT_NEAR(h * 100.0f, std::round(h * 100.0f), 1e-3);
+  const float b = s->rch_hydraulics(6, 2), side = std::sqrt(5.0f);
+  const auto flow = [&](float d) {
+    const float a = (2.0f * d + b) * d;
+    return compute_manning_flow(a, a / (2.0f * d * side + b), 0.04f, 0.001f);
+  };
+  EXPECT_GE(flow(h), 1.0f);
+  EXPECT_LT(flow(h - 0.01f), 1.0f);
+}
+
+// An unreachable flow (NaN or infinite) ends the search instead of the run hanging.
+TEST(VariableStorage, FlowsThatNoDepthCarriesDoNotHangTheSearch) {
+  for (float inflow : {INFINITY, NAN}) {
+    auto s = reach_store(0);
+    s->hyd_day(hyd::water, 1) = inflow;
+    route_reach(*s);
+    EXPECT_LE(s->rch_day_flow_depth, 1.0f + 1000.5f) << inflow;
+  }
+}
+
+// A reach without a bankfull depth has no main channel: the water runs on the flood plain,
+// nothing is divided by zero and nothing is lost.
+TEST(VariableStorage, AReachWithoutBankfullDepthStillRoutesItsWater) {
+  for (int method : {0, 1}) {
+    for (int steps : {0, 24}) {
+      SCOPED_TRACE(std::to_string(method) + " " + std::to_string(steps));
+      auto s = reach_store(steps);
+      s->rch_depth_m(2) = 0.0f;
+      update_channel_hydraulics(*s, 2);
+      s->bsn_ch_routing_method = method;
+      s->run_step_minutes = steps > 0 ? 60 : 0;
+      s->hyd_day(hyd::water, 1) = 40000.0f;
+      for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = 40000.0f / 24.0f;
+      route_reach(*s);
+      EXPECT_TRUE(std::isfinite(s->rch_day_outflow_m3));
+      EXPECT_GT(s->rch_day_outflow_m3, 0.0f);
+      EXPECT_NEAR(s->rch_day_outflow_m3 + s->rch_storage_m3(2), 40000.0f, 0.5f);
+    }
+  }
+}
+
+TEST(SmallStorage, LessThanTenCubicMetresLeavesWithTheOutflowExceptSubdailyVariableStorage) {
+  const struct {
+    int method, steps;
+    bool leaves;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {1, 24, true}, {0, 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.steps));
+    auto s = reach_store(c.steps, 400.0f);  // long: the water stays
+    s->bsn_ch_routing_method = c.method;
+    s->rch_storage_m3(2) = 6.0f;
+    route_reach(*s);
+    if (c.leaves) {
+      EXPECT_EQ(s->rch_storage_m3(2), 0.0f);
+      EXPECT_NEAR(s->rch_day_outflow_m3, 6.0f, 1e-4);
+    } else {
+      EXPECT_GT(s->rch_storage_m3(2), 0.0f);
+    }
+  }
+}
+
+// Balance over a week, both methods, daily and sub-daily, with losses, evaporation, bank
+// storage, revap and the deep share: what the reach and its banks hold at the end plus
+// everything that left equals what they held at the start plus what came in.
+TEST(ReachBalance, WaterIsConservedByEveryMethod) {
+  for (int method : {0, 1}) {
+    for (int steps : {0, 24}) {
+      SCOPED_TRACE(std::to_string(method) + " " + std::to_string(steps));
+      auto s = reach_store(steps, 12.0f);
+      s->bsn_ch_routing_method = method;
+      s->rch_eff_cond(2, 2) = 2.0f;
+      s->bsn_rch_evap_coef = 0.6f;
+      s->sub_pet(2) = 5.0f;
+      s->bsn_rch_loss_deep_frac = 0.3f;
+      s->rch_revap_coef(2) = 0.02f;
+      s->rch_bank_recession_factor(2) = 0.9f;
+      s->wshd_area_ha = 1000.0f;
+      s->sub_wshd_frac(2) = 0.5f;
+      s->rch_storage_m3(2) = 20000.0f;
+      s->rch_bank_storage_m3(2) = 5000.0f;
+      s->cmd_cur_rval = 0.1f;
+      double start = s->rch_storage_m3(2) + s->rch_bank_storage_m3(2), in = 0, out = 0, evap = 0, deep = 0,
+             revap = 0;
+      const double deep_start = s->hru_da_st(2) + s->hru_da_st(3);
+      const float inflows[7] = {100000, 0, 350000, 20000, 0, 0, 5000};
+      for (int d = 0; d < 7; ++d) {
+        s->day_loop_index = 1 + d;
+        s->hyd_day(hyd::water, 1) = inflows[d];
+        for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = inflows[d] * (k % 3) / 24.0f;
+        if (steps > 0) {
+          float sum = 0.0f;
+          for (int k = 1; k <= steps; ++k) sum += s->hyd_step(hyd::water, 1, k);
+          s->hyd_day(hyd::water, 1) = sum;
+        }
+        in += 0.9 * s->hyd_day(hyd::water, 1);
+        route_reach(*s);
+        out += s->hyd_day(hyd::water, 4);
+        evap += s->rch_day_evap_m3;
+        deep += s->bsn_rch_loss_deep_frac * s->rch_day_tloss_m3;
+        revap += s->hru_day_revap;
+        if (steps > 0) {
+          float step_sum = 0.0f;
+          for (int k = 1; k <= steps; ++k) step_sum += s->hyd_step(hyd::water, 4, k);
+          EXPECT_NEAR(step_sum, s->hyd_day(hyd::water, 4), 1e-3 * (1 + step_sum)) << d;
+        }
+      }
+      EXPECT_GT(evap, 0.0);
+      EXPECT_GT(deep, 0.0);
+      const double end = s->rch_storage_m3(2) + s->rch_bank_storage_m3(2);
+      EXPECT_NEAR(end + out + evap + deep + revap, start + in, 5e-5 * (start + in));
+      // The deep share recharged the subbasin's HRUs (each the same depth, 1000 ha x 0.5).
+      EXPECT_NEAR((s->hru_da_st(2) + s->hru_da_st(3) - deep_start) / 2.0 * 500.0 * 10.0, deep, 1e-3 * deep);
+    }
+  }
+}
+
+TEST(ReachDay, PendingTransfersJoinTheInflowOnce) {
+  auto s = reach_store(0);
+  s->hyd_day(hyd::water, 1) = 1000.0f;
+  s->hyd_pending_transfer(hyd::water, 2) = 500.0f;
+  s->hyd_pending_transfer(hyd::no3, 2) = 2.0f;
+  route_reach(*s);
+  EXPECT_FLOAT_EQ(s->rch_day_output(reach_record::flow_in, 2) * 86400.0f, 1500.0f);
+  EXPECT_EQ(s->hyd_pending_transfer(hyd::water, 2), 0.0f);
+  EXPECT_EQ(s->hyd_pending_transfer(hyd::no3, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s->rch_day_output(12, 2), 2.0f);  // NO3_IN
+}
+
+TEST(ReachDay, AReachThatHoldsItsOutflowReleasesOnlyTheBankReturn) {
+  auto s = reach_store(0);
+  s->rch_hold_outflow_flag(2) = 1;
+  s->rch_bank_storage_m3(2) = 1000.0f;
+  s->rch_bank_recession_factor(2) = 0.8f;
+  s->hyd_day(hyd::water, 1) = 50000.0f;
+  route_reach(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::water, 4), 200.0f, 1e-3);
+  EXPECT_NEAR(s->rch_storage_m3(2), 50000.0f, 1e-2);
+}
+
+TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
+  auto s = reach_store(0);
+  s->rch_bank_storage_m3(2) = 10.0f;
+  s->rch_revap_coef(2) = 1.0f;
+  s->sub_pet(2) = 5.0f;
+  s->rch_bank_recession_factor(2) = 0.5f;
+  route_reach(*s);
+  EXPECT_FLOAT_EQ(s->hru_day_revap, 10.0f);
+  EXPECT_EQ(s->rch_day_bank_return_m3, 0.0f);
+  EXPECT_EQ(s->rch_bank_storage_m3(2), 0.0f);
+}
+
+// The reach's water temperature comes from the HRUs of its own subbasin, weighted by area;
+// HRU 2, numbered like the reach, would give another value.
+TEST(ReachOutflow, WaterTemperatureFromTheReachsOwnSubbasin) {
+  auto s = reach_store(0);
+  s->hru_tmp_av(1) = 30.0f;
+  s->hru_tmp_av(2) = 4.0f;
+  s->hru_tmp_av(3) = 12.0f;
+  s->hyd_day(hyd::water, 1) = 1000.0f;
+  route_reach(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::temperature, 4), 5.0f + 0.75f * (0.25f * 4.0f + 0.75f * 12.0f));
+}
+
+TEST(ReachOutflow, SedimentConcentrationZeroForAlmostNoWaterAndCapped) {
+  const struct {
+    float water, sed, conc;
+  } cases[] = {{0.01f, 5.0f, 0.0f}, {1000.0f, 100.0f, 100000.0f}, {1000.0f, 500.0f, 200000.0f}};
+  for (const auto& c : cases) {
+    auto s = reach_store(0);
+    s->rch_sed_method(2) = 1;
+    s->rch_day_outflow_m3 = c.water;
+    s->rch_day_sed_out_t = c.sed;
+    write_reach_outflow(*s);
+    EXPECT_FLOAT_EQ(s->rch_day_output(reach_record::sedconc, 2), c.conc) << c.water << " " << c.sed;
+  }
+}
+
+// Sediment method 0 reports all sediment as silt; the monthly sums follow the mapping.
+TEST(ReachOutflow, DayRecordAndMonthlySums) {
+  auto s = reach_store(0);
+  s->hyd_day(hyd::sediment, 1) = 8.0f;
+  s->hyd_day(hyd::sand, 1) = 3.0f;
+  s->rch_day_outflow_m3 = 8640.0f;
+  s->rch_day_sed_out_t = 6.0f;
+  s->rch_day_evap_m3 = 864.0f;
+  s->rch_day_sand_out_t = 2.0f;
+  s->rch_day_pst_diffused = 7.0f;
+  write_reach_outflow(*s);
+  const auto& r = s->rch_day_output;
+  EXPECT_FLOAT_EQ(r(reach_record::flow_out, 2), 0.1f);
+  EXPECT_FLOAT_EQ(r(reach_record::evap, 2), 0.01f);
+  EXPECT_FLOAT_EQ(r(45, 2), 8.0f);  // SILT_IN: all the sediment
+  EXPECT_FLOAT_EQ(r(46, 2), 6.0f);
+  EXPECT_EQ(r(43, 2), 0.0f);
+  EXPECT_EQ(r(44, 2), 0.0f);
+  EXPECT_FLOAT_EQ(r(34, 2), -7.0f);
+  EXPECT_FLOAT_EQ(s->acc_rch_month(2, 2), 0.1f);
+  EXPECT_FLOAT_EQ(s->acc_rch_month(4, 2), 6.0f);   // SED_OUT
+  EXPECT_FLOAT_EQ(s->acc_rch_month(10, 2), 0.01f);  // EVAP
+  EXPECT_FLOAT_EQ(s->acc_rch_month(27, 2), -7.0f);
+  EXPECT_FLOAT_EQ(s->acc_rch_month(45, 2), 6.0f);  // SILT_OUT
+}
+
+// Sub-daily: the day's sediment is the sum of the steps, and the sediment-attached organic
+// N and P go out with the water, step by step and in the day.
+TEST(ReachOutflow, SubdailyDayIsTheSumOfItsSteps) {
+  auto s = reach_store(4);
+  s->rch_day_outflow_m3 = 400.0f;
+  for (int k = 1; k <= 4; ++k) {
+    s->rch_step_outflow_m3(k) = 100.0f;
+    s->rch_step_sed_out_t(k) = 0.5f * k;
+    s->rch_step_no3_conc(k) = 1.0f;
+  }
+  s->rch_step_outflow_m3(1) = 0.0f;
+  s->rch_step_outflow_m3(2) = 200.0f;
+  s->rch_sed_orgn_kg(2) = 8.0f;
+  s->rch_sed_orgp_kg(2) = 4.0f;
+  write_reach_outflow(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), 5.0f);
+  EXPECT_FLOAT_EQ(s->rch_day_output(reach_record::sed_out, 2), 5.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::orgn, 4), 8.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::orgp, 4), 4.0f);
+  EXPECT_FLOAT_EQ(s->hyd_step(hyd::orgn, 4, 2), 4.0f);
+  EXPECT_EQ(s->hyd_step(hyd::orgn, 4, 1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::no3, 4), 0.4f);
+}
+
+}  // namespace
+}  // namespace zelm
