@@ -212,6 +212,8 @@ void zero_carried_stores(State& s) {
   zero(s.rch_msk_prev_inflow_m3);
   zero(s.rch_msk_prev_outflow_m3);
   zero(s.rch_pst_conc_water);
+  zero(s.rch_bactp);
+  zero(s.rch_bactlp);
   zero(s.rch_wtmp);
   zero(s.rch_algae_conc);
   zero(s.rch_chla_conc);

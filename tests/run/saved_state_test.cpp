@@ -149,6 +149,10 @@ struct StartUp {
     t.pot_clay_t(1) = 0.8f;
     t.pnd_sed_conc(2) = 0.05f;
     t.pnd_silt_conc(2) = 0.05f;
+    // What the shallow aquifer and a reservoir hold besides their water.
+    t.hru_sa_no3_kgha(3) = 2.0f;
+    t.res_pst_conc_water(1) = 0.4f;
+    t.res_pst_water_mg(1) = 3.6e5f;
     // Channels of reaches 1 and 2 and of slot 3, which no route command reads.
     for (int i = 1; i <= 3; ++i) {
       t.rch_depth_init_m(i) = t.rch_depth_m(i) = 1.0f + 0.5f * static_cast<float>(i);
@@ -203,6 +207,10 @@ void simulate_a_pass(State& t) {
   t.pot_silt_t(1) = 1.5f;
   t.pnd_sed_conc(2) = 0.5f;
   t.pnd_clay_conc(2) = 0.1f;
+  t.pot_solp_kg(1) = 0.3f;
+  t.hru_sa_no3_kgha(3) = 0.0f;
+  t.res_pst_water_mg(1) = 10.0f;
+  t.rch_bactp(2) = 1.0e6f;
   t.rch_storage_m3(1) = 5.0e4f;
   t.rch_bank_storage_m3(2) = 30.0f;
   t.rch_no3_conc(1) = 2.5f;
@@ -300,10 +308,16 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       {"pond sediment", t.pnd_sed_conc(2), 0.05f},
       {"pond silt", t.pnd_silt_conc(2), 0.05f},
       {"pond clay", t.pnd_clay_conc(2), 0.0f},
+      // What a store holds comes back with its water.
+      {"pothole soluble P", t.pot_solp_kg(1), 0.0f},
+      {"shallow aquifer nitrate", t.hru_sa_no3_kgha(3), 2.0f},
+      {"reservoir pesticide concentration", t.res_pst_conc_water(1), 0.4f},
+      {"reservoir pesticide mass", t.res_pst_water_mg(1), 3.6e5f},
       // Stores of the reaches start empty.
       {"reach water", t.rch_storage_m3(1), 0.0f},
       {"bank storage", t.rch_bank_storage_m3(2), 0.0f},
       {"reach nitrate", t.rch_no3_conc(1), 0.0f},
+      {"reach bacteria", t.rch_bactp(2), 0.0f},
       {"sediment of the reach water", t.rch_sed_stored_t(1), 0.0f},
       {"day hydrograph", t.hyd_day(1, 2), 0.0f},
       // Totals of the pass.
