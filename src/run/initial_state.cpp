@@ -52,7 +52,7 @@ void reset_run_totals(State& s) {
 #undef ZELM_SCALAR
 }
 
-// Step 1: the totals and accumulators of the pass just finished. The monthly tables of the
+// The totals and accumulators of the pass just finished. The monthly tables of the
 // HRUs, subbasins, reaches, reservoirs and water bodies are cleared by the year loop.
 void zero_pass_totals(State& s) {
   zero(s.hru_irr_total_mm);
@@ -85,7 +85,8 @@ void zero_pass_totals(State& s) {
   s.forecast_on = 0;
 }
 
-// Step 2, and the start values of the pass's progress through its dated series.
+// The start terms of the balance closures and the first year, and the start of the pass's
+// progress through its dated series.
 void restore_saved_scalars(State& s) {
   s.wshd_water_balance_mm = s.wshd_saved_storages(1);
   s.wshd_pnd_init_vol_m3 = s.wshd_saved_storages(2);
@@ -99,7 +100,8 @@ void restore_saved_scalars(State& s) {
   s.lup_next_update = 1;
 }
 
-// Step 3.
+// The weather readers seek the start date again; the generator starts from a dry day with
+// the weather input codes of the start-up.
 void rearm_weather(State& s) {
   s.gage_precip_first_read.fill(1);
   s.gage_tmp_first_read.fill(1);
@@ -114,7 +116,7 @@ void rearm_weather(State& s) {
   zero(s.hru_wgn_residual_prev);
 }
 
-// Steps 5 to 8 and 10 to 17 for what is not saved: the stores a pass carries from day to
+// What is not saved: the stores a pass carries from day to
 // day start again empty, the sediment of ponds, wetlands and reservoirs in the silt class.
 void zero_carried_stores(State& s) {
   // Snow.
@@ -246,14 +248,14 @@ void zero_carried_stores(State& s) {
   zero(s.res_secchi_depth_m);
 }
 
-// Step 9: the curve numbers derived again from the restored hru_cn2. The derivation also
+// The curve numbers derived again from the restored hru_cn2. The derivation also
 // rescales the plant-ET retention, which is then put back to its saved start value.
 void derive_curve_numbers(State& s) {
   for (int j = 1; j <= s.hru_total; ++j) set_curve_number(s, s.hru_cn2(j), j);
   restore_array(s.hru_et_retention_mm, s.saved.hru_et_retention_mm);
 }
 
-// Step 15: the channels of the reaches back to their start-of-run dimensions and hydraulics.
+// The channels of the reaches back to their start-of-run dimensions and hydraulics.
 void restore_channels(State& s) {
   s.rch_depth_m.copy_from(s.rch_depth_init_m);
   for (int i = 1; i <= s.reach_total; ++i) {
