@@ -181,7 +181,9 @@ TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
     EXPECT_EQ(count_of(first, "Annual Summary for Watershed in year"), 3);
     ASSERT_EQ(fs::exists(dir.path() / "output2.std"), c.second_summary);
     // The second pass simulates the same period from the same start as the first.
-    if (c.second_summary) EXPECT_EQ(file_text(dir.path() / "output2.std"), first);
+    if (c.second_summary) {
+      EXPECT_EQ(file_text(dir.path() / "output2.std"), first);
+    }
   }
 }
 
