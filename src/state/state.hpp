@@ -111,6 +111,9 @@ struct State {
   }
 };
 
+#undef ZELM_KEPT_keep
+#undef ZELM_KEPT_no_keep
+
 // Creates every declared array from the dimensions, each filled with its initial value.
 void allocate_declared_arrays(State& s);
 // Gives every declared scalar its initial value.
