@@ -14,6 +14,11 @@ struct State;
 
 inline constexpr int point_source_load_count = 18;
 
+// Header lines of the record files read day by day: the daily and sub-daily record files
+// (command codes 10 and 6) and the dated inflow files (code 13).
+inline constexpr int record_header_lines = 6;
+inline constexpr int dated_header_lines = 9;
+
 // Six title lines, then the 18 loads of every day of the run; all must be there.
 void read_constant_point_source_file(State& s);
 // Six title lines, then records of a calendar year and its 18 loads. Each record goes to

@@ -118,7 +118,7 @@ void require_outflow_file(const TextInput& in, const FileName& name, int at, int
 
 void open_daily_outflow_file(State& s, int k, const FileName& name, const NameSource& at) {
   TextInput& out = s.files.open_named_input(FileRole::reservoir_daily_outflow, k, name.str(), at);
-  skip_required(out, 1);  // header
+  skip_required(out, daily_outflow_header_lines);
 }
 
 // One title line, then per year slot the twelve monthly outflows (m3/s) of that year.

@@ -7,6 +7,9 @@ namespace zelm {
 
 struct State;
 
+// Header lines of a reservoir's daily outflow file (outflow method 3).
+inline constexpr int daily_outflow_header_lines = 1;
+
 // Operation dates, spillways, initial storage and sediment, release tables, outflow method,
 // withdrawals and evaporation, converted to m3, m3/day and t/m3, with the surface-area law
 // and the sediment constants. Opens the daily outflow file of outflow method 3

@@ -31,8 +31,6 @@ namespace {
 constexpr int name_column = 11;  // file names and transfer fields begin after 10 skipped columns
 constexpr int save_loads_files = 10;
 constexpr int save_concentration_files = 50;
-constexpr int record_header_lines = 6;  // daily and sub-daily record files
-constexpr int dated_header_lines = 9;
 
 // One command line.
 struct Row {

@@ -6,6 +6,7 @@ inline constexpr const char* out_of_memory = "Out of memory: the state store can
 inline constexpr const char* memory_exhausted = "Out of memory: the run cannot go on";
 inline constexpr const char* program_fault = "Program fault, the run stops:";
 inline constexpr const char* unknown_exception = "an exception of unknown type";
+inline constexpr const char* restore_without_saved_state = "the initial state is restored but was never saved";
 inline constexpr const char* copy_extents_differ = "cannot copy between arrays of different extents:";
 
 // Reading.

@@ -35,6 +35,25 @@ using Text17 = FixedText<17>;
 using Text80 = FixedText<80>;
 using Text240 = FixedText<240>;
 
+// Expands its arguments only for an array declared `keep`.
+#define ZELM_KEPT_keep(...) __VA_ARGS__
+#define ZELM_KEPT_no_keep(...)
+
+// The saved initial state: one copy, of the same type, of every array declared `keep`.
+// The copies are created when the state is saved, so a run of one pass holds none.
+struct SavedArrays {
+#define ZELM_ARRAY1(T, name, init, kept, e1) ZELM_KEPT_##kept(Array<T, 1> name;)
+#define ZELM_ARRAY2(T, name, init, kept, e1, e2) ZELM_KEPT_##kept(Array<T, 2> name;)
+#define ZELM_ARRAY3(T, name, init, kept, e1, e2, e3) ZELM_KEPT_##kept(Array<T, 3> name;)
+#define ZELM_ARRAY4(T, name, init, kept, e1, e2, e3, e4) ZELM_KEPT_##kept(Array<T, 4> name;)
+#include "state/decl/arrays.def"
+#undef ZELM_ARRAY1
+#undef ZELM_ARRAY2
+#undef ZELM_ARRAY3
+#undef ZELM_ARRAY4
+  bool taken = false;  // set once the initial state has been saved
+};
+
 struct State {
   State() = default;
   State(const State&) = delete;
@@ -74,7 +93,26 @@ struct State {
 #undef ZELM_ARRAY3
 #undef ZELM_ARRAY4
   }
+
+  SavedArrays saved;
+
+  // Calls f(array, its saved copy) for every array declared `keep`.
+  template <class F>
+  void for_each_kept_array(F&& f) {
+#define ZELM_ARRAY1(T, name, init, kept, e1) ZELM_KEPT_##kept(f(name, saved.name);)
+#define ZELM_ARRAY2(T, name, init, kept, e1, e2) ZELM_KEPT_##kept(f(name, saved.name);)
+#define ZELM_ARRAY3(T, name, init, kept, e1, e2, e3) ZELM_KEPT_##kept(f(name, saved.name);)
+#define ZELM_ARRAY4(T, name, init, kept, e1, e2, e3, e4) ZELM_KEPT_##kept(f(name, saved.name);)
+#include "state/decl/arrays.def"
+#undef ZELM_ARRAY1
+#undef ZELM_ARRAY2
+#undef ZELM_ARRAY3
+#undef ZELM_ARRAY4
+  }
 };
+
+#undef ZELM_KEPT_keep
+#undef ZELM_KEPT_no_keep
 
 // Creates every declared array from the dimensions, each filled with its initial value.
 void allocate_declared_arrays(State& s);

@@ -203,12 +203,14 @@ TEST_F(BasinArrays, SnapshotKeepsTheWeatherStatisticsReachBedAndReservoirStores)
       "wgn_tmp_mx_mean", "wgn_tmp_mn_mean", "wgn_tmp_mx_sd", "wgn_tmp_mn_sd", "wgn_precip_dist",
       "wgn_wet_probs",   "rch_pst_conc_bed", "res_volume_m3", "res_sed_conc",  "res_pst_conc_water",
       "res_pst_conc_bed", "res_minp_kg",    "res_orgp_kg",   "res_no3_kg",    "res_no2_kg",
-      "res_nh3_kg",      "res_orgn_kg"};
+      "res_nh3_kg",      "res_orgn_kg",
+      // The reservoir's pesticide masses come back with its concentrations.
+      "res_pst_water_mg", "res_pst_bed_mg"};
   for (const std::string& name : kept) EXPECT_TRUE(shape(name).kept) << name;
   // Look-alikes that the snapshot leaves alone.
   const std::vector<std::string> not_kept = {
       "wgn_fc_tmp_mx_mean", "wgn_fc_wet_probs", "wgn_fc_precip_dist", "wgn_solar_mean",
-      "rch_pst_conc_water", "res_sand_conc",    "res_pst_water_mg",   "res_chla_kg",
+      "rch_pst_conc_water", "res_sand_conc",    "res_pst_kd",         "res_chla_kg",
       "rch_storage_m3",     "sub_dry_hours"};
   for (const std::string& name : not_kept) EXPECT_FALSE(shape(name).kept) << name;
 }

@@ -71,7 +71,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
   const std::vector<Case> cases = {
       {"hru_sno", {3}, true},
       {"hru_wet_dry_state", {3}, false},
-      {"hru_sep_status", {3}, false},
+      {"hru_sep_status", {3}, true},  // every pass starts with the septic systems of the start-up
       {"pot_volume_mm", {3}, true},
       {"sol_no3", {7, 3}, true},
       {"sol_p_sorb_days", {7, 3}, false},
@@ -92,7 +92,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
       {"hru_surq_lag_store_step", {2, 3, 4}, false},
       {"pnd_n_settle_mday", {2, 3}, false},
       {"hru_wgn_residual", {3, 3}, false},
-      {"hru_withdrawal_pond", {12, 3}, false},
+      {"hru_withdrawal_pond", {12, 3}, true},  // the land use of the start-up, for every pass
       {"hru_waterway_rating", {13, 3}, false},
       {"hru_ring_pet_mm", {30, 3}, false},
       {"acc_hru_month", {73, 3}, false},
