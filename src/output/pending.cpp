@@ -20,5 +20,8 @@ void write_daily_outputs(State&) {}
 void write_daily_soil_nutrients(State&) {}
 void close_month_summaries(State&) {}
 void close_year_summaries(State&) {}
+void write_hru_daily_output(State&) {}
+void write_hru_waterbody_daily_output(State&) {}
+void write_subbasin_daily_output(State&) {}
 
 }  // namespace zelm
