@@ -77,7 +77,7 @@ void intercept_rainfall(State& s) {
       storage += r;
       s.hru_day_step_rain(k) = 0.0f;
     } else {
-      storage = std::max(storage, cap);
+      storage = cap;
       s.hru_day_step_rain(k) = passed;
     }
   }

@@ -72,6 +72,30 @@ TEST(LumpedSnow, AFirstBandWithoutElevationRunsLumpedEvenWithFractions) {
   EXPECT_EQ(s->hru_band_sno(1, 1), 0.0f);
 }
 
+TEST(SubDailySnow, LumpedSnowfallEmptiesEveryStepAndBandSnowfallLowersEachByItsShare) {
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "bands" : "lumped");
+    auto s = snow_store();
+    s->dim.steps_per_day = 4;
+    s->hru_precip(1) = 8.0f;
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 2.0f;
+    s->hru_tmp_av(1) = -5.0f;
+    if (banded) {
+      s->sub_band_elev_m(1, 1) = 600.0f;
+      s->sub_band_frac(1, 1) = 0.5f;
+      s->sub_band_frac(2, 1) = 0.5f;
+      s->sub_band_frac(3, 1) = -1.0f;
+      s->hru_band_precip(1, 1) = s->hru_band_precip(2, 1) = 8.0f;
+      s->hru_band_tmp_av(1, 1) = 5.0f;  // rain below, snow above
+      s->hru_band_tmp_av(2, 1) = -5.0f;
+    }
+    reset_hru_daily_state(*s);
+    simulate_snow(*s);
+    // Lumped: all 8 mm are snow; bands: 4 mm of snow, 1 mm off each step.
+    for (int k = 1; k <= 4; ++k) EXPECT_FLOAT_EQ(s->hru_day_step_rain(k + 1), banded ? 1.0f : 0.0f) << k;
+  }
+}
+
 class BandSnow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,6 +180,17 @@ TEST(SnowBandFile, OneLinePerHruAndDayInItsColumns) {
   EXPECT_EQ(line.substr(0, 20), "  45 2002 000030002 ");
   EXPECT_EQ(line.substr(20, 8), "  12.500");
   EXPECT_EQ(line.substr(92, 8), "   0.125");
+}
+
+TEST(SnowBandFile, TheDriverWritesALineForEveryHruButAWaterSurface) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 3});
+  s->run_print_snw = 1;
+  auto& out = s->files.open_memory_output(FileRole::output_snw, 0, "output.snw");
+  s->plt_code(1) = "WATR";
+  s->hru_plant_id(2) = 1;
+  execute_subbasin_command(*s);
+  const std::string text = out.text();
+  EXPECT_EQ(text.size(), 2u * 101u);
 }
 
 }  // namespace

@@ -162,6 +162,23 @@ TEST(SubbasinSteps, BaseFlowIsSpreadEvenlyOrAfterTheSubbasinsStepRain) {
   }
 }
 
+TEST(SubbasinSteps, BaseFlowFollowsTheRainOfTheWholeSubbasinNotOfItsLastHru) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2, .steps = 2});
+  s->BFLO_DIST = 1.0f;
+  s->hru_gw_q(1) = s->hru_gw_q(2) = 2.0f;
+  s->hru_wyld(1) = s->hru_wyld(2) = 2.0f;
+  s->hru_step_precip(1, 1) = 6.0f;  // only the first HRU had rain, in step 1
+  for (s->sub_hru_index = 1, s->current_hru = 1; s->sub_hru_index <= 2; ++s->sub_hru_index, ++s->current_hru) {
+    reset_hru_daily_state(*s);
+    sum_hru_into_subbasin(*s);
+  }
+  const float a10 = s->wshd_area_ha * s->sub_wshd_frac(1) * 10.0f;
+  EXPECT_NEAR(s->hyd_step(2, 1, 1) / a10, 2.0f, 1e-5f);
+  EXPECT_NEAR(s->hyd_step(2, 1, 2) / a10, 0.0f, 1e-5f);
+  // The steps hold the day's water, to 1e-5 of it.
+  EXPECT_NEAR(s->hyd_step(2, 1, 1) + s->hyd_step(2, 1, 2), s->hyd_day(2, 1), 1e-5f * s->hyd_day(2, 1));
+}
+
 TEST(SubbasinSteps, AStepKeepsTheDaysBacteriaConcentrationAndShareOfTheLoads) {
   auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 2});
   s->sub_hru_index = 1;

@@ -30,7 +30,8 @@ TEST(Interception, RainIsCanopyGrowthPlusThroughfall) {
     float rain, storage_before, growth;
   };
   for (const Case c : {Case{"less than the room: all held", 1.5f, 0.0f, 1.5f},
-                       Case{"more than the room", 5.0f, 0.5f, 1.5f}, Case{"a full canopy", 3.0f, 2.0f, 0.0f}}) {
+                       Case{"more than the room", 5.0f, 0.5f, 1.5f}, Case{"a full canopy", 3.0f, 2.0f, 0.0f},
+                       Case{"leaves lost since yesterday: the canopy sheds", 1.0f, 3.0f, -1.0f}}) {
     SCOPED_TRACE(c.what);
     auto s = canopy_store(0);
     s->hru_canopy_storage_mm(1) = c.storage_before;
@@ -62,6 +63,20 @@ TEST(Interception, StepsFillTheCanopyOnceAndTheDayLosesOnlyWhatItHeld) {
   // Balance of the steps and of the day, to 1e-6 mm.
   EXPECT_NEAR(6.0f, growth + step_rain(*s), 1e-6f);
   EXPECT_NEAR(6.0f, growth + s->hru_day_precip_net, 1e-6f);
+}
+
+TEST(Interception, ACanopyAboveTodaysRoomShedsItsExcessIntoTheFirstWetStep) {
+  auto s = canopy_store(2);
+  s->bsn_rain_runoff_route_option = 2;
+  s->hru_canopy_storage_mm(1) = 3.0f;  // today's room is 2 mm
+  s->hru_precip(1) = 1.0f;
+  s->hru_step_precip(1, 1) = 1.0f;
+  reset_hru_daily_state(*s);
+  intercept_rainfall(*s);
+  EXPECT_FLOAT_EQ(s->hru_canopy_storage_mm(1), 2.0f);
+  // Balance: rain + storage before = storage after + water reaching the ground, to 1e-6 mm.
+  EXPECT_NEAR(1.0f + 3.0f, s->hru_canopy_storage_mm(1) + step_rain(*s), 1e-6f);
+  EXPECT_NEAR(1.0f + 3.0f, s->hru_canopy_storage_mm(1) + s->hru_day_precip_net, 1e-6f);
 }
 
 TEST(Interception, NoLandCoverOrATinyLeafAreaHoldsNothing) {
