@@ -79,7 +79,9 @@ TEST(GreenAmptRunoff, OnlyADayOfMoreThan12MmWetsTheNextDay) {
     reset_hru_daily_state(*s);
     compute_green_ampt_runoff(*s);
     EXPECT_EQ(s->hru_ga_wet_flag(1), total > 12.0f ? 1 : 0);
-    if (total > 12.0f) EXPECT_GT(s->hru_ga_rate_carry(1), 0.0f);
+    if (total > 12.0f) {
+      EXPECT_GT(s->hru_ga_rate_carry(1), 0.0f);
+    }
   }
 }
 
@@ -139,7 +141,9 @@ TEST(RunoffLag, TheStoreBalancesAndAFractionOfOneReleasesEverything) {
     // Balance: store before + generated = released + store after, to 1e-6 mm.
     EXPECT_NEAR(c.store + c.generated, s->hru_day_surq_cnt + s->hru_surq_lag_store(1, 1), 1e-6f);
     EXPECT_NEAR(s->hru_day_surq_cnt, c.frac * (c.store + c.generated), 1e-6f);
-    if (c.frac == 1.0f) EXPECT_EQ(s->hru_surq_lag_store(1, 1), 0.0f);
+    if (c.frac == 1.0f) {
+      EXPECT_EQ(s->hru_surq_lag_store(1, 1), 0.0f);
+    }
   }
 }
 
