@@ -41,7 +41,7 @@ class SubbasinSums : public ::testing::Test {
   std::unique_ptr<State> s;
 };
 
-TEST_F(SubbasinSums, TheSlotsWaterIsTheAreaWeightedSumOfTheHruYields) {
+TEST_F(SubbasinSums, SlotWaterIsTheAreaWeightedSumOfTheHruYields) {
   struct Case {
     const char* what;
     float plant_frac;
@@ -89,7 +89,7 @@ TEST_F(SubbasinSums, WarmUpYearsWriteTheSlotButNoMonthlySums) {
   EXPECT_NEAR(s->acc_hru_month(10, 1), s->hru_wyld(1), 1e-6f);
 }
 
-TEST(SubbasinSlot, BacteriaAreCountsPerCubicMetreOfTheSlotsWater) {
+TEST(SubbasinSlot, BacteriaAreCountsPerCubicMetreOfSlotWater) {
   struct Case {
     const char* what;
     float gw_mm, bacteria_m3, temperature;
