@@ -38,5 +38,8 @@ void write_reservoir_annual_records(State&) {}
 void write_optional_daily_files(State&) {}
 void write_reach_daily_records(State&) {}
 void write_pesticide_daily_lines(State&) {}
+void write_hru_daily_output(State&) {}
+void write_hru_waterbody_daily_output(State&) {}
+void write_subbasin_daily_output(State&) {}
 
 }  // namespace zelm

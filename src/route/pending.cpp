@@ -6,7 +6,6 @@
 
 namespace zelm {
 
-void execute_subbasin_command(State&) {}
 void route_reach_pond_with_weir_outlet(State&) {}
 void route_reach_pond_with_pipe_outlet(State&) {}
 void sum_hru_group_into_hydrograph(State&) {}

@@ -1,0 +1,197 @@
+// Snowfall and snowmelt by elevation band and lumped, and the snow-band file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "io/file_table.hpp"
+#include "io/text_output.hpp"
+#include "land/subbasin_command.hpp"
+#include "land/surface_water.hpp"
+#include "land_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+std::unique_ptr<State> snow_store() {
+  auto s = testing::land_store();
+  s->bsn_snow_cover_full_mm = 0.0f;  // full cover: melt not reduced
+  for (int b = 1; b <= 10; ++b) {
+    s->sub_band_snowfall_tmp(b, 1) = 1.0f;
+    s->sub_band_melt_tmp(b, 1) = 0.5f;
+    s->sub_band_melt_max(b, 1) = 4.5f;
+    s->sub_band_melt_min(b, 1) = 1.5f;
+    s->sub_band_pack_lag(b, 1) = 1.0f;
+  }
+  return s;
+}
+
+TEST(SnowMeltFactor, Day81IsTheMeanAndMidsummerTheJuneFactor) {
+  EXPECT_FLOAT_EQ(snow_melt_factor(4.5f, 1.5f, 81), 3.0f);
+  EXPECT_NEAR(snow_melt_factor(4.5f, 1.5f, 172), 4.5f, 0.001f);
+  EXPECT_NEAR(snow_melt_factor(4.5f, 1.5f, 355), 1.5f, 0.01f);
+}
+
+TEST(LumpedSnow, ThePackBalancesOverAWinterAndSpring) {
+  auto s = snow_store();
+  // Cold snowy days, then a thaw; pack before + snowfall = pack after + melt, to 1e-4 mm.
+  const struct {
+    float tav, tmx, precip;
+  } days[] = {{-5, -1, 10}, {-3, 2, 6}, {2, 8, 0}, {4, 10, 3}, {6, 12, 0}, {8, 14, 0}};
+  float fallen = 0.0f, melted = 0.0f;
+  for (const auto& d : days) {
+    s->hru_tmp_av(1) = d.tav;
+    s->hru_tmp_mx(1) = d.tmx;
+    s->hru_precip(1) = d.precip;
+    reset_hru_daily_state(*s);
+    const float before = s->hru_sno(1);
+    simulate_snow(*s);
+    fallen += s->hru_day_snofall;
+    melted += s->hru_day_snomelt;
+    EXPECT_NEAR(before + s->hru_day_snofall, s->hru_sno(1) + s->hru_day_snomelt, 1e-4f);
+    // The water reaching the soil is the rain plus the melt.
+    EXPECT_NEAR(s->hru_day_precip_net, d.precip - s->hru_day_snofall + s->hru_day_snomelt, 1e-4f);
+    ++s->day_of_year;
+  }
+  EXPECT_FLOAT_EQ(fallen, 16.0f);
+  EXPECT_GT(melted, 0.0f);
+}
+
+TEST(LumpedSnow, AFirstBandWithoutElevationRunsLumpedEvenWithFractions) {
+  auto s = snow_store();
+  s->sub_band_frac(1, 1) = 0.5f;
+  s->sub_band_frac(2, 1) = 0.5f;
+  s->hru_band_precip(1, 1) = s->hru_band_precip(2, 1) = 99.0f;  // what band mode would see
+  s->hru_tmp_av(1) = -4.0f;
+  s->hru_precip(1) = 5.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_EQ(s->hru_day_snofall, 5.0f);
+  EXPECT_EQ(s->hru_sno(1), 5.0f);
+  EXPECT_EQ(s->hru_band_sno(1, 1), 0.0f);
+}
+
+TEST(SubDailySnow, LumpedSnowfallEmptiesEveryStepAndBandSnowfallLowersEachByItsShare) {
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "bands" : "lumped");
+    auto s = snow_store();
+    s->dim.steps_per_day = 4;
+    s->hru_precip(1) = 8.0f;
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 2.0f;
+    s->hru_tmp_av(1) = -5.0f;
+    if (banded) {
+      s->sub_band_elev_m(1, 1) = 600.0f;
+      s->sub_band_frac(1, 1) = 0.5f;
+      s->sub_band_frac(2, 1) = 0.5f;
+      s->sub_band_frac(3, 1) = -1.0f;
+      s->hru_band_precip(1, 1) = s->hru_band_precip(2, 1) = 8.0f;
+      s->hru_band_tmp_av(1, 1) = 5.0f;  // rain below, snow above
+      s->hru_band_tmp_av(2, 1) = -5.0f;
+    }
+    reset_hru_daily_state(*s);
+    simulate_snow(*s);
+    // Lumped: all 8 mm are snow; bands: 4 mm of snow, 1 mm off each step.
+    for (int k = 1; k <= 4; ++k) EXPECT_FLOAT_EQ(s->hru_day_step_rain(k + 1), banded ? 1.0f : 0.0f) << k;
+  }
+}
+
+class BandSnow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = snow_store();
+    const float elev[3] = {500, 900, 1300};
+    const float frac[3] = {0.5f, 0.0f, 0.5f};
+    for (int b = 1; b <= 3; ++b) {
+      s->sub_band_elev_m(b, 1) = elev[b - 1];
+      s->sub_band_frac(b, 1) = frac[b - 1];
+    }
+    s->sub_band_frac(4, 1) = -1.0f;  // ends the list
+    s->sub_band_frac(5, 1) = 0.5f;
+    s->hru_precip(1) = 8.0f;
+  }
+  void band_weather(int b, float tav, float tmx, float precip) {
+    s->hru_band_tmp_av(b, 1) = tav;
+    s->hru_band_tmp_mx(b, 1) = tmx;
+    s->hru_band_precip(b, 1) = precip;
+  }
+  std::unique_ptr<State> s;
+};
+
+TEST_F(BandSnow, EachBandSnowsOrMeltsAndThePackBalances) {
+  s->hru_band_sno(3, 1) = 20.0f;
+  s->hru_band_sno(5, 1) = 7.0f;  // behind the end of the list: untouched
+  band_weather(1, -2.0f, 1.0f, 8.0f);   // snow
+  band_weather(2, -3.0f, 0.0f, 8.0f);   // snow, but fraction 0
+  band_weather(3, 5.0f, 10.0f, 8.0f);   // rain and melt
+  reset_hru_daily_state(*s);
+  const float pack_before = 0.5f * 0.0f + 0.5f * 20.0f;
+  simulate_snow(*s);
+  EXPECT_FLOAT_EQ(s->hru_band_sno(1, 1), 8.0f);
+  EXPECT_FLOAT_EQ(s->hru_band_sno(2, 1), 8.0f);  // kept, but not counted
+  EXPECT_EQ(s->hru_band_sno(5, 1), 7.0f);
+  EXPECT_FLOAT_EQ(s->hru_day_snofall, 4.0f);
+  EXPECT_GT(s->hru_day_snomelt, 0.0f);
+  // Balance of the counted bands, to 1e-4 mm.
+  EXPECT_NEAR(pack_before + s->hru_day_snofall, s->hru_sno(1) + s->hru_day_snomelt, 1e-4f);
+  EXPECT_NEAR(s->hru_day_precip_net, 8.0f - 4.0f + s->hru_day_snomelt, 1e-4f);
+}
+
+TEST_F(BandSnow, TheBandsKeepTheDaysInterception) {
+  for (int b = 1; b <= 3; ++b) band_weather(b, 10.0f, 15.0f, 8.0f);  // rain everywhere
+  reset_hru_daily_state(*s);
+  s->hru_day_precip_net = 6.5f;  // the canopy held 1.5 mm
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_precip_net, 6.5f, 1e-5f);
+}
+
+TEST_F(BandSnow, BandModeAndLumpedModeDifferOnAMixedDay) {
+  // The low band rains, the high band snows; lumped, the HRU's mean temperature snows all.
+  band_weather(1, 3.0f, 6.0f, 8.0f);
+  band_weather(3, -3.0f, 0.0f, 8.0f);
+  s->hru_tmp_av(1) = 0.0f;
+  s->hru_tmp_mx(1) = 0.4f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  const float band_net = s->hru_day_precip_net;
+  EXPECT_NEAR(s->hru_day_snofall, 4.0f, 1e-6f);
+  EXPECT_NEAR(band_net, 4.0f, 1e-5f);
+
+  s->sub_band_elev_m(1, 1) = 0.0f;
+  s->hru_sno(1) = 0.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_EQ(s->hru_day_snofall, 8.0f);
+  EXPECT_EQ(s->hru_day_precip_net, 0.0f);
+}
+
+TEST(SnowBandFile, OneLinePerHruAndDayInItsColumns) {
+  auto s = snow_store();
+  auto& out = s->files.open_memory_output(FileRole::output_snw, 0, "output.snw");
+  s->day_of_year = 45;
+  s->calendar_year = 2002;
+  s->hru_id_sub_text(1) = "00003";
+  s->hru_id_seq_text(1) = "0002";
+  s->hru_band_sno(1, 1) = 12.5f;
+  s->hru_band_sno(10, 1) = 0.125f;
+  write_snow_band_line(*s);
+  const std::string line = out.text();
+  ASSERT_EQ(line.size(), 101u);
+  EXPECT_EQ(line.substr(0, 20), "  45 2002 000030002 ");
+  EXPECT_EQ(line.substr(20, 8), "  12.500");
+  EXPECT_EQ(line.substr(92, 8), "   0.125");
+}
+
+TEST(SnowBandFile, TheDriverWritesALineForEveryHruButAWaterSurface) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 3});
+  s->run_print_snw = 1;
+  auto& out = s->files.open_memory_output(FileRole::output_snw, 0, "output.snw");
+  s->plt_code(1) = "WATR";
+  s->hru_plant_id(2) = 1;
+  execute_subbasin_command(*s);
+  const std::string text = out.text();
+  EXPECT_EQ(text.size(), 2u * 101u);
+}
+
+}  // namespace
+}  // namespace zelm

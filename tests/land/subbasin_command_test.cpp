@@ -1,0 +1,221 @@
+// The subbasin command: the HRU day chain, its water-surface shortcut, the retention update,
+// the water yield and the landscape-routing rows.
+#include <gtest/gtest.h>
+
+#include "land_fixture.hpp"
+#include "land/subbasin_command.hpp"
+#include "route/routing.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+class SubbasinCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+    s->plt_code(1) = "WATR";
+    s->plt_code(2) = "CORN";
+    s->plt_max_lai(2) = 3.0f;
+    s->plt_rue(2) = 30.0f;
+    s->sub_heat_units_annual(1) = 2000.0f;
+    for (int j = 1; j <= 2; ++j) {
+      s->hru_tmp_av(j) = 12.0f;
+      s->hru_tmp_mx(j) = 18.0f;
+      s->hru_precip(j) = 6.0f;
+      s->hru_canopy_max_mm(j) = 2.0f;
+      s->hru_lai(j) = 3.0f;
+    }
+  }
+  std::unique_ptr<State> s;
+};
+
+TEST_F(SubbasinCommand, AWaterSurfaceRunsOnlyTheShortChain) {
+  s->hru_plant_id(1) = 1;  // WATR
+  s->hru_plant_id(2) = 2;  // a crop
+  s->hru_surq_cnt(1) = 7.0f;  // the runoff count the full chain would overwrite
+  execute_subbasin_command(*s);
+  // The water surface: no heat units, no interception, its runoff count left as it stood.
+  EXPECT_EQ(s->phubase(1), 0.0f);
+  EXPECT_EQ(s->hru_canopy_storage_mm(1), 0.0f);
+  EXPECT_EQ(s->hru_surq_cnt(1), 7.0f);
+  EXPECT_EQ(s->hru_crop_slot(1), 1);
+  EXPECT_EQ(s->hru_crop_slot_plant(1, 1), 1);
+  // The crop: heat units and a filled canopy.
+  EXPECT_FLOAT_EQ(s->phubase(2), 12.0f / 2000.0f);
+  EXPECT_FLOAT_EQ(s->hru_canopy_storage_mm(2), 2.0f);
+  // Both were summed into the subbasin, and the loop left the HRU counter behind the last.
+  EXPECT_FLOAT_EQ(s->sub_precip(1), 6.0f);
+  EXPECT_EQ(s->current_hru, 3);
+}
+
+TEST_F(SubbasinCommand, AnHruWithoutLandCoverRunsTheFullChain) {
+  s->hru_plant_id(1) = 0;
+  execute_subbasin_command(*s);
+  EXPECT_FLOAT_EQ(s->phubase(1), 12.0f / 2000.0f);
+  EXPECT_EQ(s->hru_canopy_storage_mm(1), 0.0f);  // nothing to intercept on
+}
+
+TEST(PesticideWashOff, StartsAtATenthOfAnInch) {
+  EXPECT_TRUE(rain_washes_foliage(2.54f));
+  EXPECT_TRUE(rain_washes_foliage(10.0f));
+  EXPECT_FALSE(rain_washes_foliage(2.53f));
+  EXPECT_FALSE(rain_washes_foliage(0.0f));
+}
+
+TEST_F(SubbasinCommand, PlantEtRetentionIsCappedOnlyByMethodTwo) {
+  struct Case {
+    int method;
+    float cap, expected;
+  };
+  // S = 100, Smax = 200, c = 0: S' = 100 + PET(0: no ET processes yet) - P 0 + flows 150 = 250.
+  for (const Case c : {Case{1, 1.0f, 250.0f}, Case{2, 1.0f, 200.0f}, Case{2, 2.0f, 250.0f}, Case{0, 1.0f, 100.0f}}) {
+    SCOPED_TRACE(c.method);
+    s->bsn_cn_method = c.method;
+    s->bsn_cn_retention_cap = c.cap;
+    for (int j = 1; j <= 2; ++j) {
+      s->hru_precip(j) = 0.0f;
+      s->hru_et_retention_mm(j) = 100.0f;
+      s->hru_cn_smax_mm(j) = 200.0f;
+      s->hru_latq(j) = 100.0f;
+      s->hru_perc(j) = 50.0f;
+    }
+    s->current_hru = 1;
+    execute_subbasin_command(*s);
+    EXPECT_NEAR(s->hru_et_retention_mm(1), c.expected, 1e-3f);
+  }
+}
+
+TEST_F(SubbasinCommand, TheTillageCountOfTheMultiPoolModelEndsAfterThirtyDays) {
+  s->bsn_carbon_model = 2;
+  s->hru_tillage_flag(1) = 1;
+  s->hru_tillage_days(1) = 29;
+  execute_subbasin_command(*s);
+  EXPECT_EQ(s->hru_tillage_flag(1), 1);
+  EXPECT_EQ(s->hru_tillage_days(1), 30);
+  execute_subbasin_command(*s);
+  EXPECT_EQ(s->hru_tillage_flag(1), 0);
+  EXPECT_EQ(s->hru_tillage_days(1), 0);
+}
+
+TEST_F(SubbasinCommand, WaterYieldAndItsSurfaceShare) {
+  s->hru_precip(1) = s->hru_precip(2) = 0.0f;
+  s->hru_latq(1) = 2.0f;
+  s->hru_gw_q(1) = 3.0f;
+  s->hru_gw_q_deep(1) = 1.0f;
+  s->hru_latq(2) = -4.0f;  // a negative sum becomes no yield
+  execute_subbasin_command(*s);
+  // The lag store releases its floor of 1e-6 mm as surface runoff.
+  EXPECT_NEAR(s->hru_wyld(1), 6.0f, 1e-5f);
+  EXPECT_EQ(s->hru_wyld(2), 0.0f);
+  EXPECT_EQ(s->hru_day_surq_frac, 0.0f);  // left by HRU 2, whose yield is 0
+}
+
+TEST(LandscapeRouting, UsesTheFourRowsBehindTheCommandsAndWritesTheCommandsOwnSlot) {
+  auto s = testing::land_store({.subbasins = 2, .hrus_per_subbasin = 2, .hydrographs = 14, .groups = 2});
+  s->cmd_count = 3;
+  s->sub_landscape_routing(2) = 1;
+  const int s0 = 3 + 4 * 2 - 4;  // 7: rows and slots 7 to 10
+  // The upland group's sum as the group commands would leave it in slot s0 + 1 (the lowland
+  // slot s0 + 2 empty, so the add of row s0 + 3 carries it whole), and another command's slot 2.
+  for (int p = 1; p <= 33; ++p) {
+    s->hyd_day(p, s0 + 1) = static_cast<float>(p);
+    s->hyd_day(p, s0 + 2) = 0.0f;
+    s->hyd_day(p, 2) = -1.0f;
+  }
+  s->sub_hru_count(1) = 0;
+  testing::select_subbasin(*s, 2, 5);
+  for (int j = 3; j <= 4; ++j) {
+    s->hru_slope_len_m(j) = j == 3 ? 40.0f : 60.0f;
+    s->hru_slope(j) = j == 3 ? 0.02f : 0.04f;
+    s->hru_usle_k(j) = 0.3f;
+    s->grp_hru_frac(2, j) = 0.5f;
+  }
+  s->grp_area_km2(2, 1) = 1.0f;
+  execute_subbasin_command(*s);
+
+  struct Row {
+    int row, inum1, inum2, inum3, ic;
+  };
+  for (const Row r : {Row{s0, 1, 2, 0, s0}, Row{s0 + 1, 2, 2, 0, s0 + 1}, Row{s0 + 2, 2, s0, 2, s0 + 2},
+                      Row{s0 + 3, s0 + 2, s0 + 1, 0, s0 + 3}}) {
+    SCOPED_TRACE(r.row);
+    EXPECT_EQ(s->inum1(r.row), r.inum1);
+    EXPECT_EQ(s->inum2(r.row), r.inum2);
+    EXPECT_EQ(s->inum3(r.row), r.inum3);
+    EXPECT_EQ(s->ic(r.row), r.ic);
+  }
+  EXPECT_EQ(s->current_subbasin, 2);
+  EXPECT_FLOAT_EQ(s->grp_area_km2(2, 2), 2.0f);
+  EXPECT_FLOAT_EQ(s->grp_slope_length_m(2, 2), 50.0f);
+  EXPECT_FLOAT_EQ(s->grp_slope(2, 2), 0.03f);
+  EXPECT_FLOAT_EQ(s->grp_usle_k(2, 2), 0.3f);
+  EXPECT_FLOAT_EQ(s->grp_width(2, 2), 1.0f / 50.0f);
+  EXPECT_EQ(s->grp_capacity_coef(2, 2), 50.0f);
+  // The result lands in the command's own slot 5; slot 2 belongs to another command.
+  for (int p = 1; p <= 33; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 5), static_cast<float>(p)) << p;
+    EXPECT_EQ(s->hyd_day(p, 2), -1.0f) << p;
+  }
+}
+
+TEST(DailyReset, SeedsTheDayFromThePrecipitationAndClearsOnlyTheHrusOwnStepSediment) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2, .steps = 4});
+  s->current_hru = 1;
+  s->hru_precip(1) = 8.0f;
+  for (int k = 1; k <= 4; ++k) {
+    s->hru_step_precip(1, k) = static_cast<float>(k);
+    s->hru_step_sed_t(1, k) = 1.0f;
+    s->hru_step_sed_t(2, k) = 2.0f;
+  }
+  s->hru_surq_lag_store_step(2, 1, 4) = 0.5f;  // sediment the step lag carries into today
+  s->hru_day_step_rain(6) = 9.0f;              // a slot past the day's steps
+  s->hru_day_surq_cnt = 3.0f;
+  s->hru_day_latq_to_pnd = 1.0f;
+  s->pnd_day_sed_in_t = 1.0f;
+  s->hru_day_step_surq(2) = 1.0f;
+  reset_hru_daily_state(*s);
+  EXPECT_EQ(s->hru_day_precip_net, 8.0f);
+  EXPECT_EQ(s->hru_day_step_rain(1), 0.0f);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(s->hru_day_step_rain(k + 1), static_cast<float>(k));
+  EXPECT_EQ(s->hru_day_step_rain(6), 0.0f);
+  EXPECT_EQ(s->hru_day_surq_cnt, 0.0f);
+  EXPECT_EQ(s->hru_day_latq_to_pnd, 0.0f);
+  EXPECT_EQ(s->pnd_day_sed_in_t, 0.0f);
+  EXPECT_EQ(s->hru_day_step_surq(2), 0.0f);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(s->hru_step_sed_t(1, k), 0.0f);
+    EXPECT_EQ(s->hru_step_sed_t(2, k), 2.0f);
+  }
+  EXPECT_EQ(s->hru_surq_lag_store_step(2, 1, 4), 0.5f);
+}
+
+TEST(DailyReset, ADailyRunHasOnlyTheLeadingSlotAndItIsZero) {
+  auto s = testing::land_store();
+  s->hru_precip(1) = 0.0f;
+  s->hru_day_step_rain(1) = 4.0f;
+  reset_hru_daily_state(*s);
+  EXPECT_EQ(s->hru_day_precip_net, 0.0f);
+  EXPECT_EQ(s->hru_day_step_rain(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(CommandLoop, RunsTheSubbasinRowsInOrderAndStopsAtTheFirstEmptyRow) {
+  auto s = testing::land_store({.subbasins = 3, .hrus_per_subbasin = 1});
+  for (int j = 1; j <= 3; ++j) s->hru_latq(j) = static_cast<float>(j);
+  s->icode(2) = 0;  // subbasin 3's row lies behind the end of the list
+  s->cmd_count = 4;
+  execute_routing_commands(*s);
+  EXPECT_GT(s->hyd_day(2, 1), 0.0f);
+  EXPECT_EQ(s->hyd_day(2, 2), 0.0f);
+  EXPECT_EQ(s->hyd_day(2, 3), 0.0f);
+  EXPECT_EQ(s->cmd_index, 2);  // the closing row
+}
+
+}  // namespace
+}  // namespace zelm

@@ -1,0 +1,234 @@
+// Surface runoff by curve number and Green & Ampt, its lag, the half-hour rain fraction and
+// the peak runoff rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "land/subbasin_command.hpp"
+#include "land/surface_water.hpp"
+#include "land_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+float retention(float cn) { return 25400.0f / cn - 254.0f; }
+
+TEST(CurveNumberRunoff, MatchesThePublishedRunoffDepth) {
+  // TR-55 (Urban Hydrology for Small Watersheds, 1986), Table 2-1: 5.0 in of rain on CN 80
+  // give 2.89 in of runoff.
+  auto s = testing::land_store();
+  s->hru_daily_cn(1) = 80.0f;
+  s->hru_day_precip_net = 5.0f * 25.4f;
+  compute_curve_number_runoff(*s);
+  EXPECT_NEAR(s->hru_surq_gen(1) / 25.4f, 2.89f, 0.005f);
+}
+
+TEST(CurveNumberRunoff, StartsAboveTheInitialAbstraction) {
+  auto s = testing::land_store();
+  s->hru_daily_cn(1) = 70.0f;
+  const float ia = 0.2f * retention(70.0f);
+  for (const float p : {ia * 0.5f, ia}) {
+    s->hru_day_precip_net = p;
+    compute_curve_number_runoff(*s);
+    EXPECT_EQ(s->hru_surq_gen(1), 0.0f) << p;
+  }
+  s->hru_day_precip_net = ia * 1.01f;
+  compute_curve_number_runoff(*s);
+  EXPECT_GT(s->hru_surq_gen(1), 0.0f);
+}
+
+TEST(CurveNumberRunoff, AnUrbanHrusConnectedImperviousAreaRunsOffAboveAbout1Point04Mm) {
+  struct Case {
+    float p;
+    bool runs_off;
+  };
+  // 0.2 x S(98) = 1.037 mm; the pervious part (CN 40) holds all of these.
+  for (const Case c : {Case{1.0f, false}, Case{1.03f, false}, Case{1.05f, true}, Case{5.0f, true}}) {
+    SCOPED_TRACE(c.p);
+    auto s = testing::land_store();
+    s->hru_urban_method(1) = 1;
+    s->hru_urban_type(1) = 1;
+    s->urb_connected_impervious_frac(1) = 0.4f;
+    s->hru_daily_cn(1) = 40.0f;
+    s->hru_day_precip_net = c.p;
+    compute_curve_number_runoff(*s);
+    const float si = retention(98.0f);
+    const float qi = c.p > 0.2f * si ? (c.p - 0.2f * si) * (c.p - 0.2f * si) / (c.p + 0.8f * si) : 0.0f;
+    EXPECT_EQ(s->hru_surq_gen(1) > 0.0f, c.runs_off);
+    EXPECT_NEAR(s->hru_surq_gen(1), 0.4f * qi, 1e-6f);
+  }
+}
+
+std::unique_ptr<State> green_ampt_store(int steps) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = steps});
+  s->bsn_rain_runoff_route_option = 2;
+  s->sol_ksat(1, 1) = 10.0f;
+  s->sol_porosity(1, 1) = 0.45f;
+  s->hru_ga_suction_mm(1) = 100.0f;
+  s->hru_daily_cn(1) = 75.0f;
+  return s;
+}
+
+TEST(GreenAmptRunoff, OnlyADayOfMoreThan12MmWetsTheNextDay) {
+  for (const float total : {12.0f, 12.5f}) {
+    SCOPED_TRACE(total);
+    auto s = green_ampt_store(4);
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = total / 4.0f;
+    s->hru_precip(1) = total;
+    reset_hru_daily_state(*s);
+    compute_green_ampt_runoff(*s);
+    EXPECT_EQ(s->hru_ga_wet_flag(1), total > 12.0f ? 1 : 0);
+    if (total > 12.0f) {
+      EXPECT_GT(s->hru_ga_rate_carry(1), 0.0f);
+    }
+  }
+}
+
+TEST(GreenAmptRunoff, AnAlmostTightSoilShedsAlmostAllPondedRain) {
+  auto s = green_ampt_store(2);
+  s->sol_ksat(1, 1) = 1e-4f;
+  s->hru_daily_cn(1) = 95.0f;  // Ke = 0.001 mm/h
+  s->hru_ga_wet_flag(1) = 1;   // yesterday was wet: the rate starts from the carry
+  s->hru_ga_rate_carry(1) = 0.001f;
+  for (int k = 1; k <= 2; ++k) s->hru_step_precip(1, k) = 10.0f;
+  s->hru_precip(1) = 20.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  // Water balance of the day: runoff + infiltration = rain; infiltration is a few tenths at most.
+  EXPECT_GT(s->hru_surq_gen(1), 19.5f);
+  EXPECT_LE(s->hru_surq_gen(1), 20.0f);
+  EXPECT_NEAR(s->hru_surq_gen(1), s->hru_day_step_surq(1) + s->hru_day_step_surq(2), 1e-5f);
+}
+
+TEST(GreenAmptRunoff, AFirstStepBelowTheStartingRateInfiltratesWhole) {
+  auto s = green_ampt_store(2);
+  s->hru_step_precip(1, 1) = 50.0f;  // 4.2 mm/h over 12 h: far below 2000 mm/h
+  s->hru_precip(1) = 50.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
+}
+
+TEST(GreenAmptRunoff, ADayWithoutStepRainFallsBackToTheDailyMethodSpreadOverTheSteps) {
+  auto s = green_ampt_store(4);
+  s->hru_precip(1) = 60.0f;  // a generated day: no step amounts
+  reset_hru_daily_state(*s);
+  generate_surface_runoff(*s);
+  auto daily = testing::land_store();
+  daily->hru_daily_cn(1) = 75.0f;
+  daily->hru_day_precip_net = 60.0f;
+  compute_curve_number_runoff(*daily);
+  ASSERT_GT(daily->hru_surq_gen(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_surq_gen(1), daily->hru_surq_gen(1));
+  for (int k = 1; k <= 4; ++k) EXPECT_FLOAT_EQ(s->hru_day_step_surq(k), daily->hru_surq_gen(1) / 4.0f);
+}
+
+TEST(RunoffLag, TheStoreBalancesAndAFractionOfOneReleasesEverything) {
+  struct Case {
+    const char* what;
+    float frac, store, generated;
+  };
+  for (const Case c : {Case{"all released", 1.0f, 3.0f, 5.0f}, Case{"a third", 1.0f / 3.0f, 3.0f, 5.0f},
+                       Case{"no runoff today", 0.5f, 3.0f, 0.0f}}) {
+    SCOPED_TRACE(c.what);
+    auto s = testing::land_store();
+    s->hru_surlag_frac(1) = c.frac;
+    s->hru_surq_lag_store(1, 1) = c.store;
+    s->hru_surq_gen(1) = c.generated;
+    lag_surface_runoff(*s);
+    EXPECT_EQ(s->hru_day_surq_lag_prev_mm, c.store);
+    // Balance: store before + generated = released + store after, to 1e-6 mm.
+    EXPECT_NEAR(c.store + c.generated, s->hru_day_surq_cnt + s->hru_surq_lag_store(1, 1), 1e-6f);
+    EXPECT_NEAR(s->hru_day_surq_cnt, c.frac * (c.store + c.generated), 1e-6f);
+    if (c.frac == 1.0f) {
+      EXPECT_EQ(s->hru_surq_lag_store(1, 1), 0.0f);
+    }
+  }
+}
+
+TEST(RunoffLag, StepsCarryTheStoreFromTheLastStepOfTheDayBefore) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 3});
+  s->bsn_rain_runoff_route_option = 2;
+  s->hru_surlag_frac(1) = 0.5f;
+  s->hru_surq_lag_store_step(1, 1, 3) = 2.0f;
+  const float generated[3] = {1.0f, 0.0f, 4.0f};
+  for (int k = 1; k <= 3; ++k) s->hru_day_step_surq(k) = generated[k - 1];
+  lag_surface_runoff(*s);
+  // Step 1: (2 + 1) / 2; step 2: 1.5 / 2; step 3: (0.75 + 4) / 2.
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(1), 1.5f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(2), 0.75f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(3), 2.375f);
+  EXPECT_FLOAT_EQ(s->hru_surq_lag_store_step(1, 1, 3), 2.375f);
+  EXPECT_FLOAT_EQ(s->hru_day_surq_lag_prev_mm, 2.375f);
+  // Balance: 2 + 5 = released + 2.375, to 1e-6 mm.
+  EXPECT_NEAR(7.0f, s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 1, 3), 1e-6f);
+}
+
+TEST(HalfHourRain, FifteenMinuteWindowsCoverTheLeadingSlotAndAllButTheLastStep) {
+  struct Case {
+    const char* what;
+    int wet_step;
+    float fraction;
+  };
+  // 96 steps of 15 minutes, 2 mm in one step of a 4 mm day.
+  for (const Case c : {Case{"first step", 1, 0.5f}, Case{"next-to-last step", 95, 0.5f},
+                       Case{"last step: in no window", 96, 0.0f}}) {
+    SCOPED_TRACE(c.what);
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 96, .step_slots = 97});
+    s->bsn_rain_runoff_route_option = 2;
+    s->hru_precip(1) = 4.0f;
+    s->hru_day_precip_net = 4.0f;
+    s->hru_day_step_rain(c.wet_step + 1) = 2.0f;
+    compute_half_hour_rain_fraction(*s, 0);
+    EXPECT_NEAR(s->hru_day_halfhr_frac, c.fraction, 1e-6f);
+  }
+}
+
+TEST(HalfHourRain, CappedAt0Point99AndADryDayGetsTheSmallestShare) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 48, .step_slots = 49});
+  s->bsn_rain_runoff_route_option = 2;
+  s->hru_precip(1) = 2.0f;
+  s->hru_day_step_rain(3) = 2.0f;
+  compute_half_hour_rain_fraction(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.99f);
+  s->hru_precip(1) = 0.01f;
+  compute_half_hour_rain_fraction(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.02083f);
+}
+
+TEST(HalfHourRain, DailyRainTakesTheMonthlyMeanOrADrawBetweenItsBounds) {
+  auto s = testing::land_store();
+  s->wgn_halfhr_frac(4, 1) = 0.2f;
+  s->hru_day_precip_net = 30.0f;
+  s->bsn_halfhr_frac_method = 1;
+  compute_half_hour_rain_fraction(*s, 0);
+  EXPECT_EQ(s->hru_day_halfhr_frac, 0.2f);
+  s->bsn_halfhr_frac_method = 0;
+  const float upper = 1.0f - std::exp(-125.0f / 35.0f);
+  for (int d = 0; d < 50; ++d) {
+    compute_half_hour_rain_fraction(*s, 0);
+    EXPECT_GE(s->hru_day_halfhr_frac, 0.001f);
+    EXPECT_LE(s->hru_day_halfhr_frac, upper);
+  }
+}
+
+TEST(PeakRunoffRate, NoneWithoutAHalfHourShareAndMoreWithMore) {
+  auto s = testing::land_store();
+  s->hru_day_surq_cnt = 10.0f;
+  s->hru_day_halfhr_frac = 0.0f;
+  compute_peak_runoff_rate(*s, 0);
+  EXPECT_EQ(s->peak_rate, 0.0f);
+  float last = 0.0f;
+  for (const float f : {0.1f, 0.3f, 0.6f}) {
+    s->hru_day_halfhr_frac = f;
+    compute_peak_runoff_rate(*s, 0);
+    EXPECT_GT(s->peak_rate, last) << f;
+    // The rational formula's ceiling: the whole runoff over tc (1 h) from 1 km2.
+    EXPECT_LE(s->peak_rate, 10.0f / 3.6f);
+    last = s->peak_rate;
+  }
+}
+
+}  // namespace
+}  // namespace zelm
