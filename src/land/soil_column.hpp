@@ -24,3 +24,28 @@ void compute_albedo(State& s);
 void compute_soil_temperature(State& s);
 
 }  // namespace zelm
+
+namespace zelm {
+
+// Moves the day's infiltration, irrigation and pothole seepage through the profile: crack
+// flow, percolation and lateral flow by layer, saturation excess, the water table and the
+// tile flow taken from the layers.
+void percolate_soil_water(State& s);
+// Percolation and lateral flow out of layer l from its water above field capacity
+// (hru_day_layer_excess_mm) into hru_day_layer_perc_mm and hru_day_layer_latq_mm.
+void compute_layer_percolation(State& s, int l);
+// Water of layer l above saturation: down to the next layer, up from the bottom layer, or
+// through a failing septic biozone to the surface.
+void redistribute_layer_excess(State& s, int l);
+// Infiltration that bypasses the dry layers through the cracks.
+void fill_soil_cracks(State& s);
+
+// Tile flow of the day by the Hooghoudt equation, or Kirkham's under ponded water.
+void compute_tile_drainage_hooghoudt(State& s);
+// Tile flow draining the water above field capacity over the drain time; d is the height of
+// the drains above the impervious layer, mm.
+void drain_water_table_by_drain_time(State& s, float d);
+// Surface depression storage from the random roughness and the slope.
+void update_depression_storage(State& s);
+
+}  // namespace zelm
