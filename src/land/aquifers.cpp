@@ -1,4 +1,4 @@
-#include "land/aquifers.hpp"
+#include "land/soil_column.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The soil column of the current HRU over its day: evapotranspiration, soil temperature and
-// albedo, percolation and lateral flow, tile drains.
+// albedo, percolation and lateral flow, tile drains, the aquifers, the lags of the loads
+// leaving the HRU, and water use.
 //
 // Every routine works on s.current_hru and the day's values of the HRU.
 
@@ -47,5 +48,30 @@ void compute_tile_drainage_hooghoudt(State& s);
 void drain_water_table_by_drain_time(State& s, float d);
 // Surface depression storage from the random roughness and the slope.
 void update_depression_storage(State& s);
+
+}  // namespace zelm
+
+namespace zelm {
+
+// Delayed recharge, the deep share, groundwater height, revap and baseflow.
+void route_shallow_aquifer(State& s);
+// Return flow of the deep aquifer.
+void route_deep_aquifer(State& s);
+// Nitrate recharge, and the nitrate carried by baseflow, revap and deep recharge.
+void route_shallow_aquifer_no3(State& s);
+// Soluble phosphorus of the day's baseflow.
+void compute_groundwater_p(State& s);
+
+// Albedo, potential evaporation and evaporation of an HRU whose land cover is open water.
+void compute_water_hru_et(State& s);
+// The month's daily withdrawals out of the HRU's pond and its shallow and deep aquifers.
+void apply_consumptive_water_use(State& s);
+
+// Sediment and organic nutrients carried by lateral and groundwater flow.
+void add_lateral_flow_sediment(State& s);
+// Holds back part of the surface loads and releases the runoff lag's daily share.
+void lag_surface_runoff_loads(State& s);
+// Holds back part of the lateral and tile flow with their nitrate and pesticide.
+void lag_subsurface_flow(State& s);
 
 }  // namespace zelm

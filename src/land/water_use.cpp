@@ -1,4 +1,4 @@
-#include "land/water_use.hpp"
+#include "land/soil_column.hpp"
 
 #include <algorithm>
 #include <cmath>

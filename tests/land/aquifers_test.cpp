@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "../input/hru_fixture.hpp"
-#include "land/aquifers.hpp"
+#include "land/soil_column.hpp"
 
 namespace zelm {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../input/hru_fixture.hpp"
-#include "land/water_use.hpp"
+#include "land/soil_column.hpp"
 
 namespace zelm {
 namespace {
