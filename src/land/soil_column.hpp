@@ -75,3 +75,20 @@ void lag_surface_runoff_loads(State& s);
 void lag_subsurface_flow(State& s);
 
 }  // namespace zelm
+
+namespace zelm {
+
+// Runoff and peak rate lost into the bed of the subbasin's tributary channel.
+void reduce_runoff_by_transmission_loss(State& s);
+// The day's rainfall erosion index.
+void compute_rainfall_erosivity(State& s);
+// Rain-splash and overland-flow erosion of each sub-daily step.
+void compute_subdaily_erosion(State& s);
+// USLE cover factor of the day.
+void compute_usle_c_factor(State& s);
+// MUSLE sediment yield in its five size classes and the USLE soil loss; hru 0 is current_hru.
+void compute_musle_sediment(State& s, int hru);
+// Enrichment ratio of the sediment-bound loads.
+void compute_enrichment_ratio(State& s);
+
+}  // namespace zelm
