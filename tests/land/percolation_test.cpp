@@ -111,6 +111,40 @@ TEST_F(Percolation, ProfileWaterBalance) {
   }
 }
 
+TEST_F(Percolation, ProfileWaterBalanceOverTheDayWithEvaporation) {
+  // Percolation with cracks, drains and a septic biozone, then the day's evapotranspiration:
+  // change in stored water = infiltration + irrigation + seepage + effluent - percolation
+  //   - lateral - tile - surface surplus - soil evaporation (transpiration is taken elsewhere).
+  s->bsn_crack_flow = 1;
+  s->hru_day_crack_vol_mm = 6.0f;
+  s->sol_st(2, 1) = 0.6f * s->sol_fc(2, 1);
+  s->hru_day_infil = 35.0f;
+  s->hru_irr_mm(1) = 4.0f;
+  s->hru_pot_seep_mm(1) = 1.5f;
+  s->hru_sep_status(1) = 1;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 3;
+  s->hru_sep_hlr_mm(1) = 2.0f;
+  s->hru_drain_depth_mm(1) = 1200.0f;
+  s->hru_drain_time_hr(1) = 24.0f;
+  s->hru_esco(1) = 0.9f;
+  s->hru_wshd_frac(1) = 1.0f;
+  s->hru_tmp_av(1) = 18.0f;
+  s->hru_solar(1) = 22.0f;
+  s->hru_rad_max(1) = 28.0f;
+  s->hru_rel_humidity(1) = 0.6f;
+  s->sub_elev_m(1) = 300.0f;
+  const float before = stored();
+  percolate_soil_water(*s);
+  compute_potential_evapotranspiration(*s);
+  compute_actual_evapotranspiration(*s);
+  EXPECT_GT(s->hru_day_soil_et, 0.0f);
+  EXPECT_GT(s->hru_day_crack_flow_mm, 0.0f);
+  EXPECT_NEAR(stored() - before,
+              35.0f + 4.0f + 1.5f + 2.0f - out() - (s->hru_day_soil_et - s->hru_day_snow_subl_mm), 2e-4f);
+  EXPECT_NEAR(s->sol_sw(1), stored(), 1e-4f);
+}
+
 TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
   s->sol_tmp(1, 1) = 0.0f;
   s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
