@@ -37,6 +37,7 @@ void compute_soil_temperature(State& s) {
   if (n < 1) return;
   const float bd = s.hru_bulk_density(j);
   const float zmax = s.sol_depth_mm(n, j);
+  if (zmax <= 0.0f) return;  // a profile without depths has no damping depth
 
   const float dp = 1000.0f + 2500.0f * bd / (bd + 686.0f * std::exp(-5.63f * bd));
   const float wc = s.sol_sw(j) / ((0.356f - 0.144f * bd) * zmax);

@@ -103,5 +103,13 @@ TEST_F(SoilTemperature, DeepSnowInsulatesTheSurface) {
   EXPECT_NEAR(s->sol_tmp(1, 1), 0.5f * open, 1e-4f);
 }
 
+TEST_F(SoilTemperature, AProfileWithoutDepthsKeepsItsTemperatures) {
+  uniform(6.0f);
+  s->hru_tmp_av(1) = 25.0f;
+  for (int l = 1; l <= 3; ++l) s->sol_depth_mm(l, 1) = 0.0f;
+  compute_soil_temperature(*s);
+  for (int l = 1; l <= 3; ++l) EXPECT_EQ(s->sol_tmp(l, 1), 6.0f);
+}
+
 }  // namespace
 }  // namespace zelm
