@@ -121,6 +121,13 @@ void BM_SoilColumn(benchmark::State& state) {
     benchmark::DoNotOptimize(s->sol_sw(1));
   }
   state.SetItemsProcessed(state.iterations() * s->hru_total);
+  // A run that drifted into non-finite values measured nothing worth quoting.
+  for (int j = 1; j <= s->hru_total; ++j) {
+    if (!std::isfinite(s->sol_sw(j)) || !std::isfinite(s->hru_sa_st(j)) || !std::isfinite(s->sol_tmp(1, j))) {
+      state.SkipWithError("non-finite soil, aquifer or temperature value");
+      return;
+    }
+  }
 }
 
 }  // namespace
