@@ -140,7 +140,7 @@ void route_surface_water(State& s) {
     compute_subdaily_erosion(s);
   }
   compute_usle_c_factor(s);
-  if (s.hru_surq_gen(j) > 1e-6f && s.peak_rate > 1e-6f) compute_musle_sediment(s);
+  if (s.hru_surq_gen(j) > 1e-6f && s.peak_rate > 1e-6f) compute_musle_sediment(s, j);
   if (s.hru_day_surq_cnt < 0.0f) s.hru_day_surq_cnt = 0.0f;
 }
 

@@ -41,6 +41,7 @@ inline std::unique_ptr<State> land_store(const LandShape& w = {}) {
   s->calendar_year = 2001;
   s->day_of_year = 100;
   s->month = 4;
+  s->day30_index = 1;  // as the day loop has advanced it
   s->bsn_mineral_p_model = 1;
   for (int k = 1; k <= w.subbasins; ++k) {
     s->sub_first_hru(k) = (k - 1) * w.hrus_per_subbasin + 1;

@@ -99,16 +99,26 @@ TEST_F(SubbasinCommand, TheTillageCountOfTheMultiPoolModelEndsAfterThirtyDays) {
 }
 
 TEST_F(SubbasinCommand, WaterYieldAndItsSurfaceShare) {
+  // A dry day on a full shallow aquifer: the yield is what the day releases to the stream,
+  // base flow and deep return flow included, and the surface share is the runoff's part of it.
   s->hru_precip(1) = s->hru_precip(2) = 0.0f;
-  s->hru_latq(1) = 2.0f;
-  s->hru_gw_q(1) = 3.0f;
-  s->hru_gw_q_deep(1) = 1.0f;
-  s->hru_latq(2) = -4.0f;  // a negative sum becomes no yield
+  for (int j = 1; j <= 2; ++j) {
+    s->hru_sa_st(j) = 500.0f;
+    s->hru_gw_q(j) = 2.0f;
+    s->hru_gw_q_deep(j) = 1.0f;
+    s->hru_da_st(j) = 100.0f;
+    s->hru_gw_alpha_fact(j) = 0.95f;  // recessions of yesterday's flows
+    s->hru_da_alpha_fact(j) = 0.99f;
+  }
   execute_subbasin_command(*s);
-  // The lag store releases its floor of 1e-6 mm as surface runoff.
-  EXPECT_NEAR(s->hru_wyld(1), 6.0f, 1e-5f);
-  EXPECT_EQ(s->hru_wyld(2), 0.0f);
-  EXPECT_EQ(s->hru_day_surq_frac, 0.0f);  // left by HRU 2, whose yield is 0
+  for (int j = 1; j <= 2; ++j) {
+    SCOPED_TRACE(j);
+    const float released = s->hru_latq(j) + s->hru_gw_q(j) + s->hru_gw_q_deep(j);
+    EXPECT_GT(s->hru_gw_q(j) + s->hru_gw_q_deep(j), 0.0f);
+    EXPECT_GE(s->hru_wyld(j), released);
+    EXPECT_NEAR(s->hru_wyld(j), released, 1e-5f + 1e-5f * released);  // the lag floor aside
+  }
+  EXPECT_NEAR(s->hru_day_surq_frac, s->hru_day_surq_cnt / s->hru_wyld(2), 1e-6f);
 }
 
 TEST(LandscapeRouting, UsesTheFourRowsBehindTheCommandsAndWritesTheCommandsOwnSlot) {

@@ -1,0 +1,171 @@
+// Transmission losses, erosivity, sub-daily erosion, the cover factor, MUSLE and enrichment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../input/hru_fixture.hpp"
+#include "land/soil_column.hpp"
+
+namespace zelm {
+namespace {
+
+class Erosion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = testing::reader_state({.subbasins = 1, .hrus = 1});
+    s->hru_subbasin(1) = 1;
+    s->hru_area_km2(1) = 0.5f;
+    s->hru_area_ha(1) = 50.0f;
+    s->rch_width_m(1, 1) = 2.0f;
+    s->hru_trib_len_km(1) = 1.0f;
+  }
+  std::unique_ptr<State> s;
+};
+
+TEST_F(Erosion, TransmissionLossesKeepTheWater) {
+  struct Case {
+    const char* name;
+    float k, runoff, peak;
+    bool all_lost;
+  };
+  for (const Case c : {Case{"no conductivity", 0.0f, 10.0f, 0.5f, false}, Case{"moderate", 5.0f, 10.0f, 0.5f, false},
+                       // a = 2.6466 K dur / vo = 2.6466 K / (3600 peak) is 73: the whole volume is lost
+                       Case{"slow runoff, leaky bed", 100.0f, 0.05f, 0.001f, true}}) {
+    SCOPED_TRACE(c.name);
+    s->rch_eff_cond(1, 1) = c.k;
+    s->hru_day_surq_cnt = c.runoff;
+    s->peak_rate = c.peak;
+    s->hru_day_tloss = 0.0f;
+    reduce_runoff_by_transmission_loss(*s);
+    EXPECT_NEAR(s->hru_day_surq_cnt + s->hru_day_tloss, c.runoff, 1e-5f);
+    EXPECT_GE(s->hru_day_tloss, 0.0f);
+    if (c.k == 0.0f) {
+      EXPECT_EQ(s->hru_day_tloss, 0.0f);
+      EXPECT_EQ(s->peak_rate, 0.5f);
+    } else if (c.all_lost) {
+      EXPECT_EQ(s->hru_day_surq_cnt, 0.0f);
+      EXPECT_EQ(s->peak_rate, 0.0f);
+    } else {
+      EXPECT_GT(s->hru_day_tloss, 0.0f);
+      EXPECT_GT(s->hru_day_surq_cnt, 0.0f);
+      EXPECT_LT(s->peak_rate, 0.5f);
+    }
+  }
+}
+
+TEST_F(Erosion, MusleUnderSnow) {
+  s->hru_usle_c(1) = 0.2f;
+  s->hru_usle_mult(1) = 3.0f;
+  s->hru_surq_gen(1) = 20.0f;
+  s->peak_rate = 2.0f;
+  s->hru_sed_clay_frac(1) = 0.3f;
+  compute_musle_sediment(*s, 0);
+  const float bare = s->hru_sed_yield(1);
+  EXPECT_NEAR(bare, std::pow(20.0f * 2.0f * 1000.0f * 0.5f, 0.56f) * 0.6f, 1e-3f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_clay(1), 0.3f * bare);
+  struct Case {
+    float snow, yield;
+  };
+  for (const Case c : {Case{25.4f, bare / std::exp(3.0f)}, Case{100.0f, bare / std::exp(300.0f / 25.4f)}, Case{100.1f, 0.0f}}) {
+    SCOPED_TRACE(c.snow);
+    s->hru_sno(1) = c.snow;
+    compute_musle_sediment(*s, 0);
+    EXPECT_NEAR(s->hru_sed_yield(1), c.yield, 1e-4f * bare);
+  }
+}
+
+TEST_F(Erosion, EnrichmentRatioCapAndDiluteRunoff) {
+  struct Case {
+    float yield, runoff, ratio;
+  };
+  // cy = 0.1 x Y / (50 ha x q): 2e-4 gives 0.78 x cy^-0.2468 = 6.4, capped at 3.5; 1.0 gives 0.78.
+  for (const Case c : {Case{1.0f, 10.0f, 3.5f}, Case{5000.0f, 10.0f, 0.78f}, Case{5e-5f, 10.0f, 0.0f}}) {
+    SCOPED_TRACE(c.yield);
+    s->hru_sed_yield(1) = c.yield;
+    s->hru_sed_silt(1) = 0.5f * c.yield;
+    s->hru_surq_gen(1) = c.runoff;
+    compute_enrichment_ratio(*s);
+    EXPECT_NEAR(s->hru_day_enrich_ratio, c.ratio, 1e-4f);
+    if (c.yield < 1e-4f) {
+      EXPECT_EQ(s->hru_sed_yield(1), 0.0f);
+      EXPECT_EQ(s->hru_sed_silt(1), 0.0f);
+    }
+  }
+}
+
+TEST_F(Erosion, CoverFactorWithAndWithoutLandCover) {
+  struct Case {
+    int plant;
+    float cover, c;
+  };
+  s->plt_ln_min_usle_c(1) = std::log(0.03f);
+  for (const Case c : {Case{0, 0.0f, 0.8f}, Case{0, 1000.0f, std::exp(-0.2231f * std::exp(-1.15f))},
+                       Case{1, 0.0f, std::exp(-0.2231f)},
+                       Case{1, 1000.0f, std::exp((-0.2231f - std::log(0.03f)) * std::exp(-1.15f) + std::log(0.03f))}}) {
+    SCOPED_TRACE(c.plant);
+    s->hru_plant_id(1) = c.plant;
+    s->hru_soil_cover_kgha(1) = c.cover;
+    compute_usle_c_factor(*s);
+    EXPECT_NEAR(s->hru_usle_c(1), c.c, 1e-5f);
+  }
+  // The residue-and-canopy method falls with leaves and residue.
+  s->bsn_usle_c_method = 1;
+  s->bsn_usle_c_residue_coef = 3e-4f;
+  s->hru_soil_cover_kgha(1) = 0.0f;
+  compute_usle_c_factor(*s);
+  EXPECT_FLOAT_EQ(s->hru_usle_c(1), 1.0f);
+  s->hru_lai(1) = 3.0f;
+  s->hru_soil_cover_kgha(1) = 2000.0f;
+  compute_usle_c_factor(*s);
+  EXPECT_LT(s->hru_usle_c(1), 0.6f);
+  EXPECT_GT(s->hru_usle_c(1), 0.0f);
+}
+
+TEST_F(Erosion, SubdailySplashAndFlowDetachment) {
+  s->dim.steps_per_day = 2;
+  s->run_step_minutes = 60;
+  s->sol_clay_pct(1, 1) = 20.0f;
+  s->sol_silt_pct(1, 1) = 40.0f;
+  s->hru_slope(1) = 0.05f;
+  s->hru_usle_k(1) = 0.3f;
+  s->bsn_flow_detach_coef = 0.1f;
+  s->bsn_flow_detach_adj = 1.0f;
+  s->bsn_flow_detach_exp = 1.5f;
+  s->sub_sed_delivery_ratio(1) = 1.0f;
+  s->hru_step_precip(1, 1) = s->hru_step_precip(1, 2) = 20.0f;  // 20 mm/h: drops of 0.32 mm
+  s->hru_day_step_surq(1) = 0.5f;                                // below 3 drop diameters: splash
+  s->hru_day_step_surq(2) = 2.0f;                                // above: flow detachment only
+  s->bsn_rain_runoff_route_option = 3;
+  compute_subdaily_erosion(*s);
+  const float hourly[] = {s->hru_step_sed_t(1, 1), s->hru_step_sed_t(1, 2)};
+  s->bsn_splash_depth_coef = 0.0f;
+  s->bsn_flow_detach_coef = 0.0f;  // splash alone
+  compute_subdaily_erosion(*s);
+  EXPECT_GT(s->hru_step_sed_t(1, 1), 0.0f);
+  EXPECT_EQ(s->hru_step_sed_t(1, 2), 0.0f);
+  // Daily-rain option: the detachment factor 24000 x area against 16.667 x area x 60 min.
+  s->bsn_flow_detach_coef = 0.1f;
+  s->bsn_rain_runoff_route_option = 1;
+  compute_subdaily_erosion(*s);
+  EXPECT_NEAR(s->hru_step_sed_t(1, 2), hourly[1] * 24000.0f / (16.667f * 60.0f), 1e-3f * s->hru_step_sed_t(1, 2));
+  EXPECT_GT(hourly[0], 0.0f);
+}
+
+TEST_F(Erosion, ErosivityOfTheDay) {
+  s->month = 6;
+  s->wgn_halfhr_frac(6, 1) = 0.2f;
+  s->wgn_stream_perm(4) = 4;
+  s->hru_rand_seeds(4, 1) = 748932582;
+  s->hru_usle_ei(1) = 7.0f;
+  s->hru_day_precip_net = 0.0001f;
+  compute_rainfall_erosivity(*s);
+  EXPECT_EQ(s->hru_usle_ei(1), 7.0f);  // no rain: the last index stays
+  s->hru_day_precip_net = 40.0f;
+  compute_rainfall_erosivity(*s);
+  EXPECT_GT(s->hru_day_usle_ei, 0.0f);
+  EXPECT_TRUE(std::isfinite(s->hru_day_usle_ei));
+  EXPECT_EQ(s->hru_usle_ei(1), s->hru_day_usle_ei);
+}
+
+}  // namespace
+}  // namespace zelm

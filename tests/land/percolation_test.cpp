@@ -1,0 +1,260 @@
+// Percolation, lateral flow, crack flow, saturation excess and the water table of a profile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../input/hru_fixture.hpp"
+#include "land/soil_column.hpp"
+
+namespace zelm {
+namespace {
+
+// A three-layer profile (bottoms 300, 800 and 1500 mm) at field capacity, warm, on a slope,
+// with the impervious layer 1.5 m below it.
+class Percolation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = testing::reader_state({.subbasins = 1, .hrus = 1, .layer_slots = 3});
+    s->hru_subbasin(1) = 1;
+    s->hru_layer_count(1) = 3;
+    const float depth[] = {300.0f, 800.0f, 1500.0f};
+    float top = 0.0f;
+    for (int l = 1; l <= 3; ++l) {
+      const float thick = depth[l - 1] - top;
+      top = depth[l - 1];
+      s->sol_depth_mm(l, 1) = depth[l - 1];
+      s->sol_fc(l, 1) = 0.15f * thick;
+      s->sol_ul(l, 1) = 0.35f * thick;
+      s->sol_st(l, 1) = s->sol_fc(l, 1);
+      s->sol_ksat(l, 1) = 5.0f;
+      s->sol_tmp(l, 1) = 10.0f;
+      s->sol_wtab_factor(l, 1) = 2.0f;
+      s->sol_crack_vol(l, 1) = 0.05f * thick;
+      s->hru_fc_mm(1) += s->sol_fc(l, 1);
+      s->hru_ul_mm(1) += s->sol_ul(l, 1);
+    }
+    s->hru_slope(1) = 0.05f;
+    s->hru_lat_slope_len_m(1) = 50.0f;
+    s->hru_impervious_depth_mm(1) = 3000.0f;
+    s->hru_area_ha(1) = 10.0f;
+    s->hru_wt_depth_mm(1) = 2000.0f;
+    s->sol_sw(1) = stored();
+    s->hru_wt_prev_sw_mm(1) = stored();
+    s->hru_drain_time_hr(1) = 48.0f;
+    s->bsn_drain_coef_mm = 10.0f;
+  }
+  float stored() const { return s->sol_st(1, 1) + s->sol_st(2, 1) + s->sol_st(3, 1); }
+  // Water that left the profile today, or was put on the surface above it.
+  float out() const { return s->hru_perc(1) + s->hru_latq(1) + s->hru_day_tile + s->hru_surq_gen(1) + s->pot_volume_mm(1); }
+  std::unique_ptr<State> s;
+};
+
+TEST_F(Percolation, ProfileWaterBalance) {
+  // stored before + infiltration + irrigation + seepage + septic effluent
+  //   = stored after + percolation (crack water included) + lateral + tile + surface surplus.
+  struct Case {
+    const char* name;
+    float infil, irr, seep;
+    int crack, wt_method, tile_method, septic;
+    float drain_depth, first_tmp;
+  };
+  const Case cases[] = {
+      {"plain", 40.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 10.0f},
+      {"frozen top", 40.0f, 5.0f, 2.0f, 0, 0, 0, 0, 0.0f, -1.0f},
+      {"cracks", 30.0f, 0.0f, 0.0f, 1, 0, 0, 0, 0.0f, 10.0f},
+      {"drain time", 120.0f, 0.0f, 0.0f, 0, 0, 0, 0, 1000.0f, 10.0f},
+      {"hooghoudt", 120.0f, 0.0f, 0.0f, 0, 0, 1, 0, 1000.0f, 10.0f},
+      {"tracked table", 120.0f, 0.0f, 0.0f, 0, 1, 1, 0, 1000.0f, 10.0f},
+      {"beyond saturation", 900.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 10.0f},
+      {"active septic", 20.0f, 0.0f, 0.0f, 0, 0, 0, 1, 0.0f, 10.0f},
+      {"failing septic", 400.0f, 0.0f, 0.0f, 0, 0, 0, 2, 0.0f, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    s->hru_day_infil = c.infil;
+    s->hru_irr_mm(1) = c.irr;
+    s->hru_pot_seep_mm(1) = c.seep;
+    s->bsn_crack_flow = c.crack;
+    s->hru_day_crack_vol_mm = 12.0f;
+    s->sol_st(1, 1) = 0.5f * s->sol_fc(1, 1);  // a dry top takes crack water
+    s->bsn_wt_method = c.wt_method;
+    s->bsn_tile_method = c.tile_method;
+    s->hru_drain_depth_mm(1) = c.drain_depth;
+    s->hru_drain_spacing_mm(1) = 15000.0f;
+    s->hru_drain_radius_mm(1) = 40.0f;
+    s->hru_drain_coef_mmday(1) = 20.0f;
+    s->hru_lat_ksat_mult(1) = 1.0f;
+    s->sol_tmp(1, 1) = c.first_tmp;
+    float septic_in = 0.0f;
+    if (c.septic != 0) {
+      s->hru_sep_status(1) = c.septic;
+      s->hru_sep_type(1) = 1;
+      s->hru_sep_bz_layer(1) = 2;
+      s->hru_sep_hlr_mm(1) = 3.0f;
+      s->sep_no3_conc(1) = 20.0f;
+      septic_in = 3.0f;
+    }
+    const float before = stored();
+    percolate_soil_water(*s);
+    EXPECT_NEAR(before + c.infil + c.irr + c.seep + septic_in, stored() + out(), 2e-4f);
+    EXPECT_NEAR(s->sol_sw(1), stored(), 1e-4f);
+    EXPECT_EQ(s->hru_pot_seep_mm(1), 0.0f);
+    for (int l = 1; l <= 3; ++l) {
+      EXPECT_GE(s->sol_st(l, 1), 0.0f);
+      EXPECT_LE(s->sol_st(l, 1), s->sol_ul(l, 1) + 1e-4f);
+    }
+    EXPECT_GE(s->hru_day_tile, 0.0f);
+    if (c.drain_depth > 0.0f && c.wt_method == 0) {
+      EXPECT_GT(s->hru_day_tile, 0.0f);
+    }
+  }
+}
+
+TEST_F(Percolation, ProfileWaterBalanceOverTheDayWithEvaporation) {
+  // Percolation with cracks, drains and a septic biozone, then the day's evapotranspiration:
+  // change in stored water = infiltration + irrigation + seepage + effluent - percolation
+  //   - lateral - tile - surface surplus - soil evaporation (transpiration is taken elsewhere).
+  s->bsn_crack_flow = 1;
+  s->hru_day_crack_vol_mm = 6.0f;
+  s->sol_st(2, 1) = 0.6f * s->sol_fc(2, 1);
+  s->hru_day_infil = 35.0f;
+  s->hru_irr_mm(1) = 4.0f;
+  s->hru_pot_seep_mm(1) = 1.5f;
+  s->hru_sep_status(1) = 1;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 3;
+  s->hru_sep_hlr_mm(1) = 2.0f;
+  s->hru_drain_depth_mm(1) = 1200.0f;
+  s->hru_drain_time_hr(1) = 24.0f;
+  s->hru_esco(1) = 0.9f;
+  s->hru_wshd_frac(1) = 1.0f;
+  s->hru_tmp_av(1) = 18.0f;
+  s->hru_solar(1) = 22.0f;
+  s->hru_rad_max(1) = 28.0f;
+  s->hru_rel_humidity(1) = 0.6f;
+  s->sub_elev_m(1) = 300.0f;
+  const float before = stored();
+  percolate_soil_water(*s);
+  compute_potential_evapotranspiration(*s);
+  compute_actual_evapotranspiration(*s);
+  EXPECT_GT(s->hru_day_soil_et, 0.0f);
+  EXPECT_GT(s->hru_day_crack_flow_mm, 0.0f);
+  EXPECT_NEAR(stored() - before,
+              35.0f + 4.0f + 1.5f + 2.0f - out() - (s->hru_day_soil_et - s->hru_day_snow_subl_mm), 2e-4f);
+  EXPECT_NEAR(s->sol_sw(1), stored(), 1e-4f);
+}
+
+TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
+  s->sol_tmp(1, 1) = 0.0f;
+  s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
+  percolate_soil_water(*s);
+  EXPECT_EQ(s->sol_perc(1, 1), 0.0f);
+  EXPECT_EQ(s->sol_latq(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 45.0f + 30.0f);
+
+  SetUp();
+  s->sol_tmp(1, 1) = -3.0f;
+  s->hru_day_infil = 80.0f;  // 20 mm beyond saturation of the first layer
+  percolate_soil_water(*s);
+  EXPECT_NEAR(s->sol_perc(1, 1), 20.0f, 1e-4f);
+  EXPECT_EQ(s->sol_latq(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), s->sol_ul(1, 1));
+}
+
+TEST_F(Percolation, NoDeepPercolationCloseAboveTheImperviousLayer) {
+  // Bottom layer well above field capacity; what leaves the profile bottom shrinks to nothing as the
+  // impervious layer comes up under it.
+  struct Case {
+    float gap_mm, most;
+  };
+  for (const Case c : {Case{0.0f, 0.0f}, Case{0.05f, 0.0f}, Case{100.0f, 1e-3f}}) {
+    SCOPED_TRACE(c.gap_mm);
+    SetUp();
+    s->sol_st(3, 1) = s->sol_fc(3, 1) + 50.0f;
+    s->hru_impervious_depth_mm(1) = 1500.0f + c.gap_mm;
+    percolate_soil_water(*s);
+    EXPECT_LE(s->hru_perc(1), c.most);
+    EXPECT_GT(s->sol_latq(3, 1), 0.0f);  // the water still moves down the slope
+  }
+  SetUp();
+  s->sol_st(3, 1) = s->sol_fc(3, 1) + 50.0f;
+  percolate_soil_water(*s);
+  EXPECT_GT(s->hru_perc(1), 0.1f);  // 1.5 m of room below
+}
+
+TEST_F(Percolation, SaturatedProfileSpillsToThePotholeOrRunsOff) {
+  // Water above the saturation of every layer comes back to the surface: into the pothole where
+  // the HRU has one, else into the day's surface runoff (never lost).
+  for (const float pothole : {0.0f, 0.4f}) {
+    SCOPED_TRACE(pothole);
+    SetUp();
+    s->hru_impervious_depth_mm(1) = 1500.0f;  // nothing leaves at the bottom
+    s->hru_slope(1) = 0.0f;                   // nor down the slope
+    s->pot_drain_frac(1) = pothole;
+    for (int l = 1; l <= 3; ++l) s->sol_st(l, 1) = s->sol_ul(l, 1);
+    s->hru_day_infil = 25.0f;
+    percolate_soil_water(*s);
+    EXPECT_NEAR(pothole > 0.0f ? s->pot_volume_mm(1) : s->hru_surq_gen(1), 25.0f, 1e-3f);
+    EXPECT_EQ(pothole > 0.0f ? s->hru_surq_gen(1) : s->pot_volume_mm(1), 0.0f);
+    EXPECT_NEAR(stored(), s->hru_ul_mm(1), 1e-3f);
+  }
+}
+
+TEST_F(Percolation, CrackFlowBypassesTheSurfaceLayer) {
+  // Crack flow equal to the day's infiltration: the top layer gets none of it from the surface,
+  // dry layers below fill up to field capacity, the rest leaves the profile.
+  s->bsn_crack_flow = 1;
+  s->hru_day_infil = 10.0f;
+  s->hru_day_crack_vol_mm = 10.0f;
+  s->sol_st(2, 1) = s->sol_fc(2, 1) - 4.0f;
+  const float top = s->sol_st(1, 1);
+  percolate_soil_water(*s);
+  EXPECT_EQ(s->hru_day_crack_flow_mm, 10.0f);
+  EXPECT_EQ(s->sol_st(1, 1), top);
+  EXPECT_FLOAT_EQ(s->sol_st(2, 1), s->sol_fc(2, 1));
+  EXPECT_NEAR(s->sol_perc(1, 1), 4.0f, 1e-5f);  // counted as passing the first layer
+  EXPECT_NEAR(s->hru_perc(1), 6.0f, 1e-4f);
+}
+
+TEST_F(Percolation, WetnessWaterTableAndDrains) {
+  // At or below field capacity the table lies on the impervious layer: drains 1 m deep stay dry.
+  s->hru_drain_depth_mm(1) = 1000.0f;
+  s->bsn_tile_method = 0;
+  percolate_soil_water(*s);
+  EXPECT_EQ(s->hru_wt_height_mm(1), 0.0f);
+  EXPECT_EQ(s->hru_day_tile, 0.0f);
+  // Half-way from field capacity to the fill point of the profile the table stands at half height.
+  SetUp();
+  s->hru_slope(1) = 0.0f;
+  s->hru_impervious_depth_mm(1) = 1500.0f;  // no deep percolation to blur the profile water
+  s->bsn_wt_method = 0;
+  const float top = std::max(1.1f * s->hru_fc_mm(1), 0.5f * s->hru_ul_mm(1));
+  s->sol_st(1, 1) += 0.5f * (top - s->hru_fc_mm(1));
+  s->sol_tmp(1, 1) = -1.0f;  // the top layer holds its water
+  percolate_soil_water(*s);
+  EXPECT_NEAR(s->hru_wt_height_mm(1), 750.0f, 0.1f);
+}
+
+TEST_F(Percolation, TileFlowIsLimitedToTheWaterAboveFieldCapacity) {
+  // Drains running with the table high, but only 3 mm above field capacity in the profile.
+  s->bsn_wt_method = 1;
+  s->hru_wt_depth_mm(1) = 100.0f;
+  s->hru_drain_depth_mm(1) = 1000.0f;
+  s->bsn_tile_method = 1;
+  s->hru_drain_spacing_mm(1) = 5000.0f;
+  s->hru_drain_radius_mm(1) = 40.0f;
+  s->hru_drain_coef_mmday(1) = 50.0f;
+  s->hru_lat_ksat_mult(1) = 1.0f;
+  s->sol_ksat(1, 1) = s->sol_ksat(2, 1) = s->sol_ksat(3, 1) = 50.0f;
+  s->hru_slope(1) = 0.0f;
+  s->hru_impervious_depth_mm(1) = 1500.0f;
+  s->sol_st(3, 1) += 3.0f;
+  s->sol_tmp(3, 1) = -1.0f;  // frozen bottom keeps its 3 mm for the drains
+  percolate_soil_water(*s);
+  EXPECT_NEAR(s->hru_day_tile, 3.0f, 1e-4f);
+  for (int l = 1; l <= 3; ++l) EXPECT_NEAR(s->sol_st(l, 1), s->sol_fc(l, 1), 1e-4f);
+}
+
+}  // namespace
+}  // namespace zelm

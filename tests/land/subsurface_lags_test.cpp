@@ -1,0 +1,106 @@
+// Lateral-flow sediment and the lags of the surface and subsurface loads leaving an HRU.
+#include <gtest/gtest.h>
+
+#include "../input/hru_fixture.hpp"
+#include "land/soil_column.hpp"
+
+namespace zelm {
+namespace {
+
+class Lags : public ::testing::Test {
+ protected:
+  void SetUp() override { s = testing::reader_state({.subbasins = 1, .hrus = 1}); }
+  std::unique_ptr<State> s;
+};
+
+TEST_F(Lags, SubsurfaceStoresKeepTheWaterAndNitrate) {
+  // Over 60 days: what entered = what was released + what the store still holds, for a
+  // lateral share of 0.3 and tile shares of 0.6 and 0 (an HRU whose drains release nothing).
+  for (const float rt : {0.6f, 0.0f}) {
+    SCOPED_TRACE(rt);
+    SetUp();
+    s->hru_latq_lag_frac(1) = 0.3f;
+    s->hru_tile_lag_frac(1) = rt;
+    double in[4] = {}, out[4] = {};
+    for (int day = 0; day < 60; ++day) {
+      const float wet = day % 5 == 0 ? 1.0f : 0.0f;
+      s->hru_latq(1) = 4.0f * wet + 0.01f;
+      s->hru_no3_latq(1) = 0.2f * wet;
+      s->hru_day_tile = 6.0f * wet;
+      s->hru_no3_tile(1) = 0.5f * wet;
+      in[0] += s->hru_latq(1), in[1] += s->hru_no3_latq(1), in[2] += s->hru_day_tile, in[3] += s->hru_no3_tile(1);
+      lag_subsurface_flow(*s);
+      out[0] += s->hru_latq(1), out[1] += s->hru_no3_latq(1), out[2] += s->hru_day_tile, out[3] += s->hru_no3_tile(1);
+    }
+    for (int e = 0; e < 4; ++e) {
+      SCOPED_TRACE(e + 1);
+      EXPECT_NEAR(in[e], out[e] + s->hru_subsurf_lag_store(e + 1, 1), 1e-4 * (1.0 + in[e]));
+    }
+    if (rt == 0.0f) {
+      EXPECT_EQ(out[2], 0.0);
+      EXPECT_NEAR(s->hru_subsurf_lag_store(3, 1), in[2], 1e-3);
+    }
+  }
+}
+
+TEST_F(Lags, SurfaceLoadsWithAFullShareAndWithoutLoads) {
+  // A share of 1 passes every load the same day; a load of 0 releases 0 (nothing is made up).
+  s->hru_surlag_frac(1) = 1.0f;
+  s->hru_sed_yield(1) = 3.0f;
+  s->hru_sed_clay(1) = 1.0f;
+  s->hru_orgn(1) = 0.4f;
+  lag_surface_runoff_loads(*s);
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 3.0f);
+  EXPECT_FLOAT_EQ(s->hru_sed_clay(1), 1.0f);
+  EXPECT_FLOAT_EQ(s->hru_orgn(1), 0.4f);
+  for (float* v : {&s->hru_orgp(1), &s->hru_no3_surq(1), &s->hru_sed_sand(1), &s->hru_sed_minp_act(1)}) {
+    EXPECT_EQ(*v, 0.0f);
+  }
+  for (int e = 2; e <= 17; ++e) EXPECT_EQ(s->hru_surq_lag_store(e, 1), 0.0f) << e;
+}
+
+TEST_F(Lags, SurfaceStoreBalanceOverDays) {
+  s->hru_surlag_frac(1) = 0.25f;
+  double in = 0.0, out = 0.0;
+  for (int day = 0; day < 30; ++day) {
+    s->hru_orgp(1) = day % 3 == 0 ? 0.9f : 0.0f;
+    in += s->hru_orgp(1);
+    lag_surface_runoff_loads(*s);
+    out += s->hru_orgp(1);
+  }
+  EXPECT_NEAR(in, out + s->hru_surq_lag_store(4, 1), 1e-5);
+}
+
+TEST_F(Lags, StepSedimentCarriesIntoTheNextDay) {
+  s->bsn_rain_runoff_route_option = 3;
+  s->hru_surlag_frac(1) = 0.5f;
+  s->dim.steps_per_day = 2;
+  s->hru_step_sed_t(1, 1) = 8.0f;
+  lag_surface_runoff_loads(*s);
+  // Step 1 releases 4 and holds 4; step 2 releases 2 and holds 2.
+  EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 1), 4.0f);
+  EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 2), 2.0f);
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 6.0f);
+  s->hru_step_sed_t(1, 1) = s->hru_step_sed_t(1, 2) = 0.0f;
+  lag_surface_runoff_loads(*s);
+  EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 1), 1.0f);  // the 2 held at the end of yesterday
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 1.5f);
+}
+
+TEST_F(Lags, LateralFlowSedimentAndNegativeLoads) {
+  s->hru_latq(1) = 3.0f;
+  s->hru_gw_q(1) = 2.0f;
+  s->hru_area_km2(1) = 0.5f;
+  s->hru_latgw_sed_conc(1) = 0.02f;
+  s->hru_sed_clay_frac(1) = 0.4f;
+  s->hru_latgw_orgn_mgl(1) = 1.0f;
+  s->hru_sed_silt(1) = -1.0f;  // a load driven below 0 earlier in the day
+  add_lateral_flow_sediment(*s);
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 0.05f);  // 5 mm x 0.5 km2 x 0.02
+  EXPECT_FLOAT_EQ(s->hru_sed_clay(1), 0.02f);
+  EXPECT_FLOAT_EQ(s->hru_orgn(1), 5.0f / 10000.0f);
+  EXPECT_EQ(s->hru_sed_silt(1), 0.0f);
+}
+
+}  // namespace
+}  // namespace zelm
