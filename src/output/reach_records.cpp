@@ -37,6 +37,7 @@ void fill_period_columns(const State& s, const Array2<float>& acc, int j, float 
       0,  1,  2,  10, 11, 3,  4,  5,  6,  7,  8,  9,  15, 16, 32, 33, 34, 35, 17, 18, 30, 31,
       36, 37, 38, 39, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 0,  40, 41, 12, 13, 14};
   const auto a = [&](int k) { return acc(k, j); };
+  v[0] = 0.0f;
   for (int c = 1; c <= 42; ++c) v[c] = element_of[c] != 0 ? a(element_of[c]) : 0.0f;
   for (int c : {1, 2, 3, 4, 7}) v[c] /= days;
   v[37] = s.rch_day_output(37, j);
