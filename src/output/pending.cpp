@@ -4,7 +4,6 @@
 namespace zelm {
 
 void check_water_balance_closure(State&) {}
-void finish_run_averages(State&) {}
 void write_pesticide_summary(State&) {}
 
 }  // namespace zelm
