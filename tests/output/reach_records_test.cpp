@@ -104,14 +104,15 @@ TEST(ReachDailyRecord, SelectedColumnsInListOrderWithTheirBinaryCopy) {
 }
 
 TEST(ReachDailyRecord, AllColumnsSitAtTheirDictionaryColumns) {
-  for (const int calendar : {0, 1}) {
+  for (const int calendar : {0, 1, 2}) {  // 2: the calendar form of the alternate layouts
     auto s = basin();
-    s->run_print_calendar_dates = calendar;
+    s->run_print_calendar_dates = calendar == 2 ? 1 : calendar;
+    if (calendar == 2) s->run_variant = 2;
     for (int k = 1; k <= 42; ++k) s->rch_day_output(k, 1) = static_cast<float>(k);
     write_daily_reach(*s);
     init_output_header_tables(*s);
     const std::string line = lines(*s).at(0);
-    EXPECT_EQ(line.size(), calendar == 1 ? 584u : 577u);
+    EXPECT_EQ(line.size(), calendar == 1 ? 584u : calendar == 2 ? 588u : 577u);
     for (int p = 1; p <= 42; ++p)
       EXPECT_DOUBLE_EQ(std::stod(line.substr(static_cast<std::size_t>(s->rch_output_starts(p) - 1), 12)), p) << p;
     const auto at = [&](int p) { return std::stod(line.substr(static_cast<std::size_t>(s->rch_output_starts(p) - 1), 12)); };
