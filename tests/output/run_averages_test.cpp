@@ -81,5 +81,21 @@ TEST(RunAverages, ARunOfWarmUpYearsOnlyWritesNothing) {
   EXPECT_FLOAT_EQ(s->acc_hru_avg(1, 1), 1000.0f);
 }
 
+TEST(RunAverages, PartYearsCountByTheirShareOfTheLastYearsLength) {
+  struct Case {
+    int years, skip, begin, end;
+    double divisor;
+  };
+  for (const Case& c : {Case{3, 1, 0, 0, 2.0}, {1, 0, 100, 0, 266.0 / 365}, {2, 0, 0, 182, 1 + 182.0 / 365}}) {
+    auto s = ended_pass(0);
+    s->run_years = c.years;
+    s->run_skip_years = c.skip;
+    s->run_begin_day = c.begin;
+    s->run_end_day = c.end;
+    finish_run_averages(*s);
+    EXPECT_NEAR(s->acc_hru_avg(1, 1), 1000.0 / c.divisor, 1e-2) << c.years << " " << c.begin << " " << c.end;
+  }
+}
+
 }  // namespace
 }  // namespace zelm
