@@ -163,7 +163,8 @@ void put_line(const State& s, int j, const HruColumns& v, PeriodField form, doub
               TextOutput& out) {
   std::string& b = out.buffer();
   const int plant = s.hru_plant_id(j);
-  put_A(b, plant >= 1 ? s.plt_code(plant).view() : std::string_view("NOCR"), 4);
+  const bool named = plant >= 1 && plant <= s.plt_code.upper(1);
+  put_A(b, named ? s.plt_code(plant).view() : std::string_view("NOCR"), 4);
   put_I(b, j, 5);
   b.push_back(' ');
   put_A(b, s.hru_id_sub_text(j).view(), 5);
