@@ -61,6 +61,14 @@ void read_selection(TextInput& in, Array1<int>& list, int read, int columns, con
     if (k > 1 && list(k) < 0)
       in.fail(std::string(msg::selection_entry_below_zero) + " " + what + " " + std::to_string(list(k)));
   }
+  // The writers take the leading entries as many as are above 0: a 0 between two of them
+  // would stand for a column (or HRU) and the last one would be lost.
+  if (list(1) < 1) return;
+  for (int k = 2; k < read; ++k)
+    if (list(k) == 0)
+      for (int later = k + 1; later <= read; ++later)
+        if (list(later) > 0)
+          in.fail(std::string(msg::selection_entry_after_gap) + " " + what + " " + std::to_string(list(later)));
 }
 
 // The count of entries above 0; a first entry of 0 or below selects all `all` entries.

@@ -110,6 +110,7 @@ inline constexpr const char* configuration_is_directory = "the watershed configu
 // The master control file.
 inline constexpr const char* selection_outside_columns = "selection names a column beyond its table:";
 inline constexpr const char* selection_entry_below_zero = "selection entry below 0 after its first entry:";
+inline constexpr const char* selection_entry_after_gap = "selection entry after a 0 that ends the list:";
 inline constexpr const char* print_list_beyond_hrus = "printed-HRU list names an HRU beyond the basin's HRUs:";
 
 // The simulated period and the dated switches of the time loop.

@@ -228,6 +228,7 @@ void init_output_header_tables(State& s) {
   for (int p = 1; p <= s.hru_output_starts.upper(1); ++p) s.hru_output_starts(p) = hru_value_start(p, calendar);
   for (int p = 1; p <= s.sub_output_starts.upper(1); ++p) s.sub_output_starts(p) = sub_value_start(p, calendar);
   const ReachRecordForm form = s.run_print_code == 3 ? ReachRecordForm::subdaily
+                               : calendar && s.run_variant == 2 ? ReachRecordForm::calendar_alternate
                                : calendar              ? ReachRecordForm::calendar
                                                        : ReachRecordForm::day_of_year;
   for (int p = 1; p <= s.rch_output_starts.upper(1); ++p)

@@ -4,7 +4,6 @@
 namespace zelm {
 
 void check_water_balance_closure(State&) {}
-void finish_run_averages(State&) {}
 void write_pesticide_summary(State&) {}
 
 }  // namespace zelm
@@ -23,23 +22,14 @@ namespace zelm {
 
 void write_pesticide_monthly_lines(State&) {}
 void write_reservoir_monthly_records(State&) {}
-void write_hru_monthly_output(State&) {}
 void write_water_body_monthly_output(State&) {}
-void write_subbasin_monthly_output(State&) {}
-void write_reach_monthly_output(State&, int&) {}
 void write_reach_sediment_monthly_output(State&, int&) {}
 void write_pesticide_annual_lines(State&) {}
-void write_hru_annual_output(State&) {}
 void write_water_body_annual_output(State&) {}
-void write_subbasin_annual_output(State&) {}
-void write_reach_annual_output(State&, int&) {}
 void write_reach_sediment_annual_output(State&, int&) {}
 void write_reservoir_annual_records(State&) {}
 void write_optional_daily_files(State&) {}
-void write_reach_daily_records(State&) {}
 void write_pesticide_daily_lines(State&) {}
-void write_hru_daily_output(State&) {}
 void write_hru_waterbody_daily_output(State&) {}
-void write_subbasin_daily_output(State&) {}
 
 }  // namespace zelm

@@ -17,10 +17,13 @@ constexpr int sub_value_start(int position, bool calendar) {
 }
 
 // "output.rch": twelve columns a value after 37 characters (day of year, month or year in
-// the time field), 44 in the calendar form and 43 in the sub-daily form.
-enum class ReachRecordForm { day_of_year, calendar, subdaily };
+// the time field), 44 in the calendar form (43 in that of the alternate layouts, with one
+// blank before the month) and 43 in the sub-daily form.
+enum class ReachRecordForm { day_of_year, calendar, calendar_alternate, subdaily };
 constexpr int rch_value_start(int position, ReachRecordForm form) {
-  const int first = form == ReachRecordForm::calendar ? 45 : form == ReachRecordForm::subdaily ? 44 : 38;
+  const int first = form == ReachRecordForm::calendar ? 45
+                    : form == ReachRecordForm::subdaily || form == ReachRecordForm::calendar_alternate ? 44
+                                                                                                       : 38;
   return first + 12 * (position - 1);
 }
 

@@ -52,7 +52,7 @@ CioFile complete_file() {
   c.line(49, "Crop.dat").line(50, "TILL.DAT").line(51, "pest.dat").line(52, "fert.dat").line(53, "urban.dat");
   c.set(55, 2).set(56, 4);
   c.set(59, 2).set(60, 1).set(61, 1).set(62, 1);
-  c.line(65, "   3   0   5" + CioFile::zeros(17));
+  c.line(65, "   3   5" + CioFile::zeros(18));
   c.line(67, "   2   4" + CioFile::zeros(13));
   c.line(69, "   7   8   9" + CioFile::zeros(17));
   c.line(71, "   2   3" + CioFile::zeros(18));
@@ -111,8 +111,8 @@ TEST(MasterControl, CompleteFileFillsEverySetting) {
   EXPECT_EQ(s.run_print_pesticide, 1);
   EXPECT_EQ(s.run_rch_print_var_count, 2);
   EXPECT_EQ(s.run_rch_print_vars(1), 3);
-  EXPECT_EQ(s.run_rch_print_vars(2), 0);
-  EXPECT_EQ(s.run_rch_print_vars(3), 5);
+  EXPECT_EQ(s.run_rch_print_vars(2), 5);
+  EXPECT_EQ(s.run_rch_print_vars(3), 0);
   EXPECT_EQ(s.run_sub_print_var_count, 2);
   EXPECT_EQ(s.run_sub_print_vars(2), 4);
   EXPECT_EQ(s.run_hru_print_var_count, 3);
@@ -363,6 +363,14 @@ TEST(MasterControl, FaultsOfTheFileNameItAndTheLine) {
        "below 0 after its first entry: HRU column -1"},
       {"negative later printed HRU", CioFile().line(71, CioFile::zeros(19) + "  -3"), true, 71,
        "below 0 after its first entry: HRU -3"},
+      {"reach column after a gap", CioFile().line(65, "   3   0   5" + CioFile::zeros(17)), true, 65,
+       "after a 0 that ends the list: reach column 5"},
+      {"subbasin column after a gap", CioFile().line(67, "   6   0   0   2" + CioFile::zeros(11)), true, 67,
+       "after a 0 that ends the list: subbasin column 2"},
+      {"HRU column after a gap", CioFile().line(69, "  67   0   1" + CioFile::zeros(17)), true, 69,
+       "after a 0 that ends the list: HRU column 1"},
+      {"printed HRU after a gap", CioFile().line(71, "   1   0   3" + CioFile::zeros(17)), true, 71,
+       "after a 0 that ends the list: HRU 3"},
       {"configuration above the run directory", CioFile().line(7, "../x.fig"), true, 7,
        "file name outside the run directory: ../x.fig"},
       {"seventh precipitation file above it", CioFile().set(18, 7).set(19, 1).line(36, "../p7.pcp"), true, 36,
