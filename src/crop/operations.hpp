@@ -1,0 +1,21 @@
+#pragma once
+// The field operations the scheduler performs on the current HRU.
+
+namespace zelm {
+
+struct State;
+
+void apply_plant_operation(State& s);
+void apply_irrigation_operation(State& s);
+void apply_fertilizer_operation(State& s);
+void apply_pesticide_operation(State& s);
+void apply_harvest_and_kill_operation(State& s);
+// Harvest only: the form that removes yield and residue (parameter 2 is 0) and the form
+// that removes the yield alone.
+void harvest_only_operation(State& s);
+void apply_harvest_only_operation(State& s);
+void apply_kill_operation(State& s);
+void graze_hru(State& s);
+void apply_burn_operation(State& s);
+
+}  // namespace zelm
