@@ -19,3 +19,11 @@ void graze_hru(State& s);
 void apply_burn_operation(State& s);
 
 }  // namespace zelm
+
+namespace zelm {
+
+// Fills root_layer_frac with the current HRU's root distribution over its layers for the
+// day's root depth; all roots go to layer 1 when the depth is 0.
+void compute_root_fractions_by_layer(State& s);
+
+}  // namespace zelm
