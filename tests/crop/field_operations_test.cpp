@@ -373,5 +373,29 @@ TEST(SoilMixing, NothingMixedLeavesTheLayersAndBiologicalMixingStopsAtTheProfile
   EXPECT_NEAR(b->sol_manure_n(2, 1), 5.0f, 1e-4f);
 }
 
+TEST(SoilMixing, TillageRaisesTheTillageFactorDownToItsDepth) {
+  auto s = field();
+  s->bsn_carbon_model = 1;
+  for (int l = 1; l <= 3; ++l) s->sol_clay_pct(l, 1) = 20.0f;
+  s->til_mix_depth_mm(1) = 150.0f;
+  s->til_mix_efficiency(1) = 0.5f;
+  s->op_till_id = 1;
+  mix_soil_layers(*s, 1, 0.0f);
+  const float t = 3.0f + 5.0f * std::exp(-5.5f * 0.2f);
+  const auto factor = [&](float x) { return t * x / (x + std::exp(1.0f - 2.0f * x)); };
+  const float e2 = 140.0f * 0.5f / 290.0f;  // the share reaching the cut layer 2
+  EXPECT_NEAR(s->sol_till_factor(1, 1), factor(0.5f), 1e-5f);
+  EXPECT_NEAR(s->sol_till_factor(2, 1), factor(e2), 1e-5f);
+  EXPECT_FLOAT_EQ(s->sol_till_factor(3, 1), 0.0f);
+  // The sum receives the efficiency the factor update leaves: 0 at layer 3, below the depth.
+  EXPECT_FLOAT_EQ(s->acc_hru_mixef(1), 0.0f);
+  // Biological mixing leaves the factor alone.
+  auto b = field();
+  b->bsn_carbon_model = 1;
+  mix_soil_layers(*b, 1, 0.2f);
+  EXPECT_FLOAT_EQ(b->sol_till_factor(1, 1), 0.0f);
+  EXPECT_NEAR(b->acc_hru_mixef(1), 0.0f, 1e-7f);
+}
+
 }  // namespace
 }  // namespace zelm
