@@ -71,8 +71,12 @@ void compute_plant_water_uptake(State& s) {
   for (int k = 1; k <= layers; ++k) {
     const bool last = s.sol_depth_mm(k, j) >= rd;
     const float g = last ? rd : s.sol_depth_mm(k, j);
-    const float pot = rd > 0.01f ? e * (1.0f - std::exp(-s.bsn_water_uptake_dist * g / rd)) / s.bsn_water_uptake_dist_norm
-                                 : e / s.bsn_water_uptake_dist_norm;
+    const float norm = s.bsn_water_uptake_dist_norm;
+    float pot = 0.0f;
+    if (norm <= 0.0f)  // no distribution: the demand spreads evenly down to the root depth
+      pot = rd > 0.01f ? e * g / rd : e;
+    else
+      pot = rd > 0.01f ? e * (1.0f - std::exp(-s.bsn_water_uptake_dist * g / rd)) / norm : e / norm;
     float w = (pot - sump) + (sump - total) * s.hru_epco(j);
     sump = pot;
     w = std::min(w, s.sol_st(k, j));
