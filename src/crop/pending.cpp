@@ -1,19 +1,21 @@
 // Management steps whose bodies come with their own work; until then they do nothing.
 #include "crop/management.hpp"
 #include "crop/plant_day.hpp"
+#include "crop/operations.hpp"
+#include "crop/plant_growth.hpp"
 
 namespace zelm {
 
-void mix_soil_layers(State&, int, float) {}
-void execute_due_operations(State&) {}
+void apply_irrigation_operation(State&) {}
+void apply_fertilizer_operation(State&) {}
+void apply_pesticide_operation(State&) {}
+void graze_hru(State&) {}
+void apply_auto_fertilizer(State&) {}
 
 void apply_scheduled_conservation_practices(State&) {}
 void apply_auto_irrigation(State&) {}
 void apply_continuous_fertilizer(State&) {}
 void apply_continuous_pesticide(State&) {}
-void graze_hru(State&) {}
-void simulate_plant_day(State&) {}
-void check_dormancy(State&) {}
 void mineralize_nutrients_static(State&) {}
 void simulate_soil_carbon_model1(State&) {}
 void simulate_soil_carbon_century(State&) {}

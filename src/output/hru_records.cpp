@@ -111,7 +111,7 @@ void fill_day_columns(State& s, int j, HruColumns& v) {
   v[63] = 1.0f - s.hru_p_stress_factor(j);
   v[64] = s.bio_ms(j) / 1000.0f;
   v[65] = s.hru_lai(j);
-  v[66] = s.hru_day_yield(j);
+  v[66] = s.hru_day_yield(j) / 1000.0f;  // harvested in kg/ha, printed in t/ha as its header says
   s.hru_day_yield(j) = 0.0f;
   v[67] = s.hru_day_bactp_surq + s.hru_day_bactp_sed;
   v[68] = s.hru_day_bactlp_surq + s.hru_day_bactlp_sed;

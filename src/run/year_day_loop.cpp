@@ -259,6 +259,7 @@ void step_through_years_and_days(State& s, const LoopServices& services) {
   if (s.run_years < 1) return;
   check_simulated_period(s);
   check_forecast_regions(s);
+  if (s.pass_number <= 1) skip_operations_before_begin_day(s);
   while (s.year_index <= s.run_years) simulate_year(s, services);
 }
 

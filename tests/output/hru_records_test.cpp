@@ -179,8 +179,8 @@ TEST(HruDailyRecord, AHarvestIsPrintedInItsOwnHrusRecordOnly) {
   s->run_hru_print_list(2) = 3;
   s->run_hru_print_count = 2;
   select_columns(*s, {66});
-  s->hru_day_yield(1) = 4.0f;  // HRU 1 is not printed
-  s->hru_day_yield(3) = 2.5f;
+  s->hru_day_yield(1) = 4000.0f;  // kg/ha; HRU 1 is not printed
+  s->hru_day_yield(3) = 2500.0f;  // printed in t/ha
   for (int j = 1; j <= 3; ++j) write_day(*s, j);
   write_day(*s, 3);  // the next day: the yield was printed once
   const auto lines = lines_of(*s, FileRole::output_hru);

@@ -1,0 +1,23 @@
+// Burning the plant and the surface residue of the current HRU.
+#include "crop/operations.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+
+// op_burn_frac is the share that remains. The plant P of the burnt share goes to the
+// soil's humic organic P, so nothing burnt moves nothing and a full burn moves it all.
+void apply_burn_operation(State& s) {
+  const int j = s.current_hru;
+  const float keep = s.op_burn_frac;
+  const float moved_p = s.hru_plant_p_kgha(j) * (1.0f - keep);
+  s.hru_plant_p_kgha(j) -= moved_p;
+  s.sol_orgp(1, j) += moved_p;
+  s.hru_plant_n_kgha(j) *= keep;
+  s.sol_fresh_orgn(1, j) *= keep;
+  s.bio_ms(j) *= keep;
+  s.sol_rsd(1, j) *= keep;
+  s.sol_active_orgn(1, j) *= keep;
+  s.sol_stable_orgn(1, j) *= keep;
+}
+
+}  // namespace zelm

@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crop/plant_growth.hpp"
+#include "../support/small_store.hpp"
+
+namespace zelm {
+namespace {
+
+// One HRU, three layers (bottoms 100, 400, 1000 mm), a growing annual (class 4) with
+// base 8 and optimum 25 degC, on a sunny day without stress.
+std::unique_ptr<State> growing() {
+  ModelDimensions d = testing::unit_dimensions();
+  d.layer_slots = 5;
+  d.max_rotation_plantings = 2;
+  auto s = testing::allocated_store(d);
+  s->hru_total = 1;
+  s->current_hru = 1;
+  s->hru_subbasin(1) = 1;
+  s->hru_layer_count(1) = 3;
+  const float bottoms[] = {100.0f, 400.0f, 1000.0f};
+  for (int l = 1; l <= 3; ++l) {
+    s->sol_depth_mm(l, 1) = bottoms[l - 1];
+    s->sol_st(l, 1) = 30.0f;
+    s->sol_no3(l, 1) = 20.0f;
+    s->sol_solp(l, 1) = 5.0f;
+  }
+  s->sol_sw(1) = 90.0f;
+  s->hru_fc_mm(1) = 150.0f;
+  s->hru_ul_mm(1) = 250.0f;
+  s->hru_epco(1) = 1.0f;
+  s->bsn_water_uptake_dist = 10.0f;
+  s->bsn_water_uptake_dist_norm = 1.0f - std::exp(-10.0f);
+  s->bsn_n_uptake_dist = s->bsn_p_uptake_dist = 20.0f;
+  s->bsn_n_uptake_dist_norm = s->bsn_p_uptake_dist_norm = 1.0f - std::exp(-20.0f);
+  s->bsn_n_fix_coef = 0.5f;
+  s->bsn_n_fix_max_kgha = 20.0f;
+  s->hru_plant_id(1) = 1;
+  s->plt_class(1) = 4;
+  s->plt_temp_base_c(1) = 8.0f;
+  s->plt_temp_opt_c(1) = 25.0f;
+  s->plt_rue(1) = 39.0f;
+  s->plt_co2_curve_coef1(1) = 8.0f;
+  s->plt_co2_curve_coef2(1) = 0.01f;
+  s->plt_rue_vpd_decline(1) = 8.0f;
+  s->plt_light_extinction_coef(1) = 0.65f;
+  s->plt_max_lai(1) = 6.0f;
+  s->plt_min_lai(1) = 0.1f;
+  s->plt_lai_curve_coef1(1) = 3.0f;
+  s->plt_lai_curve_coef2(1) = 10.0f;
+  s->plt_lai_decline_phu_frac(1) = 0.7f;
+  s->plt_max_canopy_height_m(1) = 2.5f;
+  s->plt_harvest_index(1) = 0.5f;
+  s->plt_biomass_n_frac(1, 1) = 0.047f;
+  s->plt_biomass_n_frac(3, 1) = 0.0138f;
+  s->plt_biomass_p_frac(1, 1) = 0.0048f;
+  s->plt_biomass_p_frac(3, 1) = 0.0018f;
+  s->plt_n_curve_coef1(1) = s->plt_p_curve_coef1(1) = 5.0f;
+  s->plt_n_curve_coef2(1) = s->plt_p_curve_coef2(1) = 15.0f;
+  s->hru_growing(1) = 1;
+  s->hru_phu_plant(1) = 1700.0f;
+  s->phuacc(1) = 0.3f;
+  s->bio_ms(1) = 2000.0f;
+  s->hru_lai(1) = 1.5f;
+  s->hru_plant_n_kgha(1) = 40.0f;
+  s->hru_plant_p_kgha(1) = 5.0f;
+  s->hru_max_root_depth_mm(1) = 1000.0f;
+  s->hru_tmp_av(1) = 25.0f;
+  s->hru_tmp_mn(1) = 15.0f;
+  s->wgn_tmp_annual_mean(1) = 12.0f;
+  s->hru_solar(1) = 25.0f;
+  s->sub_co2_ppm(1) = 330.0f;
+  s->hru_day_root_depth = 1000.0f;
+  s->hru_water_stress_factor(1) = s->hru_aeration_stress_factor(1) = 1.0f;
+  s->hru_n_stress_factor(1) = s->hru_p_stress_factor(1) = 1.0f;
+  s->hru_wshd_frac(1) = 1.0f;
+  s->year_index = 1;
+  return s;
+}
+
+float profile(const State& s, const Array<float, 2>& a) {
+  return a(1, 1) + a(2, 1) + a(3, 1);
+}
+
+TEST(GrowPlant, NoHeatUnitsAndNoGrowthAtOrBelowTheBaseTemperature) {
+  for (float t : {8.0f, 3.0f}) {
+    auto s = growing();
+    s->hru_tmp_av(1) = t;
+    grow_plant(*s);
+    EXPECT_FLOAT_EQ(s->phuacc(1), 0.3f) << t;
+    EXPECT_FLOAT_EQ(s->hru_temp_stress_factor(1), 0.0f) << t;
+    EXPECT_FLOAT_EQ(s->bio_ms(1), 2000.0f) << t;
+    EXPECT_FLOAT_EQ(s->strstmp(1), 1.0f) << t;
+  }
+}
+
+TEST(GrowPlant, CO2At330UsesTheBaseEfficiencyAndADeficitLeavesAtLeast27Percent) {
+  struct Case {
+    float co2, vpd, rue;
+  };
+  for (const Case c : {Case{330.0f, 0.0f, 39.0f}, Case{330.0f, 1.0f, 39.0f}, Case{330.0f, 50.0f, 0.27f * 39.0f},
+                       Case{330.0f, 2.0f, 31.0f}}) {
+    auto s = growing();
+    s->hru_day_vpd = c.vpd;
+    s->sub_co2_ppm(1) = c.co2;
+    grow_plant(*s);
+    const float par = 0.5f * 25.0f * (1.0f - std::exp(-0.65f * (1.5f + 0.05f)));
+    EXPECT_NEAR(s->hru_day_biomass_pot, c.rue * par, 1e-3f) << c.vpd;
+  }
+  auto s = growing();
+  s->sub_co2_ppm(1) = 660.0f;
+  grow_plant(*s);
+  EXPECT_GT(s->hru_day_biomass_pot, 39.0f * 0.5f * 25.0f * (1.0f - std::exp(-0.65f * 1.55f)));
+}
+
+TEST(GrowPlant, TheDayTheHeatUnitsFirstExceedOneHasNoGrowth) {
+  // 17 heat units of 1700 are 0.01 of the season.
+  struct Case {
+    float before;
+    bool grows;
+  };
+  for (const Case c : {Case{0.995f, false}, Case{0.98f, true}}) {
+    auto s = growing();
+    s->phuacc(1) = c.before;
+    grow_plant(*s);
+    EXPECT_EQ(s->bio_ms(1) > 2000.0f, c.grows) << c.before;
+  }
+}
+
+TEST(GrowPlant, ABiomassTargetIgnoresTheStressesAndStopsThere) {
+  auto s = growing();
+  s->hru_biomass_target_kgha(1) = 2000.0f;
+  s->hru_water_stress_factor(1) = 0.0f;
+  grow_plant(*s);
+  EXPECT_NEAR(s->bio_ms(1), 2000.0f, 1e-3f);
+  auto t = growing();
+  t->hru_biomass_target_kgha(1) = 4000.0f;
+  t->hru_water_stress_factor(1) = 0.0f;
+  grow_plant(*t);
+  EXPECT_GT(t->bio_ms(1), 2000.0f);
+}
+
+TEST(GrowPlant, ATreePlantedWithoutAnAgeGrowsAsAMatureStand) {
+  auto s = growing();
+  s->plt_class(1) = 7;
+  s->plt_tree_years_to_maturity(1) = 30;
+  s->plt_tree_max_biomass_kgha(1) = 1000.0f;
+  s->hru_tree_age_yr(1) = 0;
+  s->hru_tree_age_unset(1) = 1;
+  grow_plant(*s);
+  EXPECT_GT(s->hru_canopy_height(1), 0.0f);
+  EXPECT_GT(s->hru_lai(1), 1.5f);
+  // With an age of 0 set on purpose the stand has nothing yet.
+  auto t = growing();
+  t->plt_class(1) = 7;
+  t->plt_tree_years_to_maturity(1) = 30;
+  t->plt_tree_max_biomass_kgha(1) = 1000.0f;
+  grow_plant(*t);
+  EXPECT_FLOAT_EQ(t->bio_ms(1), 0.0f);
+  EXPECT_FLOAT_EQ(t->hru_canopy_height(1), 0.0f);
+  EXPECT_FLOAT_EQ(t->hru_lai(1), 0.1f);
+}
+
+TEST(StressFactors, TemperatureStressFollowsItsCurveAndStaysWithinZeroAndOne) {
+  struct Case {
+    float t, t_min, expected;
+  };
+  const float below = std::exp(-0.1054f * std::pow(9.0f / (8.0f + 1e-6f), 2.0f));  // 16 degC: 9 below the optimum
+  for (const Case c : {Case{25.0f, 15.0f, 1.0f}, Case{16.0f, 10.0f, below}, Case{34.0f, 20.0f, below},
+                       Case{25.0f, -3.0f, 0.0f}, Case{42.0f, 20.0f, 0.0f}}) {
+    auto s = growing();
+    s->hru_tmp_av(1) = c.t;
+    s->hru_tmp_mn(1) = c.t_min;
+    compute_temperature_stress(*s);
+    EXPECT_NEAR(s->hru_temp_stress_factor(1), c.expected, 1e-5f) << c.t;
+  }
+  // Nutrient stress: half the optimal content or less is full stress, the optimal content
+  // none; an optimum of nothing is never stress.
+  struct Nutrient {
+    float actual, optimal, expected;
+  };
+  const float x = 200.0f * (0.75f / (1.0f + 0.0001f) - 0.5f);
+  for (const Nutrient n : {Nutrient{0.4f, 1.0f, 0.0f}, Nutrient{0.5f, 1.0f, 0.0f}, Nutrient{1.0f, 1.0f, 1.0f},
+                           Nutrient{0.75f, 1.0f, x / (x + std::exp(3.535f - 0.02597f * x))},
+                           Nutrient{0.0f, 1e-6f, 1.0f}, Nutrient{3.0f, 1.0f, 1.0f}}) {
+    float f = -1.0f;
+    compute_nutrient_stress(n.actual, n.optimal, f);
+    EXPECT_NEAR(f, n.expected, 1e-5f) << n.actual << "/" << n.optimal;
+    EXPECT_GE(f, 0.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+}
+
+TEST(PlantWaterUptake, TheRootDepthGrowsWithTheHeatUnits) {
+  struct Case {
+    int cls;
+    float phu, depth;
+  };
+  for (const Case c : {Case{4, 0.0f, 10.0f}, Case{4, 0.2f, 500.0f}, Case{4, 0.4f, 1000.0f}, Case{5, 0.9f, 1000.0f},
+                       Case{6, 0.0f, 1000.0f}, Case{7, 0.1f, 1000.0f}}) {
+    auto s = growing();
+    s->plt_class(1) = c.cls;
+    s->phuacc(1) = c.phu;
+    compute_plant_water_uptake(*s);
+    EXPECT_FLOAT_EQ(s->hru_day_root_depth, c.depth) << c.cls << " " << c.phu;
+    EXPECT_FLOAT_EQ(s->hru_root_depth_mm(1), c.depth);
+  }
+}
+
+TEST(PlantWaterUptake, TakesTheTranspirationOutOfTheProfile) {
+  struct Case {
+    float demand, epco, phu;
+  };
+  for (const Case c : {Case{5.0f, 1.0f, 0.5f}, Case{5.0f, 0.0f, 0.5f}, Case{80.0f, 1.0f, 0.5f}, Case{80.0f, 0.0f, 0.5f},
+                       Case{4.0f, 1.0f, 0.01f}}) {
+    auto s = growing();
+    s->hru_day_plant_et_max = c.demand;
+    s->hru_epco(1) = c.epco;
+    s->phuacc(1) = c.phu;
+    s->sol_st(2, 1) = 0.5f;  // a nearly dry middle layer
+    const float before = profile(*s, s->sol_st);
+    compute_plant_water_uptake(*s);
+    const float after = profile(*s, s->sol_st);
+    // A layer emptied keeps 1e-6 mm.
+    EXPECT_NEAR(before - after, s->hru_day_plant_et, 1e-5f) << c.demand << " epco " << c.epco;
+    EXPECT_FLOAT_EQ(s->sol_sw(1), after);
+    EXPECT_LE(s->hru_day_plant_et, c.demand + 1e-4f);
+    EXPECT_GE(s->hru_water_stress_factor(1), 0.0f);
+    EXPECT_LE(s->hru_water_stress_factor(1), 1.0f + 1e-6f);
+    for (int l = 1; l <= 3; ++l) EXPECT_GE(s->sol_st(l, 1), 1e-6f);
+    if (c.phu < 0.05f) {  // roots inside layer 1: the whole demand from it
+      EXPECT_FLOAT_EQ(s->sol_st(2, 1), 0.5f);
+      EXPECT_NEAR(s->hru_day_plant_et, 4.0f, 1e-4f);
+    }
+    if (c.demand > 50.0f) EXPECT_LT(s->hru_water_stress_factor(1), 1.0f);
+  }
+  // With epco 1 the dry layer's shortfall is asked of the layers below.
+  auto a = growing();
+  auto b = growing();
+  for (State* s : {a.get(), b.get()}) {
+    s->hru_day_plant_et_max = 20.0f;
+    s->phuacc(1) = 0.5f;
+    s->sol_st(2, 1) = 0.5f;
+  }
+  b->hru_epco(1) = 0.0f;
+  compute_plant_water_uptake(*a);
+  compute_plant_water_uptake(*b);
+  EXPECT_GT(a->hru_day_plant_et, b->hru_day_plant_et);
+  // No demand: no uptake, no stress.
+  auto n = growing();
+  n->hru_day_plant_et_max = 0.01f;
+  n->hru_water_stress_factor(1) = 0.3f;
+  compute_plant_water_uptake(*n);
+  EXPECT_FLOAT_EQ(n->hru_water_stress_factor(1), 1.0f);
+  EXPECT_FLOAT_EQ(n->sol_st(1, 1), 30.0f);
+}
+
+TEST(PlantWaterUptake, AerationStressOfAWetProfile) {
+  struct Case {
+    float sw, ul;
+    bool stressed;
+  };
+  for (const Case c : {Case{150.0f, 250.0f, false}, Case{230.0f, 250.0f, false}, Case{245.0f, 250.0f, true},
+                       Case{200.0f, 150.0f, true}}) {  // no room above field capacity: saturated
+    auto s = growing();
+    s->hru_day_plant_et_max = 3.0f;
+    s->sol_sw(1) = c.sw;
+    s->hru_ul_mm(1) = c.ul;
+    compute_plant_water_uptake(*s);
+    const float f = s->hru_aeration_stress_factor(1);
+    EXPECT_TRUE(std::isfinite(f)) << c.sw;
+    EXPECT_EQ(f < 1.0f, c.stressed) << c.sw << " " << c.ul;
+    EXPECT_GE(f, 0.0f);
+  }
+}
+
+TEST(NutrientUptake, UptakeLessFixationIsTheNitrateLost) {
+  struct Case {
+    int cls;
+    float coef, no3, phu, sw;
+  };
+  for (const Case c : {Case{4, 0.5f, 20.0f, 0.3f, 90.0f}, Case{1, 0.5f, 0.0f, 0.4f, 120.0f},
+                       Case{1, 0.0f, 0.0f, 0.4f, 120.0f}, Case{3, 1.0f, 0.0f, 0.4f, 120.0f},
+                       Case{1, 0.5f, 110.0f, 0.4f, 120.0f}, Case{1, 0.5f, 0.0f, 0.9f, 0.0f}}) {
+    auto s = growing();
+    s->plt_class(1) = c.cls;
+    s->bsn_n_fix_coef = c.coef;
+    s->phuacc(1) = c.phu;
+    s->sol_sw(1) = c.sw;
+    for (int l = 1; l <= 3; ++l) s->sol_no3(l, 1) = c.no3;
+    s->hru_day_biomass_pot = 200.0f;
+    s->hru_plant_n_kgha(1) = 10.0f;
+    const float before = profile(*s, s->sol_no3);
+    take_up_nitrogen(*s);
+    const float lost = before - profile(*s, s->sol_no3);
+    EXPECT_NEAR(s->hru_n_uptake(1) - s->hru_day_nfix, lost, 1e-4f) << c.cls << " " << c.coef << " " << c.no3;
+    EXPECT_NEAR(s->hru_plant_n_kgha(1), 10.0f + s->hru_n_uptake(1), 1e-4f);
+    EXPECT_GE(s->hru_n_stress_factor(1), 0.0f);
+    EXPECT_LE(s->hru_n_stress_factor(1), 1.0f);
+    const float d = s->hru_day_n_demand - lost;
+    if (c.cls <= 3) {
+      EXPECT_FLOAT_EQ(s->hru_n_stress_factor(1), 1.0f);
+      const float fw = std::min(1.0f, c.sw / (0.85f * 150.0f));
+      const float fn = 3.0f * c.no3 <= 100.0f ? 1.0f : 1.5f - 0.0005f * 3.0f * c.no3;
+      const float fg = c.phu <= 0.55f && c.phu > 0.3f ? 1.0f : 0.0f;
+      const float fr = std::min(fw, fn) * fg;
+      const float expected = std::min({std::min(6.0f, fr * d) * c.coef + (1.0f - c.coef) * d, d, 20.0f});
+      EXPECT_NEAR(s->hru_day_nfix, expected, 1e-4f) << c.cls << " " << c.coef << " " << c.no3;
+    }
+  }
+}
+
+TEST(NutrientUptake, NothingBelowTheRootDepthIsTakenAndAFullPlantTakesNothing) {
+  auto s = growing();
+  s->hru_day_root_depth = 100.0f;
+  s->hru_day_biomass_pot = 500.0f;
+  s->sol_no3(1, 1) = 1.0f;
+  take_up_nitrogen(*s);
+  take_up_phosphorus(*s);
+  EXPECT_FLOAT_EQ(s->sol_no3(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(s->sol_solp(2, 1), 5.0f);
+  EXPECT_LT(s->sol_no3(1, 1), 1.0f);
+  EXPECT_NEAR(5.0f - s->sol_solp(1, 1), s->hru_p_uptake(1), 1e-5f);
+  auto full = growing();
+  full->hru_plant_n_kgha(1) = 500.0f;
+  full->hru_plant_p_kgha(1) = 100.0f;
+  full->hru_day_biomass_pot = 500.0f;
+  take_up_nitrogen(*full);
+  take_up_phosphorus(*full);
+  EXPECT_FLOAT_EQ(full->hru_n_uptake(1), 0.0f);
+  EXPECT_FLOAT_EQ(full->hru_p_uptake(1), 0.0f);
+  EXPECT_FLOAT_EQ(full->hru_n_stress_factor(1), 1.0f);
+  EXPECT_FLOAT_EQ(full->hru_p_stress_factor(1), 1.0f);
+}
+
+std::vector<std::string> labels(State& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s.files.output(FileRole::output_mgt).text());
+  for (std::string l; std::getline(in, l);) {
+    std::string label = l.substr(43, 15);
+    out.push_back(label.substr(label.find_first_not_of(' ')));
+  }
+  return out;
+}
+
+TEST(Dormancy, EntersOnShortDaysWakesOnLongerOnesAndLogsBoth) {
+  struct Case {
+    int cls;
+    float phu;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {{7, 0.6f, {"START-DORM", "END-DORM"}}, {6, 0.6f, {"START-DORM", "END-DORM"}},
+                                   {5, 0.5f, {"START-DORM", "END-DORM"}}, {5, 0.8f, {}},
+                                   {4, 0.5f, {}}};
+  for (const Case& c : cases) {
+    auto s = growing();
+    s->run_print_mgt = 1;
+    s->files.open_memory_output(FileRole::output_mgt, 0, "output.mgt");
+    s->hru_id_sub_text(1) = std::string("00001");
+    s->hru_id_seq_text(1) = std::string("0001");
+    s->plt_code(1) = std::string("FRST");
+    s->plt_class(1) = c.cls;
+    s->plt_tree_leaf_frac(1) = 0.3f;
+    s->plt_dormancy_residue_frac(1) = 0.1f;
+    s->phuacc(1) = c.phu;
+    s->hru_crop_slot(1) = 1;
+    s->year_index = 2;
+    s->run_skip_years = 1;
+    s->sub_daylength_min(1) = 9.0f;
+    s->hru_dormancy_threshold_hr(1) = 1.0f;
+    s->hru_opt_n_frac(1) = 0.01f;
+    s->hru_opt_p_frac(1) = 0.001f;
+    const float n0 = s->hru_plant_n_kgha(1) + s->sol_fresh_orgn(1, 1);
+    const float b0 = s->bio_ms(1) + s->sol_rsd(1, 1);
+    s->hru_daylength(1) = 9.5f;  // shorter than 9 + 1 h
+    check_dormancy(*s);
+    check_dormancy(*s);  // a second short day changes nothing more
+    EXPECT_NEAR(s->hru_plant_n_kgha(1) + s->sol_fresh_orgn(1, 1), n0, 1e-4f) << c.cls;
+    EXPECT_NEAR(s->bio_ms(1) + s->sol_rsd(1, 1), b0, 1e-2f) << c.cls;
+    if (c.cls == 7) {
+      EXPECT_FLOAT_EQ(s->hru_lai(1), 0.1f);
+      EXPECT_EQ(s->acc_crop_harvests(1, 1), 1);
+      EXPECT_FLOAT_EQ(s->bio_ms(1), 1400.0f);
+    }
+    if (c.cls == 6) EXPECT_FLOAT_EQ(s->bio_ms(1), 1800.0f);
+    s->hru_daylength(1) = 10.5f;
+    check_dormancy(*s);
+    EXPECT_EQ(s->hru_dormant(1), 0);
+    EXPECT_EQ(labels(*s), c.log) << c.cls;
+  }
+  // In a warm-up year the leaf fall adds nothing to the sums.
+  auto w = growing();
+  w->plt_class(1) = 7;
+  w->plt_tree_leaf_frac(1) = 0.3f;
+  w->hru_crop_slot(1) = 1;
+  w->year_index = 1;
+  w->run_skip_years = 1;
+  w->sub_daylength_min(1) = 9.0f;
+  w->hru_daylength(1) = 8.0f;
+  check_dormancy(*w);
+  EXPECT_EQ(w->hru_dormant(1), 1);
+  EXPECT_EQ(w->acc_crop_harvests(1, 1), 0);
+  EXPECT_FLOAT_EQ(w->acc_crop_biomass(1, 1), 0.0f);
+}
+
+TEST(PlantDay, RunsTheDaysOperationsThenGrows) {
+  auto s = growing();
+  s->hru_op_count(1) = 0;
+  s->hru_day_plant_et_max = 3.0f;
+  simulate_plant_day(*s);
+  EXPECT_FLOAT_EQ(s->hru_soil_cover_kgha(1), 0.8f * 2000.0f);
+  EXPECT_GT(s->bio_ms(1), 2000.0f);
+  EXPECT_GT(s->hru_day_plant_et, 0.0f);
+  s->hru_growing(1) = 0;
+  const float b = s->bio_ms(1);
+  simulate_plant_day(*s);
+  EXPECT_FLOAT_EQ(s->bio_ms(1), b);
+}
+
+}  // namespace
+}  // namespace zelm
