@@ -46,6 +46,7 @@ TEST(ExampleBasinLand, ThreeYearsOfSubbasinSlotsWithFiniteValuesAndASeasonalSnow
   auto s = std::make_unique<State>();
   s->files.capture_console();
   int days = 0, unsound = 0, wet_days = 0, dry_slots_on_wet_days = 0, runoff_days = 0;
+  int base_flow_days = 0, dry_slots_on_base_flow_days = 0;  // rainless days with ground-water flow
   float winter_snow = 0.0f, summer_snow = 0.0f;  // banded subbasin 3's HRUs
   RunOperations ops;
   ops.step_through_years_and_days = [&](State& run) {
@@ -64,6 +65,10 @@ TEST(ExampleBasinLand, ThreeYearsOfSubbasinSlotsWithFiniteValuesAndASeasonalSnow
           dry_slots_on_wet_days += !(t.hyd_day(2, slot) > 0.0f && surface_m3 > 0.0f);
         }
         runoff_days += surface_m3 > 1.0f;
+        if (t.sub_precip(k) == 0.0f && t.sub_gw_q(k) > 0.0f) {
+          ++base_flow_days;
+          dry_slots_on_base_flow_days += !(t.hyd_day(2, slot) > 0.0f);
+        }
       }
       const int first = t.sub_first_hru(3);
       float snow = 0.0f;
@@ -78,6 +83,8 @@ TEST(ExampleBasinLand, ThreeYearsOfSubbasinSlotsWithFiniteValuesAndASeasonalSnow
   EXPECT_EQ(unsound, 0);
   EXPECT_GT(wet_days, 10);
   EXPECT_EQ(dry_slots_on_wet_days, 0);
+  EXPECT_GT(base_flow_days, 300);
+  EXPECT_EQ(dry_slots_on_base_flow_days, 0);
   EXPECT_GT(runoff_days, 30);
   EXPECT_GT(s->sub_band_elev_m(1, 3), 0.0f);  // subbasin 3 runs by band
   EXPECT_GT(winter_snow, 1.0f);
