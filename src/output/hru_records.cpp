@@ -7,8 +7,8 @@
 
 #include "io/file_table.hpp"
 #include "io/format.hpp"
+#include "output/period_field.hpp"
 #include "output/period_writers.hpp"
-#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -33,7 +33,6 @@ bool hru_selected(const State& s, int j) {
 namespace {
 
 // How the date or period is written between the management number and the area.
-enum class PeriodField { day_of_year, calendar, number, years };
 
 // The columns every record takes from the HRU's state when it is written.
 void fill_state_columns(const State& s, int j, HruColumns& v) {
@@ -173,23 +172,7 @@ void put_line(const State& s, int j, const HruColumns& v, PeriodField form, doub
   b.push_back(' ');
   put_I(b, s.hru_mgt_id(j), 4);
   b.push_back(' ');
-  switch (form) {
-    case PeriodField::day_of_year:
-    case PeriodField::number:
-      put_I(b, static_cast<long long>(period), 4);
-      break;
-    case PeriodField::years:
-      put_F(b, period, 4, 1);
-      break;
-    case PeriodField::calendar:
-      put_I(b, s.month, 2);
-      b.push_back(' ');
-      put_I(b, day_of_month(s, s.day_of_year), 2);
-      b.push_back(' ');
-      put_I(b, s.calendar_year, 4);
-      b.push_back(' ');
-      break;
-  }
+  put_period_field(s, form, period, b);
   put_E(b, s.hru_area_km2(j), 10, 5);
   put_values(s, v, b);
   if (s.run_variant == 2) {

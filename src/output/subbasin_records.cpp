@@ -7,8 +7,8 @@
 #include "io/file_table.hpp"
 #include "io/format.hpp"
 #include "output/hru_records.hpp"
+#include "output/period_field.hpp"
 #include "output/period_writers.hpp"
-#include "state/clock.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -58,32 +58,15 @@ void fill_period_columns(const State& s, const Array2<float>& acc, int i, SubCol
   v[5] = s.sub_sw(i);
 }
 
-enum class Field { day_of_year, calendar, number, years };
 
 // The record up to the first value.
-void put_head(const State& s, int i, Field field, double period, std::string& b) {
+void put_head(const State& s, int i, PeriodField field, double period, std::string& b) {
   b.append("BIGSUB");
   put_I(b, i, 4);
   b.push_back(' ');
   put_I(b, s.sub_gis(i), 8);
   b.push_back(' ');
-  switch (field) {
-    case Field::day_of_year:
-    case Field::number:
-      put_I(b, static_cast<long long>(period), 4);
-      break;
-    case Field::years:
-      put_F(b, period, 4, 1);
-      break;
-    case Field::calendar:
-      put_I(b, s.month, 2);
-      b.push_back(' ');
-      put_I(b, day_of_month(s, s.day_of_year), 2);
-      b.push_back(' ');
-      put_I(b, s.calendar_year, 4);
-      b.push_back(' ');
-      break;
-  }
+  put_period_field(s, field, period, b);
   put_E(b, s.sub_area_km2(i), 10, 5);
 }
 
@@ -104,7 +87,7 @@ void put_values(const State& s, const SubColumns& v, bool daily, std::string& b)
   b.push_back('\n');
 }
 
-void write_period(State& s, const Array2<float>& acc, Field field, double period) {
+void write_period(State& s, const Array2<float>& acc, PeriodField field, double period) {
   TextOutput* out = s.files.find_output(FileRole::output_sub);
   if (out == nullptr) return;
   static thread_local SubColumns v;
@@ -125,7 +108,7 @@ void write_subbasin_daily_output(State& s) {
   const int calendar = s.run_print_calendar_dates;
   TextOutput* text = s.files.find_output(FileRole::output_sub);
   if (text != nullptr && (calendar == 0 || calendar == 1)) {
-    put_head(s, i, calendar == 1 ? Field::calendar : Field::day_of_year, s.day_of_year, text->buffer());
+    put_head(s, i, calendar == 1 ? PeriodField::calendar : PeriodField::day_of_year, s.day_of_year, text->buffer());
     put_values(s, v, true, text->buffer());
     text->maybe_flush();
   }
@@ -144,10 +127,10 @@ void write_subbasin_daily_output(State& s) {
   binary->maybe_flush();
 }
 
-void write_subbasin_monthly_output(State& s) { write_period(s, s.acc_sub_month, Field::number, s.prev_month); }
+void write_subbasin_monthly_output(State& s) { write_period(s, s.acc_sub_month, PeriodField::number, s.prev_month); }
 
-void write_subbasin_annual_output(State& s) { write_period(s, s.acc_sub_year, Field::number, s.calendar_year); }
+void write_subbasin_annual_output(State& s) { write_period(s, s.acc_sub_year, PeriodField::number, s.calendar_year); }
 
-void write_subbasin_average_annual(State& s, float years) { write_period(s, s.acc_sub_avg, Field::years, years); }
+void write_subbasin_average_annual(State& s, float years) { write_period(s, s.acc_sub_avg, PeriodField::years, years); }
 
 }  // namespace zelm
