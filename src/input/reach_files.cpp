@@ -191,6 +191,9 @@ void read_reach_file(State& s) {
   if (!(s.rch_width_m(2, i) > 0.0f))
     in.fail(std::string(msg::channel_width_not_positive) + " " + shortest(s.rch_width_m(2, i)));
   read_free(in, s.rch_depth_m(i));
+  // A bankfull section of no depth has no area: its travel time would be infinite.
+  if (!(s.rch_depth_m(i) > 0.0f))
+    in.fail(std::string(msg::channel_depth_not_positive) + " " + shortest(s.rch_depth_m(i)));
   read_free(in, s.rch_slope(2, i));
   read_free(in, s.rch_length_km(i));
   read_free(in, s.rch_manning_n(2, i));

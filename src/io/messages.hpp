@@ -103,6 +103,7 @@ inline constexpr const char* outflow_file_blank = "no outflow file named for res
 inline constexpr const char* record_month_outside = "record month outside 1 to 12:";
 inline constexpr const char* record_repeated = "a second record for";
 inline constexpr const char* channel_width_not_positive = "channel width must be above 0, found";
+inline constexpr const char* channel_depth_not_positive = "channel depth must be above 0, found";
 inline constexpr const char* configuration_without_commands =
     "no command in the watershed configuration (an empty file, or a name that is not a file)";
 inline constexpr const char* configuration_is_directory = "the watershed configuration named is a directory:";

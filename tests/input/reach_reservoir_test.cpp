@@ -161,8 +161,12 @@ TEST(ReachFile, FaultsNameTheFileTheLineAndTheValue) {
   zero_width[0] = "0";
   std::vector<std::string> negative_width = zero_width;
   negative_width[0] = "-2.5";
+  // Nor the bankfull depth: a section of no depth has no area.
+  std::vector<std::string> zero_depth = required_reach_lines("0.01", "2.5", "0.04", "0");
+  zero_depth[1] = "0";
   const std::vector<Case> cases = {
       {"a file that ends before line 9", lines({"10", "1", "0.01"}), 5, "end of file where a line is required"},
+      {"depth 0", lines(zero_depth), 3, "channel depth must be above 0, found 0"},
       {"width 0", lines(zero_width), 2, "channel width must be above 0, found 0"},
       {"width below 0", lines(negative_width), 2, "channel width must be above 0, found -2.5"},
       {"width 0 after blank lines", "Title line\n\n\n0.0\n1.0\n", 4, "channel width must be above 0, found 0"},
