@@ -532,9 +532,14 @@ TEST(WatershedConfiguration, TheExampleBasinIsReadWithEveryFileItNames) {
         read_septic_database, read_land_use_update_schedule, read_watershed_configuration})
     reader(*s);
 
-  const int codes[] = {1, 1, 1, 2, 5, 2, 11, 5, 5, 3, 2, 9, 0};
-  ASSERT_EQ(s->cmd_count, 13);
-  for (int row = 1; row <= 13; ++row) EXPECT_EQ(s->icode(row), codes[row - 1]) << "row " << row;
+  const int codes[] = {1, 1, 1, 2, 4, 5, 2, 11, 5, 5, 3, 2, 9, 0};
+  ASSERT_EQ(s->cmd_count, 14);
+  for (int row = 1; row <= 14; ++row) EXPECT_EQ(s->icode(row), codes[row - 1]) << "row " << row;
+  // The transfer takes a tenth of reach 1's outflow (slot 4) to reach 3 all year.
+  EXPECT_EQ(s->trn_first_month(1), 1);
+  EXPECT_EQ(s->trn_last_month(1), 12);
+  EXPECT_EQ(s->trn_source_slot(1), 4);
+  EXPECT_EQ(s->inum3(5), 3);
   EXPECT_EQ(s->subbasin_total, 3);
   EXPECT_EQ(s->reach_total, 3);
   EXPECT_EQ(s->reservoir_total, 1);

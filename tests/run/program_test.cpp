@@ -179,16 +179,16 @@ TEST(Program, FileNamesThatLeaveTheRunDirectoryOrOverwriteItsFilesStopTheRun) {
   };
   const std::vector<Case> cases = {
       {"save named file.cio", "basin.fig", "outlet.sav", "file.cio  ",
-       "Input error in file \"basin.fig\", line 24: result file named like a file the run reads: file.cio"},
+       "Input error in file \"basin.fig\", line 26: result file named like a file the run reads: file.cio"},
       {"save named like the configuration", "basin.fig", "outlet.sav", "basin.fig ",
-       "Input error in file \"basin.fig\", line 24: result file named like a file the run reads: basin.fig"},
+       "Input error in file \"basin.fig\", line 26: result file named like a file the run reads: basin.fig"},
       {"save above the run directory", "basin.fig", "outlet.sav", "../out.sav",
-       "Input error in file \"basin.fig\", line 24: file name outside the run directory: ../out.sav"},
+       "Input error in file \"basin.fig\", line 26: file name outside the run directory: ../out.sav"},
       {"save by an absolute name", "basin.fig", "outlet.sav", "/tmp/zelm.sav",
-       "Input error in file \"basin.fig\", line 24: file name outside the run directory: /tmp/zelm.sav"},
+       "Input error in file \"basin.fig\", line 26: file name outside the run directory: /tmp/zelm.sav"},
       {"two saves naming one file", "basin.fig", " finish",
        " save          9    11     2     0     0\n          outlet.sav\n finish",
-       "Input error in file \"basin.fig\", line 26: result file named like another result file of the run: "
+       "Input error in file \"basin.fig\", line 28: result file named like another result file of the run: "
        "outlet.sav"},
       {"subbasin file above the run directory", "basin.fig", "000010000.sub", "../x/a.sub  ",
        "Input error in file \"basin.fig\", line 5: file name outside the run directory: ../x/a.sub"},

@@ -19,7 +19,7 @@ TEST(ExampleBasin, CountsItsEntities) {
   EXPECT_EQ(d.reach_count, 4);  // three route commands + 1
   EXPECT_EQ(d.reservoir_count, 1);
   EXPECT_EQ(d.hru_group_count, 1);
-  EXPECT_EQ(d.hydrograph_count, 13);  // largest slot 11 + one save + 1; 13 command records
+  EXPECT_EQ(d.hydrograph_count, 14);  // 14 command records; largest slot 11 + one save + 1 is 13
   EXPECT_EQ(d.constant_record_count, 1);
   EXPECT_EQ(d.subdaily_record_count, 1);
   EXPECT_EQ(d.monthly_record_count, 1);
