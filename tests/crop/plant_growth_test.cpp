@@ -83,7 +83,7 @@ std::unique_ptr<State> growing() {
   return s;
 }
 
-float profile(const State& s, const Array<float, 2>& a) {
+float profile(const State&, const Array<float, 2>& a) {
   return a(1, 1) + a(2, 1) + a(3, 1);
 }
 
@@ -237,7 +237,9 @@ TEST(PlantWaterUptake, TakesTheTranspirationOutOfTheProfile) {
       EXPECT_FLOAT_EQ(s->sol_st(2, 1), 0.5f);
       EXPECT_NEAR(s->hru_day_plant_et, 4.0f, 1e-4f);
     }
-    if (c.demand > 50.0f) EXPECT_LT(s->hru_water_stress_factor(1), 1.0f);
+    if (c.demand > 50.0f) {
+      EXPECT_LT(s->hru_water_stress_factor(1), 1.0f);
+    }
   }
   // With epco 1 the dry layer's shortfall is asked of the layers below.
   auto a = growing();
@@ -387,7 +389,9 @@ TEST(Dormancy, EntersOnShortDaysWakesOnLongerOnesAndLogsBoth) {
       EXPECT_EQ(s->acc_crop_harvests(1, 1), 1);
       EXPECT_FLOAT_EQ(s->bio_ms(1), 1400.0f);
     }
-    if (c.cls == 6) EXPECT_FLOAT_EQ(s->bio_ms(1), 1800.0f);
+    if (c.cls == 6) {
+      EXPECT_FLOAT_EQ(s->bio_ms(1), 1800.0f);
+    }
     s->hru_daylength(1) = 10.5f;
     check_dormancy(*s);
     EXPECT_EQ(s->hru_dormant(1), 0);

@@ -68,8 +68,12 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
     const Records hru = records(dir.path() / "output.hru", hru_record);
     const Records sub = records(dir.path() / "output.sub", [](const std::string& l) { return l.rfind("BIGSUB", 0) == 0; });
     const Records rch = records(dir.path() / "output.rch", [](const std::string& l) { return l.rfind("REACH ", 0) == 0; });
-    if (c.hru >= 0) EXPECT_EQ(hru.count, c.hru);
-    if (c.sub >= 0) EXPECT_EQ(sub.count, c.sub);
+    if (c.hru >= 0) {
+      EXPECT_EQ(hru.count, c.hru);
+    }
+    if (c.sub >= 0) {
+      EXPECT_EQ(sub.count, c.sub);
+    }
     EXPECT_EQ(rch.count, c.rch);
     for (const Records* r : {&hru, &sub, &rch}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
   }

@@ -217,8 +217,12 @@ TEST(HruDailyRecord, PassAndVariantChooseTheFiles) {
     EXPECT_EQ(two.size(), c.output2) << where;
     EXPECT_EQ(binary_payloads(s->files.find_output(FileRole::outputb_hru)->text()).size(), c.binary) << where;
     const auto& text = one.empty() ? two : one;
-    if (!text.empty()) EXPECT_EQ(text[0].size(), c.length) << where;
-    if (c.variant == 2 && !text.empty()) EXPECT_EQ(text[0].substr(text[0].size() - 5), " 2003") << where;
+    if (!text.empty()) {
+      EXPECT_EQ(text[0].size(), c.length) << where;
+    }
+    if (c.variant == 2 && !text.empty()) {
+      EXPECT_EQ(text[0].substr(text[0].size() - 5), " 2003") << where;
+    }
   }
 }
 
@@ -310,7 +314,9 @@ TEST(HruPeriodRecords, AverageAnnualPrintsTheYearsAndTheLastSimulatedYear) {
     write_hru_average_annual(*s, c.years);
     const auto line = lines_of(*s, FileRole::output_hru).at(0);
     EXPECT_EQ(line.substr(30, 4), c.field);
-    if (c.variant == 2) EXPECT_EQ(line.substr(line.size() - 5), " 2005");
+    if (c.variant == 2) {
+      EXPECT_EQ(line.substr(line.size() - 5), " 2005");
+    }
   }
 }
 

@@ -170,8 +170,12 @@ TEST(ReachDailyRecord, PassAndVariantChooseTheFiles) {
     EXPECT_EQ(two.size(), c.output2) << where;
     EXPECT_EQ(payloads(*s).size(), c.binary) << where;
     const auto& text = one.empty() ? two : one;
-    if (!text.empty()) EXPECT_EQ(text[0].size(), c.length) << where;
-    if (c.variant == 2 && !text.empty()) EXPECT_EQ(text[0].substr(text[0].size() - 5), " 2003") << where;
+    if (!text.empty()) {
+      EXPECT_EQ(text[0].size(), c.length) << where;
+    }
+    if (c.variant == 2 && !text.empty()) {
+      EXPECT_EQ(text[0].substr(text[0].size() - 5), " 2003") << where;
+    }
   }
 }
 
@@ -238,7 +242,9 @@ TEST(ReachPeriodRecords, AverageYearFieldAndTheLastSimulatedYear) {
     write_reach_average_annual(*s, c.years);
     const auto line = lines(*s).at(0);
     EXPECT_EQ(line.substr(20, 5), c.field);
-    if (c.variant == 2) EXPECT_EQ(line.substr(line.size() - 5), " 2005");
+    if (c.variant == 2) {
+      EXPECT_EQ(line.substr(line.size() - 5), " 2005");
+    }
   }
 }
 

@@ -68,8 +68,9 @@ TEST(RunAverages, AverageYearRecordsOfTheSimulatedYearsByPrintCode) {
     EXPECT_EQ(hru[0].substr(30, 4), " 2.0");
     EXPECT_DOUBLE_EQ(std::stod(hru[0].substr(hru_value_start(1, false) - 1, 10)), 500.0);
     EXPECT_DOUBLE_EQ(std::stod(sub[0].substr(sub_value_start(1, false) - 1, 10)), 400.0);
-    if (c.rch == 1)
+    if (c.rch == 1) {
       EXPECT_DOUBLE_EQ(std::stod(rch[0].substr(rch_value_start(1, ReachRecordForm::day_of_year) - 1, 12)), 30.0);
+    }
   }
 }
 

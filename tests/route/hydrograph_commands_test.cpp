@@ -148,7 +148,9 @@ TEST(TransferCommand, TheSourceLosesWhatTheDestinationGains) {
       EXPECT_NEAR(taken, fraction * record_before[e], 1e-4 * record_before[e]) << e;
       EXPECT_NEAR(s->acc_rch_month(reach_record::month_element_of(e), 2), 1000.0f - taken, 1e-3) << e;
     }
-    if (fraction == 1.0f) EXPECT_EQ(s->rch_day_output(reach_record::flow_out, 2), 0.0f);
+    if (fraction == 1.0f) {
+      EXPECT_EQ(s->rch_day_output(reach_record::flow_out, 2), 0.0f);
+    }
   }
 }
 

@@ -244,7 +244,9 @@ TEST(DailyClimate, ThePetFileIsReadOnlyWhenPetComesFromIt) {
     set_daily_climate(*s);
     EXPECT_FLOAT_EQ(s->bsn_day_pet_read, method == 3 ? 3.4f : 0.0f) << method;
     EXPECT_EQ(s->files.input(FileRole::pet_file).line_number(), method == 3 ? 1 : 0);
-    if (method == 1) EXPECT_FLOAT_EQ(s->hru_wind_speed(1), 4.0f);
+    if (method == 1) {
+      EXPECT_FLOAT_EQ(s->hru_wind_speed(1), 4.0f);
+    }
   }
 }
 

@@ -82,7 +82,9 @@ TEST(DayLength, ByLatitudeAndDay) {
     s->day_of_year = c.day;
     compute_daylength_and_max_radiation(*s, 1);
     EXPECT_NEAR(s->hru_daylength(1), c.hours, 0.01f) << c.lat << " N, day " << c.day;
-    if (c.hours == 0.0f) EXPECT_NEAR(s->hru_rad_max(1), 0.0f, 1e-5f);
+    if (c.hours == 0.0f) {
+      EXPECT_NEAR(s->hru_rad_max(1), 0.0f, 1e-5f);
+    }
   }
 }
 
@@ -166,7 +168,9 @@ TEST(PrecipitationGenerator, MarkovChainDecidesTheWetDay) {
       generate_precipitation(*s, 1);
       const bool wet = s->hru_precip(1) > 0.0f;
       wet_as_expected += wet == (u <= (state == 1 ? 0.2f : 0.9f));
-      if (wet) EXPECT_GE(s->hru_precip(1), 0.1f);
+      if (wet) {
+        EXPECT_GE(s->hru_precip(1), 0.1f);
+      }
     }
     EXPECT_EQ(wet_as_expected, 500) << "state " << state;
   }
