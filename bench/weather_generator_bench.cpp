@@ -36,14 +36,7 @@ const char* const station_text =
 std::unique_ptr<zelm::State> one_subbasin_store() {
   auto s = std::make_unique<zelm::State>();
   zelm::ModelDimensions& d = s->dim;
-  d.subbasin_count = d.hru_count = d.reach_count = d.reservoir_count = 1;
-  d.hru_group_count = d.hydrograph_count = 1;
-  d.year_slots = 3;
-  d.steps_per_day = 2;
-  d.layer_slots = 5;
-  d.max_mgt_ops = 1;
-  d.max_rotation_plantings = 2;
-  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
+  d = zelm::smallest_dimensions();
   zelm::allocate_model_arrays(*s);
   zelm::init_random_streams(*s);
   s->current_subbasin = 1;

@@ -40,4 +40,27 @@ struct ModelDimensions {
   int channel_slots = 0;  // larger of subbasin_count and reach_count, + 1
 };
 
+// The smallest store a run can have: one subbasin, HRU, reach, reservoir, group, hydrograph,
+// gauge, record of every kind and database record; no dated files and no septic database;
+// two extra year slots, the step slots 0..1, a one-layer profile + 4, two plantings a
+// rotation. Tests and benchmarks start from it and raise what they need.
+inline ModelDimensions smallest_dimensions() {
+  ModelDimensions d;
+  d.subbasin_count = d.hru_count = d.reach_count = d.reservoir_count = 1;
+  d.hru_group_count = d.hydrograph_count = 1;
+  d.subdaily_record_count = d.monthly_record_count = d.annual_record_count = 1;
+  d.daily_record_count = d.constant_record_count = 1;
+  d.dated_file_count = 0;
+  d.year_slots = 3;
+  d.steps_per_day = 2;
+  d.max_gauges = 1;
+  d.plant_max_id = d.tillage_max_id = d.pesticide_max_id = d.fertilizer_max_id = d.urban_max_id = 1;
+  d.septic_type_max_id = 0;
+  d.layer_slots = 5;
+  d.max_mgt_ops = 1;
+  d.max_rotation_plantings = 2;
+  d.pesticide_use_count = 1;
+  return d;
+}
+
 }  // namespace zelm
