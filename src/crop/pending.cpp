@@ -12,7 +12,6 @@ void apply_pesticide_operation(State&) {}
 void graze_hru(State&) {}
 void apply_auto_fertilizer(State&) {}
 
-void apply_scheduled_conservation_practices(State&) {}
 void apply_auto_irrigation(State&) {}
 void apply_continuous_fertilizer(State&) {}
 void apply_continuous_pesticide(State&) {}

@@ -7,6 +7,8 @@ namespace zelm {
 struct State;
 
 void apply_scheduled_conservation_practices(State& s);
+// Fills the 13 rating values of current_hru's grassed waterway from its section.
+void build_waterway_rating(State& s);
 void apply_auto_irrigation(State& s);
 void apply_continuous_fertilizer(State& s);
 void apply_continuous_pesticide(State& s);

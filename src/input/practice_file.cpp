@@ -57,7 +57,7 @@ PracticeLine parse_practice(const TextInput& in, std::string_view text) {
   return p;
 }
 
-void store_parameters(State& s, int n, int j, PracticeLine& p) {
+void store_parameters(State& s, const TextInput& in, int line, int n, int j, PracticeLine& p) {
   float* r = p.r;
   const auto number = static_cast<float>(p.number);
   switch (p.code) {
@@ -98,6 +98,8 @@ void store_parameters(State& s, int n, int j, PracticeLine& p) {
       if (r[3] <= 0.0f) r[3] = 0.046875f * r[4];
       if (r[6] <= 0.0f) r[6] = 0.75f * s.hru_slope(j);
       if (r[2] <= 0.0f) r[2] = 0.005f;
+      // Flow in the waterway needs a slope; a line with only its code takes the HRU's.
+      if (r[6] <= 0.0f) in.fail_at(line, std::string(msg::waterway_without_slope) + " " + std::to_string(r[6]));
       s.ops_waterway_on(n, j) = number;
       s.ops_waterway_n(n, j) = r[1];
       s.ops_waterway_sed_coef(n, j) = r[2];
@@ -121,7 +123,11 @@ void store_parameters(State& s, int n, int j, PracticeLine& p) {
       s.ops_removal_no3_pct(n, j) = r[6];
       s.ops_removal_bact_pct(n, j) = r[7];
       break;
-    default:  // 9 (residue), and codes outside 1 to 10, keep only the date and the code
+    case 9:  // residue management: the flag (1 sets the minimum) and the minimum residue, kg/ha
+      s.ops_residue_flag(n, j) = p.number;
+      s.ops_residue_min_kgha(n, j) = r[1];
+      break;
+    default:  // codes outside 1 to 10 keep only the date and the code
       break;
   }
 }
@@ -151,7 +157,7 @@ void read_practice_schedule_file(State& s) {
       s.ops_practice_day(n, j) = calendar_day_of_year(s.month_cum_days, p.day, p.month, p.year);
       s.ops_practice_year(n, j) = p.year;
       s.ops_practice_code(n, j) = p.code;
-      store_parameters(s, n, j, p);
+      store_parameters(s, in, line, n, j, p);
     }
   }
   s.files.close(FileRole::practice_file);

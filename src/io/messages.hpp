@@ -67,6 +67,7 @@ inline constexpr const char* septic_file_missing = "the septic system file does 
 inline constexpr const char* septic_area_not_positive =
     "drain field area of an operating septic system must be above 0, found";
 inline constexpr const char* month_outside = "month outside 0 to 12:";
+inline constexpr const char* waterway_without_slope = "grassed waterway without a slope (the HRU is flat):";
 inline constexpr const char* operation_code_outside = "operation code outside 0 to 17:";
 inline constexpr const char* source_number_outside = "irrigation source number outside its table:";
 inline constexpr const char* band_fractions_head = "ERROR: Elevation Band Fractions in Subbasin ";

@@ -49,6 +49,8 @@ void add_lateral_flow_sediment(State& s) {
                          q * s.hru_latgw_orgn_mgl(j) / 10000.0f,
                          q * s.hru_latgw_orgp_mgl(j) / 10000.0f};
   for (int i = 0; i < 8; ++i) *loads[i] = std::max(0.0f, *loads[i] + added[i]);
+  // Kept apart so that the surface practices leave it alone.
+  s.hru_day_latgw_orgn = std::max(0.0f, added[6]);
 }
 
 void lag_surface_runoff_loads(State& s) {

@@ -70,9 +70,11 @@ TEST_F(ExampleBasinReaders, TheManagementTheExampleShows) {
   for (int k = 1; k <= 3; ++k) EXPECT_LT(s->ops_day(k, 5), 1) << k;
   EXPECT_FLOAT_EQ(s->ops_hu_frac(2, 5), 0.55f);
   EXPECT_EQ(s->hru_growing(5), 1);
-  // HRU 4: contouring from 2002; HRU 7: a septic system splitting the clay at its biozone.
-  EXPECT_EQ(s->ops_practice_code(1, 4), 3);
-  EXPECT_EQ(s->ops_practice_year(1, 4), 2002);
+  // HRU 4: a terrace and a filter strip in 2001, contouring from 2002; HRU 7: a septic
+  // system splitting the clay at its biozone.
+  EXPECT_EQ(s->ops_practice_code(1, 4), 1);
+  EXPECT_EQ(s->ops_practice_code(3, 4), 3);
+  EXPECT_EQ(s->ops_practice_year(3, 4), 2002);
   EXPECT_NEAR(s->hru_sep_hlr_mm(7), 0.227f * 3.0f / 45.0f * 1000.0f, 1e-3f);
   EXPECT_EQ(s->sol_depth_mm(s->hru_sep_bz_layer(7), 7), 550.0f);
   EXPECT_EQ(s->hru_layer_count(7), 8);
