@@ -6,10 +6,6 @@
 
 namespace zelm {
 
-void route_reach_pond_with_weir_outlet(State&) {}
-void route_reach_pond_with_pipe_outlet(State&) {}
-void sum_hru_group_into_hydrograph(State&) {}
-void apply_hydrograph_to_hru_group(State&, int) {}
 void route_sediment_simplified_bagnold(State&) {}
 void route_sediment_bagnold(State&) {}
 void route_sediment_kodatie(State&) {}

@@ -126,8 +126,8 @@ TEST(LandscapeRouting, UsesTheFourRowsBehindTheCommandsAndWritesTheCommandsOwnSl
   s->cmd_count = 3;
   s->sub_landscape_routing(2) = 1;
   const int s0 = 3 + 4 * 2 - 4;  // 7: rows and slots 7 to 10
-  // The upland group's sum as the group commands would leave it in slot s0 + 1 (the lowland
-  // slot s0 + 2 empty, so the add of row s0 + 3 carries it whole), and another command's slot 2.
+  // Stale values in the internal slots, which the group commands overwrite, and another
+  // command's slot 2, which they must leave alone.
   for (int p = 1; p <= 33; ++p) {
     s->hyd_day(p, s0 + 1) = static_cast<float>(p);
     s->hyd_day(p, s0 + 2) = 0.0f;
@@ -162,11 +162,13 @@ TEST(LandscapeRouting, UsesTheFourRowsBehindTheCommandsAndWritesTheCommandsOwnSl
   EXPECT_FLOAT_EQ(s->grp_usle_k(2, 2), 0.3f);
   EXPECT_FLOAT_EQ(s->grp_width(2, 2), 1.0f / 50.0f);
   EXPECT_EQ(s->grp_capacity_coef(2, 2), 50.0f);
-  // The result lands in the command's own slot 5; slot 2 belongs to another command.
+  // The result, the sum of the run-on command's and the lowland group's slots, lands in the
+  // command's own slot 5; slot 2 belongs to another command.
   for (int p = 1; p <= 33; ++p) {
-    EXPECT_EQ(s->hyd_day(p, 5), static_cast<float>(p)) << p;
+    EXPECT_EQ(s->hyd_day(p, 5), s->hyd_day(p, s0 + 3)) << p;
     EXPECT_EQ(s->hyd_day(p, 2), -1.0f) << p;
   }
+  EXPECT_NEAR(s->hyd_day(2, 5), s->hyd_day(2, s0 + 1) + s->hyd_day(2, s0 + 2), 1e-3f);
 }
 
 TEST(DailyReset, SeedsTheDayFromThePrecipitationAndClearsOnlyTheHrusOwnStepSediment) {

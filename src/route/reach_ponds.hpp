@@ -1,0 +1,19 @@
+#pragma once
+// The shapes and outlets of the stormwater ponds on reaches.
+
+namespace zelm {
+
+struct State;
+
+// Stage (m) of a pond of bottom width, side slope and length-to-width ratio holding `volume`.
+float solve_pond_stage(float volume, float width, float side_slope, float ratio);
+// Flow through an outlet pipe, m3/s; the diameter in metres, the length and the head in the
+// units the caller designs in.
+float compute_pipe_outlet_flow(float diameter, float length, float head, float manning_n, float entrance_loss);
+// Depth of storage above the permanent pool the wet pond's pipe needs for the design storm, m.
+float size_pond_outlet(State& s);
+// Wetted and surface areas of a detention pond at a depth, for the radius of its water, m2.
+float compute_pond_wetted_area(float depth, float radius);
+float compute_pond_surface_area(float depth, float radius);
+
+}  // namespace zelm

@@ -1,0 +1,178 @@
+// The HRU-group sum and apply commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../land/land_fixture.hpp"
+#include "route/routing.hpp"
+
+namespace zelm {
+namespace {
+
+using testing::land_store;
+using testing::LandShape;
+
+// One subbasin of two HRUs of 10 ha each, two groups over them; slot 5 the input, 6 the output.
+std::unique_ptr<State> two_groups() {
+  auto s = land_store(LandShape{.subbasins = 1, .hrus_per_subbasin = 2, .groups = 2});
+  s->sub_area_km2(1) = 0.2f;
+  for (int j = 1; j <= 2; ++j) {
+    s->hru_area_ha(j) = 10.0f;
+    s->hru_area_km2(j) = 0.1f;
+    s->hru_sub_frac(j) = 0.5f;
+    s->hru_slope(j) = 0.05f;
+    s->hru_slope_len_m(j) = 50.0f;
+    s->hru_ovrlnd_n(j) = 0.15f;
+    s->sol_ksat(1, j) = 5.0f;
+    s->sol_depth_mm(1, j) = 300.0f;
+  }
+  // Group 1 is HRU 1, group 2 is HRU 2.
+  s->grp_hru_frac(1, 1) = 1.0f;
+  s->grp_hru_frac(2, 2) = 1.0f;
+  for (int g = 1; g <= 2; ++g) {
+    s->grp_area_km2(1, g) = 0.1f;
+    s->grp_usle_k(1, g) = 0.3f;
+    s->grp_width(1, g) = 100.0f;
+    s->grp_slope(1, g) = 0.05f;
+    s->grp_slope_length_m(1, g) = 50.0f;
+    s->grp_capacity_coef(1, g) = 50.0f;
+    s->grp_usle_c_sum(1, g) = 0.2f;
+  }
+  s->cmd_cur_tile_apart = 1;
+  return s;
+}
+
+void select_apply(State& s, int group, float f) {
+  s.cmd_cur_inum1 = group;
+  s.cmd_cur_inum2 = 5;
+  s.cmd_cur_inum3 = 1;
+  s.cmd_cur_ic = 6;
+  s.cmd_cur_rval = f;
+}
+
+TEST(HruGroupSum, AGroupOfNoShareYieldsZerosAndSharesWeighSediment) {
+  auto s = two_groups();
+  s->grp_hru_frac(1, 1) = 1e-10f;
+  for (int p = 1; p <= 33; ++p) s->hyd_day(p, 6) = 7.0f;
+  s->hru_wyld(1) = 10.0f;
+  s->hru_sed_yield(1) = 2.0f;
+  s->cmd_cur_inum1 = 1;
+  s->cmd_cur_inum2 = 1;
+  s->cmd_cur_ic = 6;
+  sum_hru_group_into_hydrograph(*s);
+  for (int p = 1; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 6), 0.0f) << p;
+
+  // HRU 1 half in each group: the two sums hold its water and sediment once.
+  s->grp_hru_frac(1, 1) = 0.5f;
+  s->grp_hru_frac(2, 1) = 0.5f;
+  s->grp_hru_frac(2, 2) = 0.0f;
+  s->grp_area_km2(1, 1) = s->grp_area_km2(1, 2) = 0.1f;  // each half is 5 ha of a 10 ha group
+  float water = 0.0f, sed = 0.0f;
+  for (int g = 1; g <= 2; ++g) {
+    s->cmd_cur_inum1 = g;
+    sum_hru_group_into_hydrograph(*s);
+    water += s->hyd_day(2, 6);
+    sed += s->hyd_day(3, 6);
+  }
+  EXPECT_NEAR(water, 10.0f * 10.0f * 10.0f, 1e-3f);  // 10 mm on the HRU's 10 ha
+  EXPECT_NEAR(sed, 2.0f, 1e-6f);
+}
+
+TEST(HruGroupApply, HalfOfAThousandCubicMetresIsFiveMillimetresOnTenHectares) {
+  auto s = two_groups();
+  s->pot_vol_max_mm(1) = 100.0f;  // a pothole keeps the run-on as it arrives
+  s->hyd_day(29, 5) = 1000.0f;
+  select_apply(*s, 1, 0.5f);
+  apply_hydrograph_to_hru_group(*s, 1);
+  EXPECT_NEAR(s->pot_volume_mm(1), 5.0f, 1e-5f);
+  EXPECT_EQ(s->pot_volume_mm(2), 0.0f);  // not in the group
+  for (int p = 29; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 5), 0.0f) << p;
+}
+
+TEST(HruGroupApply, TheGroupReceivesExactlyTheVolumeTaken) {
+  // Group 0 (the whole subbasin), two HRUs without potholes: the surface run-on either
+  // leaves again (surface, lateral, percolation parts) or stays in the soil.
+  auto s = two_groups();
+  s->hyd_day(29, 5) = 3000.0f;
+  s->hyd_day(2, 5) = 3000.0f;
+  select_apply(*s, 0, 1.0f);
+  const float sw_before = s->sol_sw(1) + s->sol_sw(2);
+  apply_hydrograph_to_hru_group(*s, 0);
+  const float stored = (s->sol_sw(1) + s->sol_sw(2) - sw_before) * 10.0f * 10.0f;  // m3 on 10 ha each
+  const float out = s->hyd_day(29, 6) + s->hyd_day(30, 6) + s->hyd_day(32, 6);
+  EXPECT_NEAR(out + stored, 3000.0f, 0.5f);
+  EXPECT_NEAR(s->hyd_day(2, 6), out, 1e-3f);
+  EXPECT_GT(stored, 0.0f);
+}
+
+TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
+  const struct {
+    float sed, water, want_er;
+  } cases[] = {{5.0f, 1000.0f, 3.0f},    // 0.005 t/m3: ratio 3
+               {50.0f, 1000.0f, 0.0f}};  // 0.05 t/m3: 0.78 x c^-0.2468
+  for (const auto& c : cases) {
+    auto s = two_groups();
+    s->hyd_day(29, 5) = 100.0f;
+    s->hyd_day(2, 5) = c.water;
+    s->hyd_day(3, 5) = c.sed;
+    s->hyd_day(4, 5) = 10.0f;
+    s->hyd_day(5, 5) = 2.0f;
+    s->grp_capacity_coef(1, 1) = 0.5f;
+    select_apply(*s, 1, 1.0f);
+    apply_hydrograph_to_hru_group(*s, 1);
+    // coefficient x cover x run-on depth (1 mm) x erodibility x width^1.4 x slope^1.4 x area
+    const float capacity = 0.5f * 0.2f * 1.0f * 0.3f * std::pow(100.0f, 1.4f) *
+                           std::pow(0.05f, 1.4f) * 0.1f * 100.0f;
+    ASSERT_LT(capacity, c.sed);
+    EXPECT_NEAR(s->hyd_day(3, 6), capacity, capacity * 1e-5f);
+    const float er = c.want_er > 0.0f ? c.want_er : 0.78f * std::pow(c.sed / c.water, -0.2468f);
+    EXPECT_NEAR(s->hru_day_enrich_ratio, er, 1e-5f);
+    const float share = std::min(capacity / c.sed * er, 1.0f);
+    EXPECT_NEAR(s->hyd_day(4, 6), 10.0f * share, 1e-4f);
+    EXPECT_LE(s->hyd_day(5, 6), 2.0f);
+    // Sediment taken = sediment passed on + deposited: nothing is passed beyond the offer.
+    EXPECT_LE(s->hyd_day(3, 6), c.sed);
+  }
+}
+
+TEST(HruGroupApply, LateralRunOnIntoASaturatedProfileReturns) {
+  auto s = two_groups();
+  s->sol_st(1, 1) = s->sol_ul(1, 1);
+  s->hyd_day(30, 5) = 400.0f;
+  s->cmd_cur_aux_number = 1;  // no surface part
+  select_apply(*s, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*s, 1);
+  EXPECT_NEAR(s->hyd_day(30, 6), 400.0f, 1e-3f);
+  EXPECT_NEAR(s->hyd_day(2, 6), 400.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), s->sol_ul(1, 1));
+
+  // Into a dry profile it stays: 400 m3 on 10 ha is 4 mm.
+  auto d = two_groups();
+  d->hyd_day(30, 5) = 400.0f;
+  d->cmd_cur_aux_number = 1;
+  select_apply(*d, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*d, 1);
+  EXPECT_NEAR(d->sol_st(1, 1), 54.0f, 1e-4f);
+  EXPECT_NEAR(d->sol_sw(1), 54.0f, 1e-4f);
+  EXPECT_EQ(d->hyd_day(30, 6), 0.0f);
+}
+
+TEST(HruGroupApply, GroundwaterRunOnSharedOverTheGroupUnlessSkipped) {
+  for (int skip : {0, 1}) {
+    auto s = two_groups();
+    s->hru_gw_runon(1) = s->hru_gw_runon(2) = 0.7f;
+    s->hyd_day(32, 5) = 2000.0f;
+    s->cmd_cur_skip_gw = skip;
+    s->cmd_cur_aux_number = 1;
+    select_apply(*s, 0, 1.0f);
+    apply_hydrograph_to_hru_group(*s, 0);
+    // 2000 m3 over the subbasin's 20 ha: 10 mm on each HRU, 2000 m3 in all.
+    const float want = skip == 1 ? 0.7f : 10.0f;
+    EXPECT_NEAR(s->hru_gw_runon(1), want, 1e-5f) << skip;
+    EXPECT_NEAR(s->hru_gw_runon(2), want, 1e-5f) << skip;
+  }
+}
+
+}  // namespace
+}  // namespace zelm
