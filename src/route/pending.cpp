@@ -10,12 +10,6 @@ void route_reach_pond_with_weir_outlet(State&) {}
 void route_reach_pond_with_pipe_outlet(State&) {}
 void sum_hru_group_into_hydrograph(State&) {}
 void apply_hydrograph_to_hru_group(State&, int) {}
-void route_sediment_simplified_bagnold(State&) {}
-void route_sediment_bagnold(State&) {}
-void route_sediment_kodatie(State&) {}
-void route_sediment_molinas_wu(State&) {}
-void route_sediment_yang(State&) {}
-void route_sediment_subdaily(State&) {}
 void transform_water_quality_qual2e(State&) {}
 void transform_water_quality_with_stream_temperature(State&) {}
 void transform_water_quality_subdaily(State&) {}
