@@ -2,6 +2,7 @@
 // reach file's, and the year's suspended solids do not depend on whether months are printed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,11 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The "REACH " records of a result file of the example run under `print_code`.
-std::map<std::string, std::vector<std::string>> run_example(int print_code) {
-  testing::TestDirectory dir("example_sed_" + std::to_string(print_code));
+// The "REACH " records of a result file of the example run under `print_code`, its reaches
+// routing their sediment by `method`.
+std::map<std::string, std::vector<std::string>> run_example(int print_code, int method = 0) {
+  testing::TestDirectory dir("example_sed_" + std::to_string(print_code) + "_" + std::to_string(method));
   fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const char* rte : {"000010000.rte", "000020000.rte", "000030000.rte"}) {
+    std::ifstream in(dir.path() / rte);
+    std::string text, l;
+    while (std::getline(in, l)) {
+      if (l.find("channel sediment routing method") != std::string::npos)
+        l = "               " + std::to_string(method) + "    | channel sediment routing method";
+      text += l + "\n";
+    }
+    in.close();
+    std::ofstream(dir.path() / rte) << text;
+  }
   {
     std::ifstream in(dir.path() / "file.cio");
     std::string text, l;
@@ -85,6 +98,30 @@ TEST(ExampleBasinSediment, AnnualTssIsTheSameWithAndWithoutMonthlyRecords) {
     tss += value(a[i], 19);
   }
   EXPECT_GT(tss, 0.0);
+}
+
+// The particle-class methods through the whole run: every value a number, and below the
+// headwater reach (which passes its inflow on) the classes leaving add up to the sediment out.
+TEST(ExampleBasinSediment, EveryClassMethodRoutesTheBasinWithClassesAddingUpToTheTotal) {
+  for (int method = 1; method <= 4; ++method) {
+    SCOPED_TRACE(method);
+    auto r = run_example(1, method);
+    const auto& sed = r["output.sed"];
+    ASSERT_EQ(sed.size(), 3u * 730u);
+    double total = 0.0, not_silt = 0.0;
+    for (const std::string& l : sed) {
+      for (int c = 1; c <= 19; ++c) ASSERT_TRUE(std::isfinite(value(l, c))) << l;
+      if (l.substr(0, 10) == "REACH    1") continue;
+      const double out = value(l, 2);
+      double classes = 0.0;
+      for (int c : {4, 6, 8, 10, 12, 14}) classes += value(l, c);
+      EXPECT_NEAR(classes, out, 1e-3 * out + 1e-3) << l;
+      total += out;
+      not_silt += classes - value(l, 6);
+    }
+    EXPECT_GT(total, 0.0);
+    EXPECT_GT(not_silt, 0.0) << "the classes are not routed apart";
+  }
 }
 
 }  // namespace
