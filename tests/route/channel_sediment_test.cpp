@@ -78,7 +78,7 @@ void set_day(State& s, const Day& d) {
   s.rch_day_flow_rate = d.rate;
 }
 
-// Inflow by class (sand, silt, clay, small and large aggregates, gravel), part 3 their sum.
+// Inflow by class (sand, silt, clay, small and large aggregates, gravel) and its total.
 void set_inflow(State& s, std::array<float, 6> c) {
   float total = 0.0f;
   for (int k = 0; k < 6; ++k) {
