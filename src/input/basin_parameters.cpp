@@ -330,6 +330,11 @@ void read_basin_parameters(State& s) {
     console.line(msg::erosion_model_choice);
     console.line(msg::check_bsn_file);
   }
+  // The sub-daily Brownlie and Yang capacities divide by the grain size.
+  if (s.bsn_rain_runoff_route_option >= 3 && (s.bsn_ch_erosion_model == 1 || s.bsn_ch_erosion_model == 2) &&
+      s.bsn_ch_bed_d50 <= 0.0f)
+    in.fail_at(at[116] > 0 ? at[116] : in.line_number() + 1,
+               std::string(msg::sed_d50_not_positive) + " " + std::to_string(s.bsn_ch_bed_d50));
 
   lowercase_left_adjust(s.bsn_pet_file);
   lowercase_left_adjust(s.bsn_wq_file);

@@ -39,6 +39,8 @@ inline constexpr const char* bflo_dist_range = " The range of BFLO_DIST in bsn f
 inline constexpr const char* erosion_model_choice =
     " Error in choosing channel erosion model:\t0-Bagnold, 1-Brownlie, 2-Yang";
 inline constexpr const char* check_bsn_file = " Check *.bsn file to correct the error";
+inline constexpr const char* sed_d50_not_positive =
+    "the median bed particle size must be above 0 for channel erosion models 1 and 2, found";
 inline constexpr const char* snow_cover_half_frac =
     "the snow cover at half of the full-cover snow water must differ from 0.95, found";
 inline constexpr const char* too_many_urban_codes = "more urban land codes than the list holds (30):";
@@ -137,5 +139,6 @@ inline constexpr const char* julian_date_label = " and julian date: ";
 inline constexpr const char* reading_line = " Program reading from file.cio . . . executing";
 inline constexpr const char* completion_line = " Execution successfully completed ";
 inline constexpr const char* unit_hydrograph_too_long = "Unit Hydrograph duration is too long";
+inline constexpr const char* yang_model_failed = " Error in implementing Yang erosion model";
 
 }  // namespace zelm::msg

@@ -10,6 +10,7 @@
 #include "io/format.hpp"
 #include "output/hru_records.hpp"
 #include "output/period_writers.hpp"
+#include "output/reach_sediment_records.hpp"
 #include "state/clock.hpp"
 #include "state/state.hpp"
 
@@ -173,7 +174,10 @@ void write_daily_reach(State& s) {
 }
 
 void write_reach_daily_records(State& s) {
-  if (s.run_print_code == 1 || s.run_print_code == 3) write_daily_reach(s);
+  if (s.run_print_code == 1 || s.run_print_code == 3) {
+    write_daily_reach(s);
+    write_daily_sediment(s);
+  }
 }
 
 void write_reach_monthly_output(State& s, int& period_days) {

@@ -3,6 +3,7 @@
 // pesticide and septic averages and the final summary blocks join this step later.
 #include "output/hru_records.hpp"
 #include "output/reach_records.hpp"
+#include "output/reach_sediment_records.hpp"
 #include "output/run_summaries.hpp"
 #include "output/subbasin_records.hpp"
 #include "state/state.hpp"
@@ -40,7 +41,10 @@ void finish_run_averages(State& s) {
   const bool print = s.run_print_code != 1;
   if (s.wshd_area_ha < 1e-9f) {
     divide(s.acc_rch_avg, years);
-    if (print) write_reach_average_annual(s, years);
+    if (print) {
+      write_reach_average_annual(s, years);
+      write_sediment_average_annual(s, years);
+    }
     return;
   }
   for (auto* t : {&s.acc_hru_biomass_avg, &s.acc_hru_lai_max_avg, &s.acc_hru_yield_avg}) divide(*t, years);
@@ -50,6 +54,7 @@ void finish_run_averages(State& s) {
   if (!print) return;
   write_hru_average_annual(s, years);
   if (s.run_print_code != 3) write_reach_average_annual(s, years);
+  write_sediment_average_annual(s, years);
   write_subbasin_average_annual(s, years);
 }
 

@@ -6,12 +6,6 @@
 
 namespace zelm {
 
-void route_sediment_simplified_bagnold(State&) {}
-void route_sediment_bagnold(State&) {}
-void route_sediment_kodatie(State&) {}
-void route_sediment_molinas_wu(State&) {}
-void route_sediment_yang(State&) {}
-void route_sediment_subdaily(State&) {}
 void transform_water_quality_qual2e(State&) {}
 void transform_water_quality_with_stream_temperature(State&) {}
 void transform_water_quality_subdaily(State&) {}

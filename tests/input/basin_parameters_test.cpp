@@ -483,6 +483,41 @@ TEST_F(BasinFile, ChannelRoutingMethodsOtherThanZeroAndOneAreRefused) {
   }
 }
 
+// The sub-daily Brownlie and Yang channel capacities divide by the median grain size: a size
+// of 0 or below is refused at its line when they run, and left alone when they do not.
+TEST_F(BasinFile, NoGrainSizeIsRefusedOnlyWhereTheSubDailyErosionModelsDivideByIt) {
+  struct Case {
+    const char* option;
+    const char* model;
+    const char* d50;
+    int lines;
+    int error_line;  // 0: no error
+  };
+  for (const Case& c : {Case{"3", "1", "0.0", 130, 116}, {"3", "2", "-0.5", 130, 116}, {"3", "1", "", 115, 116},
+                        {"3", "0", "0.0", 130, 0}, {"2", "1", "0.0", 130, 0}, {"0", "2", "0.0", 130, 0},
+                        {"3", "2", "0.05", 130, 0}}) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.model + " " + c.d50 + " " + std::to_string(c.lines));
+    auto l = full_basin_file();
+    l[18] = c.option;
+    l[114] = c.model;
+    l[116] = c.d50;
+    fresh_state();
+    if (c.error_line == 0) {
+      read(l, c.lines);
+      EXPECT_EQ(s().bsn_ch_erosion_model, std::stoi(c.model));
+      continue;
+    }
+    try {
+      read(l, c.lines);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.file(), "basins.bsn");
+      EXPECT_EQ(e.line(), c.error_line);
+      EXPECT_NE(e.message().find("median bed particle size must be above 0"), std::string::npos) << e.message();
+    }
+  }
+}
+
 TEST_F(BasinFile, SnowCoverCurvePassesThroughItsPoints) {
   for (const char* half : {"0.5", "0", "0.3", "0.9"}) {
     SCOPED_TRACE(half);

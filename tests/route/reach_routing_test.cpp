@@ -32,6 +32,7 @@ std::unique_ptr<State> reach_store(int steps, float length_km = 5.0f) {
   s->year_index = 1;
   s->year_first_day = 1;
   s->day_loop_index = 1;
+  s->month = 1;
   s->bsn_rain_runoff_route_option = steps > 0 ? 3 : 0;
   s->bsn_msk_x = 0.2f;
   s->bsn_msk_k_bankfull_weight = 0.75f;
