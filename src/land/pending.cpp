@@ -13,7 +13,6 @@ void apply_user_bmp_removal(State&) {}
 void route_hru_wetland(State&) {}
 void route_hru_pond_daily(State&) {}
 void route_hru_pond_substep(State&) {}
-void route_hru_pothole(State&) {}
 void cap_hru_loads_at_concentration(State&) {}
 
 }  // namespace zelm
