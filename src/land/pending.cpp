@@ -10,9 +10,6 @@ void apply_riparian_buffer_no3_removal(State&) {}
 void trap_in_filter_strip(State&) {}
 void route_grassed_waterway(State&) {}
 void apply_user_bmp_removal(State&) {}
-void route_hru_wetland(State&) {}
-void route_hru_pond_daily(State&) {}
-void route_hru_pond_substep(State&) {}
 void cap_hru_loads_at_concentration(State&) {}
 
 }  // namespace zelm
