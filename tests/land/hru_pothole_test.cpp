@@ -197,6 +197,37 @@ TEST_F(Pothole, WaterAndNutrientBalance) {
   }
 }
 
+TEST_F(Pothole, SedimentAndNutrientBalanceOfASpillingDrainingDay) {
+  // A flat pothole covering its 1 ha HRU, 395 + 5 mm in a capacity of 200: it spills half;
+  // then d = 200 / 1 / 10 = 20, so clay keeps 1 - 5/20 = 0.75 and organic N 0.75 x 0.75; a
+  // 10 mm tile takes 10/190 of the rest. Held before + HRU before = held after + HRU after +
+  // settled.
+  s->hru_area_ha(1) = 1.0f;
+  s->hru_slope(1) = 0.0001f;
+  s->pot_volume_mm(1) = 395.0f;
+  s->pot_vol_max_mm(1) = 200.0f;
+  s->pot_tile_cap_mm(1) = 10.0f;
+  s->pot_clay_t(1) = s->pot_sed_t(1) = 2.0f;
+  s->hru_sed_yield(1) = s->hru_sed_clay(1) = 2.0f;
+  s->hru_orgn(1) = 0.1f;
+  route();
+  ASSERT_FLOAT_EQ(s->pot_day_outflow_mm, 200.0f);
+  // Clay: 3 t after the inflow, 1.5 spilled, 0.375 settled, 1.125 x 10/190 with the tile water.
+  const float tile_clay = 1.125f * 10.0f / 190.0f;
+  EXPECT_NEAR(s->pot_clay_t(1), 1.125f - tile_clay, 1e-5f);
+  EXPECT_NEAR(s->hru_sed_clay(1), 1.0f + 1.5f + tile_clay, 1e-5f);
+  EXPECT_NEAR(2.0f + 2.0f, s->pot_clay_t(1) + s->hru_sed_clay(1) + 0.375f, 1e-5f);
+  // The total follows its classes.
+  EXPECT_NEAR(s->pot_sed_t(1), s->pot_clay_t(1), 1e-5f);
+  EXPECT_NEAR(s->hru_sed_yield(1), s->hru_sed_clay(1), 1e-5f);
+  EXPECT_NEAR(s->pot_day_sed_out_t, 1.5f + tile_clay, 1e-5f);
+  // Organic N: 0.05 kg in, 0.025 spilled, 0.0109375 settled, 0.0140625 x 10/190 with the tile.
+  const float tile_orgn = 0.0140625f * 10.0f / 190.0f;
+  EXPECT_NEAR(s->pot_orgn_kg(1), 0.0140625f - tile_orgn, 1e-6f);
+  EXPECT_NEAR(s->hru_orgn(1), 0.05f + 0.025f + tile_orgn, 1e-6f);
+  EXPECT_NEAR(s->pot_orgn_kg(1) + s->hru_orgn(1) + 0.0109375f, 0.1f, 1e-6f);
+}
+
 TEST_F(Pothole, TheTileNeverTakesMoreSedimentThanThePotholeHolds) {
   // A tile draining most of a small pool, which seepage then nearly empties.
   s->hru_day_surq_cnt = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../land/land_fixture.hpp"
@@ -168,6 +169,17 @@ TEST_F(WaterBodyRecords, PeriodRecordsTakeTheirTablesAndTheStateNow) {
 
   write_impoundment_average_annual(*s, 2.0f);
   EXPECT_EQ(lines_of(*s).at(1).substr(30, 4), " 2.0");
+}
+
+TEST_F(WaterBodyRecords, EveryPassWritesItsRecordsToTheOneFile) {
+  s->pnd_drain_frac(1) = 0.5f;
+  for (const auto& [variant, pass] : {std::pair{0, 1}, {1, 1}, {1, 2}, {2, 1}}) {
+    s->run_variant = variant;
+    s->pass_number = pass;
+    write_day();
+    write_water_body_annual_output(*s);
+  }
+  EXPECT_EQ(lines_of(*s).size(), 8u);
 }
 
 TEST_F(WaterBodyRecords, NothingWithoutThePrintSwitch) {
