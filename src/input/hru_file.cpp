@@ -104,10 +104,11 @@ void read_hru_file(State& s) {
   s.hru_area_km2(j) = s.sub_area_km2(s.current_subbasin) * s.hru_sub_frac(j);
   s.hru_area_ha(j) = s.hru_area_km2(j) * 100.0f;
 
-  // The pothole starts with its water (held in m3) and the sediment in it.
+  // The pothole starts with its water, in mm over the HRU as the pothole routine holds it,
+  // and the sediment in it (mg/L times m3 gives g).
   const float ha = s.hru_area_ha(j);
-  s.pot_volume_mm(j) = s.pot_init_volume_mm(j) * 10.0f * ha;
-  s.pot_sed_t(j) = v.real[pothole_sed_line] * s.pot_volume_mm(j) / 1e6f;
+  s.pot_volume_mm(j) = s.pot_init_volume_mm(j);
+  s.pot_sed_t(j) = v.real[pothole_sed_line] * s.pot_init_volume_mm(j) * 10.0f * ha / 1e6f;
   s.pot_clay_t(j) = s.pot_sed_t(j);
   s.pot_sand_t(j) = s.pot_silt_t(j) = s.pot_smag_t(j) = s.pot_lag_t(j) = 0.0f;
   s.pot_vol_max_m3(j) = s.pot_vol_max_mm(j) * 10.0f * ha;

@@ -57,7 +57,7 @@ void add_water_body_month(State& s, int j) {
                        s.wet_day_sed_in_t / ha,   s.wet_day_evap_m3 / ha10,   s.wet_day_seep_m3 / ha10,
                        s.wet_day_outflow_m3 / ha10, s.wet_day_sed_out_t / ha, s.pot_day_precip_mm,
                        s.pot_day_evap_mm,         s.pot_day_seep_mm,          s.pot_day_outflow_mm,
-                       s.pot_inflow_mm(j),        s.pot_sed_in_t(j) / ha,     s.pot_day_sed_out_t / ha};
+                       s.pot_inflow_mm(j),        s.pot_day_sed_in_t / ha,    s.pot_day_sed_out_t / ha};
   for (int e = 1; e <= 21; ++e) s.acc_wtr_month(e, j) += v[e - 1];
 }
 

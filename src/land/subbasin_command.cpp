@@ -298,7 +298,7 @@ void reset_hru_daily_state(State& s) {
   for (float* v : {&s.wet_day_precip_m3, &s.wet_day_inflow_m3, &s.wet_day_outflow_m3, &s.wet_day_evap_m3,
                    &s.wet_day_seep_m3, &s.wet_day_seep_mm, &s.wet_day_sed_in_t, &s.wet_day_sed_out_t,
                    &s.wet_day_sed_settled_t, &s.hru_day_latq_to_wet, &s.pot_day_precip_mm, &s.pot_day_evap_mm,
-                   &s.pot_day_seep_mm, &s.pot_day_outflow_mm, &s.pot_day_sed_out_t})
+                   &s.pot_day_seep_mm, &s.pot_day_outflow_mm, &s.pot_day_sed_in_t, &s.pot_day_sed_out_t})
     *v = 0.0f;
   s.hru_day_step_surq.fill(0.0f);
   s.hru_day_step_imperv_surq.fill(0.0f);

@@ -22,12 +22,9 @@ namespace zelm {
 
 void write_pesticide_monthly_lines(State&) {}
 void write_reservoir_monthly_records(State&) {}
-void write_water_body_monthly_output(State&) {}
 void write_pesticide_annual_lines(State&) {}
-void write_water_body_annual_output(State&) {}
 void write_reservoir_annual_records(State&) {}
 void write_optional_daily_files(State&) {}
 void write_pesticide_daily_lines(State&) {}
-void write_hru_waterbody_daily_output(State&) {}
 
 }  // namespace zelm

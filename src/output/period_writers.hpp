@@ -17,6 +17,8 @@ void write_reach_sediment_monthly_output(State& s, int& period_days);
 void write_pesticide_annual_lines(State& s);
 void write_hru_annual_output(State& s);
 void write_water_body_annual_output(State& s);
+// The average-year records of the pond, wetland and pothole file; `years` fills the period field.
+void write_impoundment_average_annual(State& s, float years);
 void write_subbasin_annual_output(State& s);
 void write_reach_annual_output(State& s, int& period_days);
 void write_reach_sediment_annual_output(State& s, int& period_days);

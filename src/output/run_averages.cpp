@@ -2,6 +2,7 @@
 // the simulated years, and their average-annual records are written. The watershed, crop,
 // pesticide and septic averages and the final summary blocks join this step later.
 #include "output/hru_records.hpp"
+#include "output/period_writers.hpp"
 #include "output/reach_records.hpp"
 #include "output/reach_sediment_records.hpp"
 #include "output/run_summaries.hpp"
@@ -49,10 +50,12 @@ void finish_run_averages(State& s) {
   }
   for (auto* t : {&s.acc_hru_biomass_avg, &s.acc_hru_lai_max_avg, &s.acc_hru_yield_avg}) divide(*t, years);
   divide(s.acc_hru_avg, years);
+  divide(s.acc_wtr_avg, years);
   divide(s.acc_rch_avg, years);
   divide(s.acc_sub_avg, years);
   if (!print) return;
   write_hru_average_annual(s, years);
+  write_impoundment_average_annual(s, years);
   if (s.run_print_code != 3) write_reach_average_annual(s, years);
   write_sediment_average_annual(s, years);
   write_subbasin_average_annual(s, years);

@@ -103,8 +103,8 @@ TEST_F(HruFile, ThePotholeStartsWithItsWaterAndSediment) {
   lines[21 - 2] = "20.0";   // water, mm
   lines[22 - 2] = "300.0";  // sediment, mg/L
   read(lines);
-  // An HRU of 100 ha: 1 mm is 1000 m3.
-  EXPECT_FLOAT_EQ(s->pot_volume_mm(2), 20000.0f);
+  // An HRU of 100 ha: 1 mm is 1000 m3. The water stays in mm, the unit the pothole routes.
+  EXPECT_FLOAT_EQ(s->pot_volume_mm(2), 20.0f);
   EXPECT_FLOAT_EQ(s->pot_sed_t(2), 6.0f);
   EXPECT_FLOAT_EQ(s->pot_clay_t(2), 6.0f);
   EXPECT_FLOAT_EQ(s->pot_vol_max_m3(2), 80000.0f);
