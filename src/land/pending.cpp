@@ -3,8 +3,6 @@
 
 namespace zelm {
 
-void pump_retention_irrigation(State&) {}
-void simulate_subbasin_urban_bmps(State&) {}
 void route_hru_wetland(State&) {}
 void route_hru_pond_daily(State&) {}
 void route_hru_pond_substep(State&) {}
