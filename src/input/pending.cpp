@@ -3,7 +3,5 @@
 
 namespace zelm {
 
-void read_urban_structure_files(State&) {}
-void setup_urban_bmps(State&) {}
 
 }  // namespace zelm

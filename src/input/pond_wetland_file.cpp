@@ -16,7 +16,7 @@ namespace {
 // leaves its value as it stands.
 class PondLines {
  public:
-  explicit PondLines(TextInput& in) : in_(in) {}
+  PondLines(TextInput& in, FileTable& files) : in_(in), files_(files) {}
   bool more() const { return more_; }
 
   void title() {
@@ -39,7 +39,10 @@ class PondLines {
   void name(FileName& n) {
     std::string_view line;
     more_ = more_ && in_.next_line(line);
-    if (more_) n = FileName(line.substr(0, FileName::size()));
+    if (!more_) return;
+    n = FileName(line.substr(0, FileName::size()));
+    // Opened after the file is closed: the name is checked where it stands.
+    if (!n.blank()) files_.check_input_name(n.str(), source_of(in_));
   }
   // The particle-size line: a diameter (um), or a text that gives no settling velocity.
   void particle_size(float& diameter_um) {
@@ -56,6 +59,7 @@ class PondLines {
 
  private:
   TextInput& in_;
+  FileTable& files_;
   bool more_ = true;
 };
 
@@ -116,7 +120,7 @@ void read_pond_wetland_and_bmp_files(State& s) {
   PondWetland v;
   // A file that stops before a name gives no name: none is kept from the subbasin before.
   for (FileName* name : {&s.bmp_dp_file, &s.bmp_wp_file, &s.bmp_ri_file, &s.bmp_sf_file}) *name = FileName();
-  PondLines lines(in);
+  PondLines lines(in, s.files);
   const bool structures = read_lines(s, lines, v);
   s.files.close(FileRole::pond_wetland_file);
   if (structures && s.bsn_rain_runoff_route_option > 2) read_urban_structure_files(s);

@@ -68,6 +68,7 @@ enum class FileRole : int {
   // The files a subbasin file names, and those of each of its HRUs; read one at a time.
   weather_generator_file,
   pond_wetland_file,
+  urban_structure_file,
   water_use_file,
   elevation_band_file,
   septic_file,

@@ -66,6 +66,17 @@ inline constexpr const char* hru_beyond_count = "HRU beyond the counted number o
 inline constexpr const char* command_slot_outside = "output slot of the subbasin command outside the hydrograph table:";
 inline constexpr const char* group_outside = "landscape group outside the HRU group table:";
 inline constexpr const char* septic_file_missing = "the septic system file does not exist";
+inline constexpr const char* urban_structure_file_missing = "the urban stormwater structure file does not exist";
+inline constexpr const char* dp_spillway_error_1 = "Error.. Could not estimate emergency spillway volume";
+inline constexpr const char* dp_spillway_error_2 = "Please enter necessary data in *.pnd input file";
+inline constexpr const char* dp_spillway_error_3 = "for subbasin : ";
+inline constexpr const char* bmp_fraction_warning_1 = "Urban BMP Warning!!";
+inline constexpr const char* bmp_fraction_warning_2 = "In subbasin ";
+inline constexpr const char* bmp_fraction_warning_3 = "The fraction runoff draining to urban BMPs";
+inline constexpr const char* bmp_fraction_warning_4 = " are larger than one, so the fraction values";
+inline constexpr const char* bmp_fraction_warning_5 = " were automatically reassigned";
+inline constexpr const char* sedfil_sized = "This SED-FIL size is automatically estimated based on WQV.";
+inline constexpr const char* bmp_without_urban_area = "stormwater basins without treated urban area are not sized; subbasin";
 inline constexpr const char* septic_area_not_positive =
     "drain field area of an operating septic system must be above 0, found";
 inline constexpr const char* month_outside = "month outside 0 to 12:";

@@ -3,7 +3,5 @@
 
 namespace zelm {
 
-void pump_retention_irrigation(State&) {}
-void simulate_subbasin_urban_bmps(State&) {}
 
 }  // namespace zelm

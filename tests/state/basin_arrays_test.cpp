@@ -297,8 +297,9 @@ TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
       {"sub_uh", {{1, 3}, {1, 1}}, 3},
       {"hru_day_step_rain", {{1, 1}}, 1},
       {"sub_dry_hours", {{1, 3}, {0, 0}}, 3},
-      // Evaporation and seepage of each basin slot's last step need two columns.
-      {"bmp_ri_last_step_loss_m3", {{1, 10}, {1, 2}}, 20},
+      // Evaporation and seepage of each basin's last step, whatever the step count.
+      {"bmp_ri_last_evap_m3", {{1, 3}, {1, 10}}, 30},
+      {"bmp_ri_last_seep_m3", {{1, 3}, {1, 10}}, 30},
   };
   for (const StepCase& c : cases) {
     const auto it = shapes.find(c.name);
@@ -307,8 +308,8 @@ TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
     EXPECT_EQ(it->second.size, c.size) << c.name;
   }
   EXPECT_FLOAT_EQ(s->sub_dry_hours(3, 0), 100.0f);
-  s->bmp_ri_last_step_loss_m3(10, 2) = 4.0f;
-  EXPECT_FLOAT_EQ(s->bmp_ri_last_step_loss_m3(10, 2), 4.0f);
+  s->bmp_ri_last_seep_m3(3, 10) = 4.0f;
+  EXPECT_FLOAT_EQ(s->bmp_ri_last_seep_m3(3, 10), 4.0f);
 }
 
 }  // namespace

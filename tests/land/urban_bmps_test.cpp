@@ -1,0 +1,282 @@
+// The urban stormwater basins of a subbasin: the dry-hour count and pumping plan, and the
+// sedimentation pond, sand filter and retention-irrigation basin step by step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "land/edge_of_field.hpp"
+#include "land/urban_bmps.hpp"
+#include "input/subbasin_readers.hpp"
+#include "io/file_table.hpp"
+#include "io/text_output.hpp"
+#include "land_fixture.hpp"
+
+namespace zelm {
+namespace {
+
+using testing::land_store;
+using testing::LandShape;
+
+constexpr int steps = 24;
+
+// Subbasin 1 of 100 ha under hourly steps, its first HRU the current one.
+std::unique_ptr<State> basin_store() {
+  auto s = land_store(LandShape{.steps = steps});
+  s->bsn_rain_runoff_route_option = 3;
+  s->run_step_minutes = 60;
+  s->wshd_area_ha = 100.0f;
+  s->sub_wshd_frac(1) = 1.0f;
+  s->current_hru = 1;
+  s->cmd_cur_inum1 = 1;
+  s->calendar_year = 2001;
+  s->month = 6;
+  s->bsn_imp_abstraction_max_mm = 2.0f;
+  return s;
+}
+
+TEST(UrbanBasinPumping, DryHoursCountFromOneHundredAndAStepOf0017MmPerMinuteIsDry) {
+  auto s = basin_store();
+  s->hru_step_precip(1, 5) = 0.017f * 60.0f;  // exactly the threshold: dry
+  pump_retention_irrigation(*s);
+  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, steps), 100.0f + steps);
+  s->hru_step_precip(1, 5) = 1.1f;
+  s->bsn_imp_abstraction_mm = 2.0f;
+  pump_retention_irrigation(*s);
+  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, 5), 0.0f);
+  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, steps), static_cast<float>(steps - 5));
+  EXPECT_FLOAT_EQ(s->bsn_imp_abstraction_mm, 0.9f);
+}
+
+TEST(UrbanBasinPumping, TwelveDryHoursPumpNothingAndNoFractionPumpsNothing) {
+  auto s = basin_store();
+  s->bmp_ri_count(1) = 1;
+  s->bmp_ri_drain_frac(1, 1) = 0.5f;
+  s->bmp_ri_storage_m3(1, 1) = 1000.0f;
+  s->bmp_ri_pump_m3(1, 1) = 10.0f;
+  s->hru_step_precip(1, 1) = 5.0f;  // rain in the first hour
+  pump_retention_irrigation(*s);
+  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, 13), 12.0f);
+  EXPECT_EQ(s->bmp_ri_basin_step_pumped_m3(1, 13), 0.0f);
+  EXPECT_FLOAT_EQ(s->bmp_ri_basin_step_pumped_m3(1, 14), 10.0f);
+  float total = 0.0f;
+  for (int k = 1; k <= steps; ++k) total += s->bmp_ri_step_pumped_m3(k);
+  EXPECT_FLOAT_EQ(total, 10.0f * (steps - 13));
+  EXPECT_FLOAT_EQ(s->bmp_ri_storage_m3(1, 1), 1000.0f);  // taken out when routed
+
+  s->bmp_ri_drain_frac(1, 1) = 0.0f;
+  pump_retention_irrigation(*s);
+  for (int k = 1; k <= steps; ++k) EXPECT_EQ(s->bmp_ri_step_pumped_m3(k), 0.0f);
+}
+
+TEST(UrbanBasinPumping, ADayTheBasinsAreNotRoutedStillTakesThePlannedWater) {
+  auto s = basin_store();
+  s->bmp_ri_count(1) = 1;
+  s->bmp_ri_drain_frac(1, 1) = 0.5f;
+  s->bmp_ri_storage_m3(1, 1) = 1000.0f;
+  s->bmp_ri_pump_m3(1, 1) = 10.0f;
+  pump_retention_irrigation(*s);  // 124 dry hours at the end: no routing today
+  EXPECT_FLOAT_EQ(s->bmp_ri_storage_m3(1, 1), 1000.0f - 10.0f * steps);
+}
+
+TEST(UrbanBasins, AfterNinetySixDryHoursNothingIsRoutedOrRecorded) {
+  auto s = basin_store();
+  TextOutput& out = s->files.open_memory_output(FileRole::bmp_sedfil_out, 0, "bmp-sedfil.out");
+  s->bmp_sf_count(1) = 1;
+  s->bmp_sf_drain_frac(1, 1) = 1.0f;
+  s->bmp_sf_type(1, 1) = 3;
+  s->bmp_sf_pond_area_m2(1, 1) = 100.0f;
+  for (int k = 1; k <= steps; ++k) s->sub_step_bmp_surq(1, k) = 1.0f;
+  s->sub_dry_hours(1, steps) = 96.0f;
+  simulate_subbasin_urban_bmps(*s);
+  EXPECT_TRUE(out.text().empty());
+  EXPECT_FLOAT_EQ(s->sub_step_bmp_surq(1, 1), 1.0f);
+  // One hour less and the basin runs, writing a record per step.
+  s->sub_dry_hours(1, steps) = 95.0f;
+  simulate_subbasin_urban_bmps(*s);
+  EXPECT_EQ(std::count(out.text().begin(), out.text().end(), '\n'), steps);
+}
+
+// A sedimentation pond of 200 m2 and 300 m3 with a 100 mm drain pipe; no seepage or ET.
+void set_pond(State& s) {
+  s.bmp_sf_pond_area_m2(1, 1) = 200.0f;
+  s.bmp_sf_pond_capacity_m3(1, 1) = 300.0f;
+  s.bmp_sf_pond_pipe_mm(1, 1) = 100.0f;
+  s.bmp_sf_weir_length_m(1, 1) = 10.0f;
+}
+
+double to_m3(double mm) { return mm * 10.0 * (100.0 - 200.0 / 10000.0); }
+
+TEST(SedimentationPond, WaterBalancesEveryStepAndADryStepRoutesNothing) {
+  auto s = basin_store();
+  set_pond(*s);
+  s->bmp_sf_pond_storage_m3(1, 1) = 50.0f;
+  for (int k = 1; k <= steps; ++k) {
+    s->bmp_step_water_mm(1, k) = k <= 6 ? 0.2f : 0.0f;  // 200 m3 an hour for six hours
+    s->bmp_step_sed_t(1, k) = k <= 6 ? 0.05f : 0.0f;
+  }
+  double v = 50.0;
+  route_sedfil_basin_simple(*s, 1);
+  for (int k = 1; k <= steps; ++k) {
+    const double in = to_m3(s->bmp_step_water_mm(1, k));
+    const double out = to_m3(s->bmp_step_water_mm(2, k)) + to_m3(s->bmp_step_water_mm(3, k));
+    v += in - out;
+    EXPECT_GE(out, 0.0) << k;
+  }
+  EXPECT_NEAR(v, s->bmp_sf_pond_storage_m3(1, 1), 1e-2);
+  EXPECT_LE(s->bmp_sf_pond_storage_m3(1, 1), 300.0f + 1e-3f);
+
+  auto d = basin_store();
+  set_pond(*d);
+  route_sedfil_basin_simple(*d, 1);
+  for (int k = 1; k <= steps; ++k) {
+    EXPECT_EQ(d->bmp_step_water_mm(2, k), 0.0f);
+    EXPECT_EQ(d->bmp_step_water_mm(3, k), 0.0f);
+  }
+}
+
+TEST(SedimentationPond, ThePipeIsSilentAtHalfItsDiameterAndTheWeirOnlyAboveCapacity) {
+  // 10 m3 on 200 m2 is 50 mm of water: half the 100 mm pipe, no head over it.
+  auto s = basin_store();
+  set_pond(*s);
+  s->bmp_sf_pond_storage_m3(1, 1) = 10.0f;
+  route_sedfil_basin_simple(*s, 1);
+  EXPECT_FLOAT_EQ(s->bmp_sf_pond_storage_m3(1, 1), 10.0f);
+  EXPECT_EQ(orifice_discharge(100.0, 0.0), 0.0);
+
+  // Above its capacity depth (1.5 m) the weir spills at a small head by the sharp-crested weir
+  // formula in SI units, Q = 1.84 L h^1.5 (Francis), where that is less than the water above
+  // capacity.
+  auto w = basin_store();
+  set_pond(*w);
+  w->bmp_sf_pond_storage_m3(1, 1) = 310.0f;  // 5 cm above capacity
+  w->bmp_sf_weir_length_m(1, 1) = 0.1f;
+  route_sedfil_basin_simple(*w, 1);
+  const double spilled = to_m3(w->bmp_step_water_mm(3, 1));
+  ASSERT_LT(1.84 * 0.1 * std::pow(0.05, 1.5) * 3600.0, 10.0);
+  EXPECT_NEAR(spilled, 1.84 * 0.1 * std::pow(0.05, 1.5) * 3600.0, 1e-2);
+  EXPECT_LE(spilled, 10.0 + 1e-3);
+}
+
+TEST(SandFilter, WaterBalancesEveryStepUnsaturatedAndSaturated) {
+  for (float pore : {0.0f, 0.99f}) {
+    auto s = basin_store();
+    s->bmp_sf_filter_area_m2(1, 1) = 100.0f;
+    s->bmp_sf_filter_frac(1, 1) = 1.0f;
+    s->bmp_sf_max_ponding_mm(1, 1) = 500.0f;
+    s->bmp_sf_filter_depth_mm(1, 1) = 400.0f;
+    s->bmp_sf_filter_ksat_mmhr(1, 1) = 20.0f;
+    s->bmp_sf_porosity(1, 1) = 0.4f;
+    s->bmp_sf_filter_pipe_mm(1, 1) = 100.0f;
+    s->bmp_sf_particle_dia_mm(1, 1) = 0.02f;
+    s->bmp_sf_grain_dia_mm(1, 1) = 0.762f;
+    s->bmp_sf_particle_density(1, 1) = 1.5f;
+    s->bmp_sf_attach_eff(1, 1) = 0.5f;
+    const double vp = 0.4 * 100.0 * 0.4;  // 16 m3 of pores
+    s->bmp_sf_filter_pore_water_m3(1, 1) = static_cast<float>(pore * vp);
+    for (int k = 1; k <= steps; ++k) s->bmp_step_water_mm(1, k) = k <= 3 ? 0.05f : 0.0f;
+    const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    const double before = s->bmp_sf_filter_pore_water_m3(1, 1) + s->bmp_sf_filter_ponded_m3(1, 1);
+    route_sedfil_basin_full(*s, 1);
+    double in = 0.0, out = 0.0;
+    for (int k = 1; k <= steps; ++k) {
+      in += m3(s->bmp_step_water_mm(1, k));
+      out += m3(s->bmp_step_water_mm(2, k)) + m3(s->bmp_step_water_mm(3, k));
+    }
+    const double after = s->bmp_sf_filter_pore_water_m3(1, 1) + s->bmp_sf_filter_ponded_m3(1, 1);
+    EXPECT_NEAR(before + in, after + out, 1e-3 * (before + in)) << pore;
+    EXPECT_GT(out, 0.0) << pore;
+  }
+}
+
+TEST(RetentionIrrigationBasin, AtCapacityEverythingOverflowsAndClearWaterDoesNotSettle) {
+  auto s = basin_store();
+  s->bmp_ri_area_m2(1, 1) = 100.0f;
+  s->bmp_ri_capacity_m3(1, 1) = 150.0f;
+  s->bmp_ri_depth_m(1, 1) = 1.5f;
+  s->bmp_ri_storage_m3(1, 1) = 150.0f;
+  s->bmp_ri_sed_t(1, 1) = 150.0f * 12.0f * 1e-6f;  // 12 mg/L
+  for (int k = 1; k <= steps; ++k) {
+    s->bmp_step_water_mm(1, k) = 0.1f;  // about 100 m3 an hour
+    s->bmp_step_sed_t(1, k) = 0.01f;
+  }
+  s->bmp_ri_basin_step_pumped_m3(1, 3) = 5.0f;
+  route_retention_irrigation_basin(*s, 1);
+  const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+  // The first step's inflow overflows whole, with the inflow's concentration.
+  EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), m3(0.1), 1e-3);
+  EXPECT_NEAR(s->bmp_step_sed_t(2, 1), 0.01f, 1e-6f);
+  // Pumped water of step 3 carries the basin's concentration; steps without pumping carry none.
+  EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 3)), 5.0, 1e-3);
+  EXPECT_GT(s->bmp_step_sed_t(3, 3), 0.0f);
+  EXPECT_EQ(s->bmp_step_sed_t(3, 4), 0.0f);
+  // Balance: start + inflow = end + overflow + pumped (no seepage or evaporation set).
+  double in = 0.0, out = 0.0;
+  for (int k = 1; k <= steps; ++k) {
+    in += m3(s->bmp_step_water_mm(1, k));
+    out += m3(s->bmp_step_water_mm(2, k)) + m3(s->bmp_step_water_mm(3, k));
+  }
+  EXPECT_NEAR(150.0 + in, s->bmp_ri_storage_m3(1, 1) + out, 1e-2);
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
+  auto s = basin_store();
+  s->sub_bmp_urban_area_ha(1) = 20.0f;
+  s->sub_bmp_imperv_area_ha(1) = 8.0f;
+  s->day_loop_index = 1;
+  s->bmp_sf_count(1) = 3;
+  for (int j = 1; j <= 3; ++j) {
+    s->bmp_sf_type(1, j) = j;  // full, partial, pond only; all sized
+    s->bmp_sf_drain_frac(1, j) = 0.2f;
+  }
+  s->bmp_ri_count(1) = 1;
+  s->bmp_ri_drain_frac(1, 1) = 0.2f;
+  TextOutput& sf = s->files.open_memory_output(FileRole::bmp_sedfil_out, 0, "bmp-sedfil.out");
+  TextOutput& ri = s->files.open_memory_output(FileRole::bmp_ri_out, 0, "bmp-ri.out");
+  setup_urban_bmps(*s);
+  const std::size_t sf_blocks = sf.text().size(), ri_blocks = ri.text().size();
+
+  s->hru_step_precip(1, 2) = 6.0f;  // a storm in the second hour
+  pump_retention_irrigation(*s);
+  float runoff_before = 0.0f;
+  for (int k = 1; k <= steps; ++k) {
+    s->sub_step_bmp_surq(1, k) = k >= 2 && k <= 4 ? 2.0f : 0.0f;  // mm over the 100 ha
+    s->sub_step_bmp_sed(1, k) = k >= 2 && k <= 4 ? 0.5f : 0.0f;
+    runoff_before += s->sub_step_bmp_surq(1, k);
+  }
+  double stored_before = 0.0;
+  for (int j = 1; j <= 3; ++j)
+    stored_before += s->bmp_sf_pond_storage_m3(1, j) + s->bmp_sf_filter_ponded_m3(1, j) + s->bmp_sf_filter_pore_water_m3(1, j);
+  stored_before += s->bmp_ri_storage_m3(1, 1);
+  simulate_subbasin_urban_bmps(*s);
+  const std::string sf_records = sf.text().substr(sf_blocks), ri_records = ri.text().substr(ri_blocks);
+  EXPECT_EQ(std::count(sf_records.begin(), sf_records.end(), '\n'), 3 * steps);
+  EXPECT_EQ(std::count(ri_records.begin(), ri_records.end(), '\n'), steps);
+  EXPECT_EQ(sf_records.find('\n'), 174u);  // 5 x 6 + 12 x 12 characters
+  EXPECT_EQ(ri_records.find('\n'), 102u);
+  float runoff_after = 0.0f;
+  for (int k = 1; k <= steps; ++k) {
+    runoff_after += s->sub_step_bmp_surq(1, k);
+    EXPECT_TRUE(std::isfinite(s->sub_step_bmp_sed(1, k)));
+    EXPECT_GE(s->sub_step_bmp_sed(1, k), -1e-6f);
+  }
+  double stored_after = 0.0;
+  for (int j = 1; j <= 3; ++j)
+    stored_after += s->bmp_sf_pond_storage_m3(1, j) + s->bmp_sf_filter_ponded_m3(1, j) + s->bmp_sf_filter_pore_water_m3(1, j);
+  stored_after += s->bmp_ri_storage_m3(1, 1);
+  // The basins hold back what the runoff lost, less what seeps from the retention basin (the
+  // rain on them only adds).
+  const double seepage = s->bmp_ri_seep_mmhr(1, 1) / 1000.0 * s->bmp_ri_area_m2(1, 1) * steps;
+  EXPECT_LT(runoff_after, runoff_before);
+  EXPECT_GT(stored_after, stored_before);
+  EXPECT_LE((runoff_before - runoff_after) * 1000.0, stored_after - stored_before + seepage + 1.0);
+}
+
+}  // namespace
+}  // namespace zelm
