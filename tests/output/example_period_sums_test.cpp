@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
 #include "run/main_program.hpp"
 #include "state/state.hpp"
@@ -21,21 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A printed number and half a unit of its last printed digit.
-struct Printed {
-  double value = 0.0, half_unit = 0.0;
-};
-Printed parse(const std::string& field) {
-  Printed p;
-  p.value = std::stod(field);
-  const std::size_t point = field.find('.');
-  const std::size_t e = field.find_first_of("Ee");
-  const std::size_t end = e == std::string::npos ? field.size() : e;
-  const int decimals = point == std::string::npos ? 0 : static_cast<int>(end - point - 1);
-  const int exponent = e == std::string::npos ? 0 : std::stoi(field.substr(e + 1));
-  p.half_unit = 0.5 * std::pow(10.0, exponent - decimals);
-  return p;
-}
+using testing::parse_printed;
+using testing::Printed;
 
 enum class Kind { sum, mean, last, max, zero_in_periods, skip };
 
@@ -174,7 +162,7 @@ std::map<Key, DaySums> day_sums(const fs::path& file, const Layout& f, int colum
       ++d.days;
       for (int k = 1; k <= columns; ++k) {
         const auto c = static_cast<std::size_t>(k);
-        const Printed p = parse(l.substr(f.value_at(k, true), static_cast<std::size_t>(f.value_width(k, true))));
+        const Printed p = parse_printed(l.substr(f.value_at(k, true), static_cast<std::size_t>(f.value_width(k, true))));
         d.sum[c] += p.value;
         d.half[c] += p.half_unit;
         d.last[c] = p.value;
@@ -240,7 +228,7 @@ int compare(const fs::path& days, const fs::path& periods, const Layout& monthly
     const DaySums& d = found->second;
     for (int k = 1; k <= columns; ++k) {
       const auto c = static_cast<std::size_t>(k);
-      const Printed v = parse(l.substr(f.value_at(k, false), static_cast<std::size_t>(f.value_width(k, false))));
+      const Printed v = parse_printed(l.substr(f.value_at(k, false), static_cast<std::size_t>(f.value_width(k, false))));
       double expected = 0.0, tolerance = v.half_unit;
       switch (f.kinds[c]) {
         case Kind::skip:
