@@ -1,7 +1,7 @@
 // The example basin's monthly and annual HRU, subbasin and reach records against its daily
 // ones: one run prints the days, another the months and years, and every period value must
 // be the sum (or mean, or last value, by its column's kind) of the printed days of its period
-// within the rounding of the printed digits.
+// within the rounding of the printed digits, and the average year the mean of the two years.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -195,19 +195,46 @@ void run_example(const fs::path& dir, int print_code) {
   ASSERT_EQ(rc, 0) << s->files.console().text();
 }
 
+// The average year's record of an entity: the mean of its two years' records in the columns
+// that the years sum (and in the mean columns too when `means_average` says so: the years'
+// means, not the days', are what the run averages).
+int compare_average_year(const std::string& l, const Layout& f, int columns, const std::vector<Printed>& years,
+                         bool means_average) {
+  int compared = 0;
+  for (int k = 1; k <= columns; ++k) {
+    const auto c = static_cast<std::size_t>(k);
+    const Kind kind = f.kinds[c];
+    if (!(kind == Kind::sum || kind == Kind::max || kind == Kind::zero_in_periods || (means_average && kind == Kind::mean)))
+      continue;
+    const Printed v = parse_printed(l.substr(f.value_at(k, false), static_cast<std::size_t>(f.value_width(k, false))));
+    const double expected = years[c].value / 2.0;
+    EXPECT_NEAR(v.value, expected, v.half_unit + years[c].half_unit / 2.0 + 1e-5 * std::abs(expected))
+        << f.file << " average year, column " << k << ": " << l.substr(0, 30);
+    ++compared;
+  }
+  return compared;
+}
+
 // Compares the period records of `periods` with the days of `days`; returns the number of
 // values compared.
 int compare(const fs::path& days, const fs::path& periods, const Layout& monthly, const Layout& annual,
-            int columns) {
+            int columns, bool means_average) {
   const auto sums = day_sums(days / monthly.file, monthly, columns);
-  int compared = 0, months = 0, years = 0;
+  int compared = 0, months = 0, years = 0, averages = 0;
   std::map<int, int> year;
+  std::map<int, std::vector<Printed>> year_sums;  // the annual records' values added up
   std::map<std::size_t, int> lengths;
   for (const std::string& l : records(periods / monthly.file, monthly)) {
     ++lengths[l.size()];
     const std::string field = l.substr(monthly.period_at, monthly.period_width);
-    if (field.find('.') != std::string::npos) continue;  // the average year
     const int entity = std::stoi(l.substr(monthly.entity_at, monthly.entity_width));
+    if (field.find('.') != std::string::npos) {  // the average year, after both years
+      EXPECT_EQ(std::stod(field), 2.0);
+      EXPECT_EQ(year[entity], 2004);
+      ++averages;
+      compared += compare_average_year(l, annual, columns, year_sums[entity], means_average);
+      continue;
+    }
     const int p = std::stoi(field);
     if (!year.count(entity)) year[entity] = 2002;
     const bool is_year = p > 12;
@@ -219,7 +246,16 @@ int compare(const fs::path& days, const fs::path& periods, const Layout& monthly
       ++months;
     }
     const Key key{entity, year[entity], is_year ? 0 : p};
-    if (is_year) ++year[entity];
+    if (is_year) {
+      ++year[entity];
+      std::vector<Printed>& y = year_sums[entity];
+      y.resize(static_cast<std::size_t>(columns) + 1);
+      for (int k = 1; k <= columns; ++k) {
+        const Printed v = parse_printed(l.substr(f.value_at(k, false), static_cast<std::size_t>(f.value_width(k, false))));
+        y[static_cast<std::size_t>(k)].value += v.value;
+        y[static_cast<std::size_t>(k)].half_unit += v.half_unit;
+      }
+    }
     const auto found = sums.find(key);
     if (found == sums.end()) {
       ADD_FAILURE() << monthly.file << ": no days for entity " << entity << ", period " << p;
@@ -263,6 +299,7 @@ int compare(const fs::path& days, const fs::path& periods, const Layout& monthly
   EXPECT_EQ(lengths.size(), 1u) << monthly.file << ": period records of different lengths";
   EXPECT_EQ(years, 2 * static_cast<int>(year.size())) << monthly.file;
   EXPECT_EQ(months, 24 * static_cast<int>(year.size())) << monthly.file;
+  EXPECT_EQ(averages, static_cast<int>(year.size())) << monthly.file;
   return compared;
 }
 
@@ -276,15 +313,15 @@ TEST(ExamplePeriodSums, MonthsAndYearsOfTheResultFilesAreTheirDays) {
   if (HasFatalFailure()) return;
   {
     SCOPED_TRACE("HRU records");
-    EXPECT_EQ(compare(days, periods, hru_layout(false), hru_layout(true), 78), 7 * 26 * 77);
+    EXPECT_EQ(compare(days, periods, hru_layout(false), hru_layout(true), 78, false), 7 * (26 * 77 + 63));
   }
   {
     SCOPED_TRACE("subbasin records");
-    EXPECT_EQ(compare(days, periods, sub_layout(), sub_layout(), 22), 3 * 26 * 22);
+    EXPECT_EQ(compare(days, periods, sub_layout(), sub_layout(), 22, true), 3 * (26 * 22 + 21));
   }
   {
     SCOPED_TRACE("reach records");
-    EXPECT_EQ(compare(days, periods, rch_layout(), rch_layout(), 45), 3 * 26 * 45);
+    EXPECT_EQ(compare(days, periods, rch_layout(), rch_layout(), 45, true), 3 * (26 * 45 + 44));
   }
   // Every daily record of a file has one length.
   for (const Layout& f : {hru_layout(false), sub_layout(), rch_layout()}) {
