@@ -97,7 +97,7 @@ Management read_management(const fs::path& file) {
 struct Databases {
   std::map<int, std::string> plant, fert, till, pest;
   std::map<int, int> plant_class;
-  std::map<int, double> max_lai, till_mix;
+  std::map<int, double> max_lai, min_lai, leaf_fall, dieoff, till_mix;
 };
 
 Databases read_databases(const fs::path& dir) {
@@ -113,6 +113,15 @@ Databases read_databases(const fs::path& dir) {
     d.plant[k] = code;
     d.plant_class[k] = cls;
     d.max_lai[k] = lai;
+    std::istringstream limits(plants[n + 3]), trees(plants[n + 4]);
+    double skip = 0, min_lai = 0;
+    for (int i = 0; i < 9; ++i) limits >> skip;
+    limits >> min_lai;
+    d.min_lai[k] = min_lai;
+    double leaf = 0, years = 0, most = 0, extinction = 0, dieoff = 0;
+    trees >> leaf >> years >> most >> extinction >> dieoff;
+    d.leaf_fall[k] = leaf;
+    d.dieoff[k] = dieoff <= 1e-6 ? 1.0 : dieoff;  // none given: the whole biomass dies back
   }
   for (const std::string& l : lines_of(dir / "fert.dat")) {
     std::istringstream in(l);
@@ -425,6 +434,25 @@ TEST_F(ExampleBasinSeason, PerennialsAndForestsGoDormantEveryAutumnAndWakeEveryS
     const int cls = db.plant_class.at(m.initial_plant);
     if (cls != 3 && cls != 6 && cls != 7) continue;
     ++covers;
+    // Going dormant, a tree sheds its leaf share of the biomass and keeps its least leaf area; a
+    // perennial loses its die-off share and keeps its leaf area.
+    const PlantDays days = plant_days(m.sub + m.seq);
+    const int p = m.initial_plant;
+    const double kept = cls == 7 ? 1.0 - db.leaf_fall.at(p) : 1.0 - db.dieoff.at(p);
+    for (const LogRecord& r : records) {
+      if (r.label != "START-DORM" || r.day <= 1) continue;
+      SCOPED_TRACE("dormant on " + std::to_string(r.year) + " day " + std::to_string(r.day));
+      const auto [bio_before, lai_before] = days.at({r.year, r.day - 1});
+      const auto [bio, lai] = days.at({r.year, r.day});
+      EXPECT_NEAR(bio, r.bio / 1000.0, 0.0006);
+      EXPECT_GE(bio, kept * bio_before - 0.001);
+      EXPECT_LE(bio, kept * bio_before * 1.01 + 0.001);  // the day's own growth comes first
+      if (cls == 7) {
+        EXPECT_NEAR(lai, db.min_lai.at(p), 0.0005);
+      } else {
+        EXPECT_GE(lai, std::min(lai_before, db.min_lai.at(p)) - 0.0005);
+      }
+    }
     for (int year = 2001; year <= 2003; ++year) {
       int wakes = 0, sleeps = 0;
       for (const LogRecord& r : records) {
