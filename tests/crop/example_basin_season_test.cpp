@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/example_basin.hpp"
 #include "../support/test_directory.hpp"
-#include "run/main_program.hpp"
-#include "state/state.hpp"
 
 namespace zelm {
 namespace {
@@ -214,24 +213,13 @@ class ExampleBasinSeason : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<testing::TestDirectory>("example_basin_season");
-    const fs::path d = dir();
-    fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", d,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::string text;
-    int n = 0;
-    for (std::string l : lines_of(d / "file.cio")) {
-      ++n;
-      if (n == 59 || n == 60 || n == 83) {
-        const char* value = n == 60 ? "0" : "1";  // daily; no year unprinted; the log on
-        l = std::string(15, ' ') + value + l.substr(16);
-      }
-      text += l + "\n";
-    }
-    std::ofstream(d / "file.cio") << text;
-    auto s = std::make_unique<State>();
-    s->files.capture_console();
-    ASSERT_EQ(run_program(*s), 0) << s->files.console().text();
-    s->files.close_all();
+    testing::copy_example_basin(dir());
+    const fs::path cio = dir() / "file.cio";
+    testing::set_input_value(cio, 59, "print frequency", "1");
+    testing::set_input_value(cio, 60, "warm-up years not printed", "0");
+    testing::set_input_value(cio, 83, "management log", "1");
+    if (HasFatalFailure()) return;
+    testing::run_example_basin(dir());
   }
 
   fs::path dir() const { return dir_->path(); }

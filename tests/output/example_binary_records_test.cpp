@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
-#include "run/main_program.hpp"
-#include "state/state.hpp"
 
 namespace zelm {
 namespace {
@@ -83,27 +82,12 @@ struct Pair {
 
 TEST(ExampleBinaryRecords, EachDailyTextRecordHasItsBinaryTwin) {
   testing::TestDirectory dir("example_binary_records");
-  fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  {
-    std::ifstream in(dir.path() / "file.cio");
-    std::string text;
-    int n = 0;
-    for (std::string l; std::getline(in, l);) {
-      ++n;
-      if (n == 59 || n == 79) {
-        ASSERT_NE(l.find(n == 59 ? "print frequency" : "binary result files"), std::string::npos) << l;
-        l = std::string(15, ' ') + "1" + l.substr(16);
-      }
-      text += l + "\n";
-    }
-    in.close();
-    std::ofstream(dir.path() / "file.cio") << text;
-  }
-  auto s = std::make_unique<State>();
-  s->files.capture_console();
-  ASSERT_EQ(run_program(*s), 0) << s->files.console().text();
-  s->files.close_all();
+  testing::copy_example_basin(dir.path());
+  testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", "1");
+  testing::set_input_value(dir.path() / "file.cio", 79, "binary result files", "1");
+  if (HasFatalFailure()) return;
+  testing::run_example_basin(dir.path());
+  if (HasFatalFailure()) return;
 
   const Pair pairs[] = {
       {"output.hru", "outputb.hru",

@@ -13,31 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
-#include "run/main_program.hpp"
-#include "state/state.hpp"
 
 namespace zelm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Replaces the value of line `n` of a "value | label" file, checking that the label is the
-// one meant.
-void set_value(const fs::path& file, int n, const std::string& label, const std::string& value) {
-  std::ifstream in(file);
-  std::string text, l;
-  for (int k = 1; std::getline(in, l); ++k) {
-    if (k == n) {
-      ASSERT_NE(l.find(label), std::string::npos) << file << " line " << n << ": " << l;
-      l = std::string(16 - value.size(), ' ') + value + l.substr(l.find("    |"));
-    }
-    text += l + "\n";
-  }
-  in.close();
-  std::ofstream(file) << text;
-}
 
 // HRU column k (from 1) of a daily record with all 78 columns.
 testing::Printed column(const std::string& l, int k) {
@@ -48,29 +31,26 @@ testing::Printed column(const std::string& l, int k) {
 
 TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile) {
   testing::TestDirectory dir("example_hru_day_balance");
-  fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  testing::copy_example_basin(dir.path());
   std::set<std::string> septic;  // GIS labels of the HRUs with a septic system, which adds effluent
   for (const auto& e : fs::directory_iterator(dir.path())) {
     const std::string ext = e.path().extension().string();
     if (ext == ".hru") {
-      set_value(e.path(), 6, "lateral flow travel time", "0.001");
-      set_value(e.path(), 9, "maximum canopy storage", "0.0");
+      testing::set_input_value(e.path(), 6, "lateral flow travel time", "0.001");
+      testing::set_input_value(e.path(), 9, "maximum canopy storage", "0.0");
     }
     if (ext == ".sep") septic.insert(e.path().stem().string());
   }
   // HRU 1's drains: an hour's lag releases all but 4e-11 of the drained water the same day, and
   // an impervious layer 200 mm below the drains lets the water table reach them.
-  set_value(dir.path() / "000010001.mgt", 27, "drain tile lag", "1.0");
-  set_value(dir.path() / "000010001.hru", 24, "depth to the impervious layer", "1200.0");
-  set_value(dir.path() / "file.cio", 59, "print frequency", "1");
+  testing::set_input_value(dir.path() / "000010001.mgt", 27, "drain tile lag", "1.0");
+  testing::set_input_value(dir.path() / "000010001.hru", 24, "depth to the impervious layer", "1200.0");
+  testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", "1");
   if (HasFatalFailure()) return;
   ASSERT_FALSE(septic.empty());
 
-  auto s = std::make_unique<State>();
-  s->files.capture_console();
-  ASSERT_EQ(run_program(*s), 0) << s->files.console().text();
-  s->files.close_all();
+  testing::run_example_basin(dir.path());
+  if (HasFatalFailure()) return;
 
   std::ifstream in(dir.path() / "output.hru");
   std::map<int, int> checked;

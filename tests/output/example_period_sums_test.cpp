@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
-#include "run/main_program.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -176,23 +176,10 @@ std::map<Key, DaySums> day_sums(const fs::path& file, const Layout& f, int colum
 
 // Runs the example basin under a print code in a directory of its own.
 void run_example(const fs::path& dir, int print_code) {
-  fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir,
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  std::ifstream in(dir / "file.cio");
-  std::string text, l;
-  for (int n = 1; std::getline(in, l); ++n) {
-    if (n == 59) l = "               " + std::to_string(print_code) + "    | print frequency";
-    text += l + "\n";
-  }
-  in.close();
-  std::ofstream(dir / "file.cio") << text;
-  auto s = std::make_unique<State>();
-  s->files.capture_console();
-  const fs::path home = fs::current_path();
-  fs::current_path(dir);
-  const int rc = run_program(*s);
-  fs::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
+  testing::copy_example_basin(dir);
+  testing::set_input_value(dir / "file.cio", 59, "print frequency", std::to_string(print_code));
+  if (::testing::Test::HasFatalFailure()) return;
+  testing::run_example_basin(dir);
 }
 
 // The average year's record of an entity: the mean of its two years' records in the columns
