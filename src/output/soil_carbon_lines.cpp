@@ -14,7 +14,7 @@ namespace {
 
 constexpr int intervals = 11;
 // Interval i runs from bottom(i - 1) (the surface for i = 1) to bottom(i), mm.
-constexpr std::array<float, intervals + 1> interval_bottom_mm = {0.0f,   10.0f,  100.0f, 200.0f, 300.0f, 400.0f,
+constexpr std::array<float, intervals + 1> carbon_profile_bottom_mm = {0.0f,   10.0f,  100.0f, 200.0f, 300.0f, 400.0f,
                                                                  500.0f, 600.0f, 700.0f, 800.0f, 900.0f, 1000.0f};
 
 // A ratio whose denominator an unfilled layer leaves at 0 prints 0 rather than a NaN.
@@ -23,17 +23,17 @@ float ratio(float a, float b) { return b > 0.0f ? a / b : 0.0f; }
 // Water (mm) and water-filled volume fraction of each interval; layer 1 (the 10 mm surface
 // layer) makes interval 1 alone, and every deeper interval takes the overlap-weighted values
 // of the layers below layer 1 that it covers.
-void soil_water_profile(const State& s, int j, std::array<float, intervals + 1>& sw_mm,
-                        std::array<float, intervals + 1>& wfsc) {
-  sw_mm.fill(0.0f);
-  wfsc.fill(0.0f);
+void soil_water_profile(const State& s, int j, std::array<float, intervals + 1>& carbon_profile_sw_mm,
+                        std::array<float, intervals + 1>& carbon_profile_wfsc) {
+  carbon_profile_sw_mm.fill(0.0f);
+  carbon_profile_wfsc.fill(0.0f);
   const int n = s.hru_layer_count(j);
   if (n < 1) return;
-  sw_mm[1] = s.sol_st(1, j) + s.sol_wilt_mm(1, j);
-  wfsc[1] = ratio(sw_mm[1], s.sol_ul(1, j) + s.sol_wilt_mm(1, j)) * s.sol_porosity(1, j);
+  carbon_profile_sw_mm[1] = s.sol_st(1, j) + s.sol_wilt_mm(1, j);
+  carbon_profile_wfsc[1] = ratio(carbon_profile_sw_mm[1], s.sol_ul(1, j) + s.sol_wilt_mm(1, j)) * s.sol_porosity(1, j);
   for (int i = 2; i <= intervals; ++i) {
-    const float top = interval_bottom_mm[static_cast<std::size_t>(i - 1)];
-    const float bottom = interval_bottom_mm[static_cast<std::size_t>(i)];
+    const float top = carbon_profile_bottom_mm[static_cast<std::size_t>(i - 1)];
+    const float bottom = carbon_profile_bottom_mm[static_cast<std::size_t>(i)];
     float covered = 0.0f, water = 0.0f, volume = 0.0f;
     for (int l = 2; l <= n; ++l) {
       const float t = s.sol_depth_mm(l - 1, j);
@@ -46,8 +46,8 @@ void soil_water_profile(const State& s, int j, std::array<float, intervals + 1>&
       volume += overlap * ratio(held, s.sol_ul(l, j) + s.sol_wilt_mm(l, j)) * s.sol_porosity(l, j);
     }
     if (covered > 0.0f) {
-      sw_mm[static_cast<std::size_t>(i)] = water / covered;
-      wfsc[static_cast<std::size_t>(i)] = volume / covered;
+      carbon_profile_sw_mm[static_cast<std::size_t>(i)] = water / covered;
+      carbon_profile_wfsc[static_cast<std::size_t>(i)] = volume / covered;
     }
   }
 }
@@ -69,8 +69,8 @@ void write_soil_carbon_lines(State& s) {
   constexpr int j = 1;
   const int n = s.hru_layer_count(j);
 
-  std::array<float, intervals + 1> sw_mm{}, wfsc{};
-  soil_water_profile(s, j, sw_mm, wfsc);
+  std::array<float, intervals + 1> carbon_profile_sw_mm{}, carbon_profile_wfsc{};
+  soil_water_profile(s, j, carbon_profile_sw_mm, carbon_profile_wfsc);
 
   float mass = 0.0f, cmass = 0.0f, nmass = 0.0f, lsc = 0.0f, lmc = 0.0f, hsc = 0.0f, hpc = 0.0f, bmc = 0.0f,
         mineral_n = 0.0f;
@@ -109,8 +109,8 @@ void write_soil_carbon_lines(State& s) {
                   s.NPPC(j), s.foc(j), s.rspc(j), mass, cmass, nmass, lsc, lmc, hsc, hpc, bmc, 0.42f * s.bio_ms(j),
                   s.rwtf(j), mineral_n, s.wdntl, s.hru_day_et, s.Tillfactor(j)})
     put_F(d, v, 16, 3);
-  for (int i = 1; i <= intervals; ++i) put_F(d, sw_mm[static_cast<std::size_t>(i)], 16, 3);
-  for (int i = 1; i <= intervals; ++i) put_F(d, wfsc[static_cast<std::size_t>(i)], 16, 3);
+  for (int i = 1; i <= intervals; ++i) put_F(d, carbon_profile_sw_mm[static_cast<std::size_t>(i)], 16, 3);
+  for (int i = 1; i <= intervals; ++i) put_F(d, carbon_profile_wfsc[static_cast<std::size_t>(i)], 16, 3);
   d.push_back('\n');
   daily->maybe_flush();
 }
