@@ -16,6 +16,9 @@ void simulate_plant_day(State& s) {
   if (s.hru_growing(j) == 1) {
     compute_plant_water_uptake(s);
     grow_plant(s);
+    // The year's largest leaf area is the largest the day records show, also when the plant
+    // stands at its minimum leaf area without growing (mature, or dormant).
+    s.hru_lai_max_year(j) = std::max(s.hru_lai_max_year(j), s.hru_lai(j));
   }
 }
 

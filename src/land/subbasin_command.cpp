@@ -300,6 +300,9 @@ void reset_hru_daily_state(State& s) {
                    &s.wet_day_sed_settled_t, &s.hru_day_latq_to_wet, &s.pot_day_precip_mm, &s.pot_day_evap_mm,
                    &s.pot_day_seep_mm, &s.pot_day_outflow_mm, &s.pot_day_sed_in_t, &s.pot_day_sed_out_t})
     *v = 0.0f;
+  // A harvest's yield belongs to its own day's record: one no record printed (a warm-up year,
+  // an unselected HRU) does not turn up in a later day's.
+  s.hru_day_yield(j) = 0.0f;
   s.hru_day_step_surq.fill(0.0f);
   s.hru_day_step_imperv_surq.fill(0.0f);
   s.hru_day_step_urban_sed.fill(0.0f);

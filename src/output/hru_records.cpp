@@ -239,6 +239,8 @@ void write_hru_daily_output(State& s) {
   }
   if (text != nullptr) put_line(s, j, v, form, s.day_of_year, s.calendar_year, *text);
   if (binary != nullptr) put_binary(s, j, v, *binary);
+  // The carbon trace follows HRU 1's record in every pass and variant.
+  if (s.bsn_carbon_model == 2 && j == 1) write_soil_carbon_lines(s);
 }
 
 void write_hru_monthly_output(State& s) {

@@ -13,6 +13,9 @@ using HruColumns = std::array<float, hru_columns + 1>;  // indexed 1..78
 
 // Today's record of the current HRU (text, and binary in pass 1 of the plain variant).
 void write_hru_daily_output(State& s);
+// HRU 1's soil layers and carbon day under the multi-pool carbon model, in the two carbon
+// trace files; written after HRU 1's daily record.
+void write_soil_carbon_lines(State& s);
 // One record per selected HRU for the run's average year; `years` fills the period field.
 void write_hru_average_annual(State& s, float years);
 

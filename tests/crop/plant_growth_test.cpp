@@ -428,3 +428,33 @@ TEST(PlantDay, RunsTheDaysOperationsThenGrows) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(PlantDay, TheYearsLargestLeafAreaIsTheLargestOfItsDays) {
+  struct Case {
+    const char* what;
+    float phuacc;
+    int dormant;
+    float lai_before, max_before;
+  };
+  // A plant past maturity, or a dormant one, keeps its leaf area without growing; a growing
+  // one's leaf area rises above what it was.
+  for (const Case& c : {Case{"mature", 1.2f, 0, 0.5f, 0.0f}, Case{"dormant", 0.4f, 1, 0.75f, 0.0f},
+                        Case{"growing", 0.3f, 0, 1.5f, 0.0f}, Case{"below an earlier peak", 1.2f, 0, 0.5f, 4.0f}}) {
+    SCOPED_TRACE(c.what);
+    auto s = growing();
+    s->hru_op_count(1) = 0;
+    s->phuacc(1) = c.phuacc;
+    s->hru_dormant(1) = c.dormant;
+    s->hru_lai(1) = c.lai_before;
+    s->hru_lai_max_year(1) = c.max_before;
+    simulate_plant_day(*s);
+    EXPECT_FLOAT_EQ(s->hru_lai_max_year(1), std::max(c.max_before, s->hru_lai(1)));
+    EXPECT_GE(s->hru_lai(1), c.lai_before);
+  }
+}
+
+}  // namespace
+}  // namespace zelm

@@ -42,13 +42,12 @@ Records records(const fs::path& file, bool (*is_record)(const std::string&)) {
 
 TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
   // 2001 to 2003 with the first year a warm-up year: 730 printed days, 24 months, 2 years.
-  // Three subbasins (and reaches), seven HRUs. The daily HRU and subbasin records come with
-  // the land phase's day and are not counted here yet.
+  // Three subbasins (and reaches), seven HRUs.
   struct Case {
     int print_code;
     int hru, sub, rch;
   };
-  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27}, {1, -1, -1, 3 * 730}, {2, 7 * 3, 3 * 3, 3 * 3}}) {
+  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27}, {1, 7 * 730, 3 * 730, 3 * 730}, {2, 7 * 3, 3 * 3, 3 * 3}}) {
     SCOPED_TRACE("print code " + std::to_string(c.print_code));
     testing::TestDirectory dir("example_results_" + std::to_string(c.print_code));
     fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -68,12 +67,8 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
     const Records hru = records(dir.path() / "output.hru", hru_record);
     const Records sub = records(dir.path() / "output.sub", [](const std::string& l) { return l.rfind("BIGSUB", 0) == 0; });
     const Records rch = records(dir.path() / "output.rch", [](const std::string& l) { return l.rfind("REACH ", 0) == 0; });
-    if (c.hru >= 0) {
-      EXPECT_EQ(hru.count, c.hru);
-    }
-    if (c.sub >= 0) {
-      EXPECT_EQ(sub.count, c.sub);
-    }
+    EXPECT_EQ(hru.count, c.hru);
+    EXPECT_EQ(sub.count, c.sub);
     EXPECT_EQ(rch.count, c.rch);
     for (const Records* r : {&hru, &sub, &rch}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
   }

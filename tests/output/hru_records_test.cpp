@@ -10,6 +10,7 @@
 
 #include "../support/small_store.hpp"
 #include "io/file_table.hpp"
+#include "land/subbasin_command.hpp"
 #include "output/hru_records.hpp"
 #include "output/period_writers.hpp"
 #include "output/record_columns.hpp"
@@ -189,6 +190,23 @@ TEST(HruDailyRecord, AHarvestIsPrintedInItsOwnHrusRecordOnly) {
   EXPECT_EQ(value_at(lines[0], 1, false), 0.0);
   EXPECT_NEAR(value_at(lines[1], 1, false), 2.5, 1e-6);
   EXPECT_EQ(value_at(lines[2], 1, false), 0.0);
+}
+
+TEST(HruDailyRecord, AYieldNoRecordPrintedIsGoneByTheHrusNextDay) {
+  // A harvest on a day that prints no record of its HRU (a warm-up year, or the HRU not
+  // selected then) is not printed in a later day's record; another HRU's yield stays.
+  auto s = basin(2);
+  select_columns(*s, {66});
+  s->hru_day_yield(1) = 4000.0f;
+  s->hru_day_yield(2) = 2500.0f;
+  s->current_hru = 1;
+  reset_hru_daily_state(*s);
+  write_day(*s, 1);
+  write_day(*s, 2);
+  const auto lines = lines_of(*s, FileRole::output_hru);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(value_at(lines[0], 1, false), 0.0);
+  EXPECT_NEAR(value_at(lines[1], 1, false), 2.5, 1e-6);
 }
 
 TEST(HruDailyRecord, PassAndVariantChooseTheFiles) {

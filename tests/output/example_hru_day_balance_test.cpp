@@ -1,0 +1,89 @@
+// The soil water of the example basin's daily HRU records: with the lateral flow and the tile
+// drains releasing all their water the day it forms (so that the printed LATQ and QTILE are the
+// day's own) and no canopy storage, the soil profile of an HRU gains what infiltrates and loses
+// what leaves it, day by day, within the rounding of the printed values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/example_basin.hpp"
+#include "../support/printed_number.hpp"
+#include "../support/test_directory.hpp"
+
+namespace zelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// HRU column k (from 1) of a daily record with all 78 columns.
+testing::Printed column(const std::string& l, int k) {
+  std::size_t at = 44 + 10 * static_cast<std::size_t>(k - 1);
+  if (k > 66) at = k <= 68 ? 705 + 11 * static_cast<std::size_t>(k - 67) : 726 + 10 * static_cast<std::size_t>(k - 69);
+  return testing::parse_printed(l.substr(at, 10));
+}
+
+TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile) {
+  testing::TestDirectory dir("example_hru_day_balance");
+  testing::copy_example_basin(dir.path());
+  std::set<std::string> septic;  // GIS labels of the HRUs with a septic system, which adds effluent
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".hru") {
+      testing::set_input_value(e.path(), 6, "lateral flow travel time", "0.001");
+      testing::set_input_value(e.path(), 9, "maximum canopy storage", "0.0");
+    }
+    if (ext == ".sep") septic.insert(e.path().stem().string());
+  }
+  // HRU 1's drains: an hour's lag releases all but 4e-11 of the drained water the same day, and
+  // an impervious layer 200 mm below the drains lets the water table reach them.
+  testing::set_input_value(dir.path() / "000010001.mgt", 27, "drain tile lag", "1.0");
+  testing::set_input_value(dir.path() / "000010001.hru", 24, "depth to the impervious layer", "1200.0");
+  testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", "1");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(septic.empty());
+
+  testing::run_example_basin(dir.path());
+  if (HasFatalFailure()) return;
+
+  std::ifstream in(dir.path() / "output.hru");
+  std::map<int, int> checked;
+  double latq = 0.0, tile = 0.0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.size() != 826 || l.substr(10, 9).find_first_not_of("0123456789") != std::string::npos) continue;
+    if (septic.count(l.substr(10, 9))) continue;
+    const int hru = std::stoi(l.substr(4, 5));
+    const int day = std::stoi(l.substr(30, 4));
+    bool snow_or_irrigation = false;
+    for (int k : {2, 3, 4, 71}) snow_or_irrigation = snow_or_irrigation || column(l, k).value != 0.0;
+    if (snow_or_irrigation) continue;
+    // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - PERC - ET - QTILE, within the rounding of the
+    // eight printed values and the single-precision sum of a profile of some 300 mm.
+    double change = 0.0, tolerance = 1e-3;
+    for (const auto& [k, sign] : {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {9, 1}, {6, 1}, {74, 1}}) {
+      const testing::Printed p = column(l, k);
+      change += sign * p.value;
+      tolerance += p.half_unit;
+    }
+    EXPECT_NEAR(change, 0.0, tolerance) << "HRU " << hru << ", day " << day;
+    const double lat = column(l, 20).value, qtile = column(l, 74).value;
+    ++checked[hru];
+    latq += lat;
+    tile += qtile;
+  }
+  // Every HRU without a septic system, on most of its 730 printed days; lateral and tile flow
+  // both take part.
+  EXPECT_EQ(checked.size(), 6u);
+  for (const auto& [hru, days] : checked) EXPECT_GT(days, 500) << "HRU " << hru;
+  EXPECT_GT(latq, 1.0);
+  EXPECT_GT(tile, 1.0);
+}
+
+}  // namespace
+}  // namespace zelm
