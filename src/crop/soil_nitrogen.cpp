@@ -93,10 +93,13 @@ void move_nitrate(State& s) {
     no3 -= down;
   }
   const float leached = layers >= 1 ? down : 0.0f;
-  const float kept = lateral * (1.0f - buffer_no3_removal(s.hru_buffer_width_m(j)));
-  s.hru_no3_surq(j) = surface;
-  s.hru_no3_tile(j) = tiled;
-  s.hru_no3_latq(j) = kept;
+  // Added to what the day already holds: a failing septic system's overflow has put its
+  // nitrate into the runoff before.
+  s.hru_no3_surq(j) += surface;
+  s.hru_no3_tile(j) += tiled;
+  s.hru_no3_latq(j) += lateral;
+  const float removed = s.hru_no3_latq(j) * buffer_no3_removal(s.hru_buffer_width_m(j));
+  s.hru_no3_latq(j) -= removed;
   s.hru_no3_leached(j) = leached;
   if (after_warm_up(s)) {
     const float f = s.hru_wshd_frac(j);
@@ -104,7 +107,7 @@ void move_nitrate(State& s) {
     s.wshd_soil_no3_tile += tiled * f;
     s.wshd_soil_no3_latq += lateral * f;
     s.wshd_soil_no3_leached += leached * f;
-    s.wshd_no3_buffer_removed += (lateral - kept) * f;
+    s.wshd_no3_buffer_removed += removed * f;
   }
 }
 

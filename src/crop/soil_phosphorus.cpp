@@ -50,7 +50,7 @@ void move_soluble_phosphorus(State& s) {
   const float q = std::clamp(
       carried(top, s.hru_surq_gen(j), s.sol_bulk_density(1, j) * s.sol_depth_mm(1, j) * s.bsn_p_partition_coef),
       0.0f, std::max(0.0f, top));
-  s.hru_solp_surq(j) = q;
+  s.hru_solp_surq(j) += q;  // a failing septic system's overflow may have brought some already
   top -= q;
   const float a = std::clamp(carried(top, s.sol_perc(1, j), s.sol_dry_mass(1, j) / 1000.0f * s.bsn_p_perco_coef),
                              0.0f, std::max(0.0f, 0.5f * top));
@@ -76,7 +76,7 @@ void move_soluble_phosphorus(State& s) {
       tiled += t;
     }
   }
-  s.hru_solp_tile(j) = tiled;
+  s.hru_solp_tile(j) += tiled;
   if (after_warm_up(s)) {
     const float f = s.hru_wshd_frac(j);
     s.wshd_p_leached += leached * f;

@@ -203,6 +203,17 @@ TEST(NitrateMovement, TheDaysNitrateLeavesOnlyWithTheWaterAndTheBufferTakesItsSh
   }
 }
 
+// A failing septic system's overflow has put nitrate into the day's runoff before: the soil's
+// runoff nitrate joins it.
+TEST(NitrateMovement, RunoffNitrateAlreadyInTheDaysLoadIsKept) {
+  auto s = soil();
+  s->hru_no3_surq(1) = 0.5f;
+  s->hru_surq_gen(1) = 10.0f;
+  move_nitrate(*s);
+  EXPECT_GT(s->wshd_soil_no3_surq, 0.0f);
+  EXPECT_NEAR(s->hru_no3_surq(1), 0.5f + s->wshd_soil_no3_surq, 1e-6f);
+}
+
 TEST(NitrateMovement, ALayerWithoutMobileWaterKeepsItsNitrateAndTracesAreCleared) {
   auto s = soil();
   s->sol_no3(1, 1) = 5e-7f;

@@ -107,12 +107,14 @@ TEST(SolublePhosphorusMovement, ThePoolsLoseOnlyWhatRunoffTileFlowAndLeachingBel
   }
 }
 
+// The day's runoff may hold a failing septic system's soluble P already (0.2 kg/ha here).
 TEST(SolublePhosphorusMovement, RunoffCarriesThePartitionedShareOfLayerOne) {
   auto s = soil(2);
   s->hru_surq_gen(1) = 30.0f;
+  s->hru_solp_surq(1) = 0.2f;
   move_soluble_phosphorus(*s);
   // 8 x 30 / (1.3 x 200 x 175)
-  EXPECT_NEAR(s->hru_solp_surq(1), 8.0f * 30.0f / (1.3f * 200.0f * 175.0f), 1e-7f);
+  EXPECT_NEAR(s->hru_solp_surq(1), 0.2f + 8.0f * 30.0f / (1.3f * 200.0f * 175.0f), 1e-6f);
 }
 
 TEST(StaticMineralPhosphorus, APoolOfOnePointFiveMovesOneTwelfthToTheActivePool) {
