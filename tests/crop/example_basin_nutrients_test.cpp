@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 
 #include "route/routing.hpp"
@@ -45,10 +48,26 @@ int negative_pools(const State& s) {
   return bad;
 }
 
-TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndTheSoilNitrogenBalances) {
+// The example basin as it is (the static mineral P model, 1) or with the dynamic one (0).
+void set_mineral_p_model(const fs::path& dir, int model) {
+  const fs::path file = dir / "basin.bsn";
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string all = text.str();
+  const std::string line = "               1    | mineral phosphorus";
+  const std::size_t at = all.find(line);
+  ASSERT_NE(at, std::string::npos);
+  all.replace(at, line.size(), "               " + std::to_string(model) + "    | mineral phosphorus");
+  std::ofstream(file) << all;
+}
+
+void run_and_check(int p_model) {
   testing::TestDirectory dir("example_nutrients");
   fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  set_mineral_p_model(dir.path(), p_model);
   auto s = std::make_unique<State>();
   s->files.capture_console();
   int negatives = 0;
@@ -95,6 +114,7 @@ TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndThe
   ops.finish_run_averages = [](State&) {};
   ASSERT_EQ(run_program(*s, ops), 0) << s->files.console().text();
   ASSERT_EQ(s->bsn_carbon_model, 0);
+  ASSERT_EQ(s->bsn_mineral_p_model, p_model);
 
   EXPECT_EQ(negatives, 0);
   for (double v : hru_no3) EXPECT_GT(v, 0.0);
@@ -125,6 +145,13 @@ TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndThe
   EXPECT_LT(std::abs(residual), 0.01 * scale)
       << "applied " << applied << ", fixed " << fixed << ", deposited " << deposited << ", returned " << returned
       << ", uptake " << uptake << ", losses " << losses << ", soil " << soil0 << " -> " << soil1;
+}
+
+TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndTheSoilNitrogenBalances) {
+  for (int p_model : {1, 0}) {
+    SCOPED_TRACE(::testing::Message() << "mineral P model " << p_model);
+    run_and_check(p_model);
+  }
 }
 
 }  // namespace
