@@ -95,7 +95,9 @@ TEST(SolublePhosphorusMovement, ThePoolsLoseOnlyWhatRunoffTileFlowAndLeachingBel
     const float below = c.layers == 1 ? s->wshd_p_leached : 0.0f;
     EXPECT_NEAR(before, solution_p(*s) + s->hru_solp_surq(1) + s->hru_solp_tile(1) + below, 1e-4f);
     EXPECT_NEAR(s->wshd_solp_tile, s->hru_solp_tile(1), 1e-6f);
-    if (c.layers > 1) EXPECT_NEAR(s->wshd_p_leached, s->sol_solp(c.layers, 1) - deepest, 1e-5f);
+    if (c.layers > 1) {
+      EXPECT_NEAR(s->wshd_p_leached, s->sol_solp(c.layers, 1) - deepest, 1e-5f);
+    }
     const bool tile_loss = c.drain >= 2 && c.drain < c.layers && c.drain != c.biozone && c.tile > 0.0f;
     EXPECT_EQ(s->hru_solp_tile(1) > 0.0f, tile_loss);
     if (c.biozone > 0) {
