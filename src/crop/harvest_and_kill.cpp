@@ -281,8 +281,10 @@ void harvest_only_operation(State& s) {
   const float rr =
       rwtf < 1.0f ? roots - std::trunc(rwtf * above * (1.0f - ff) / (1.0f - rwtf)) : roots;
   const float q = roots > 1e-6f ? rr / roots : 0.0f;
-  const float root_n = q * n0;
-  const float root_p = q * p0;
+  // The roots return no more than the plant holds after its yield and residue: a plant whose
+  // whole top is cut would otherwise give its N and P a second time.
+  const float root_n = std::min(q * n0, std::max(0.0f, n0 - yn - rn));
+  const float root_p = std::min(q * p0, std::max(0.0f, p0 - yp - rp));
 
   if (b <= 0.001f) {
     s.bio_ms(j) = 0.0f;

@@ -64,6 +64,7 @@ void add_hru_sums(State& s, int j, int sub) {
   s.sub_no3_gw(sub) += s.hru_no3_gw(j) * w;
   s.sub_solp_surq(sub) += s.hru_solp_surq(j) * w;
   s.sub_solp_gw(sub) += s.hru_solp_gw(j) * w;
+  s.sub_solp_tile(sub) += s.hru_solp_tile(j) * w;
   s.sub_orgn(sub) += s.hru_orgn(j) * w;
   s.sub_orgp(sub) += s.hru_orgp(j) * w;
   s.sub_sed_minp_act(sub) += s.hru_sed_minp_act(j) * w;
@@ -122,7 +123,8 @@ void write_daily_slot(State& s, int sub, int slot, float area_ha) {
   s.hyd_day(5, slot) = (s.sub_orgp(sub) + s.sub_sed_minp_sta(sub) + s.sub_sed_minp_act(sub)) * area_ha;
   s.hyd_day(6, slot) =
       (s.sub_no3_surq(sub) + s.sub_no3_latq(sub) + s.sub_no3_tile(sub) + s.sub_no3_gw(sub)) * area_ha;
-  s.hyd_day(7, slot) = (s.sub_solp_surq(sub) + s.sub_solp_gw(sub)) * area_ha;
+  // Soluble P leaves with the tile water too: it joins the slot's soluble P.
+  s.hyd_day(7, slot) = (s.sub_solp_surq(sub) + s.sub_solp_gw(sub) + s.sub_solp_tile(sub)) * area_ha;
   s.hyd_day(11, slot) = s.sub_pest_sol(sub);
   s.hyd_day(12, slot) = s.sub_pest_sorb(sub);
   s.hyd_day(13, slot) = s.sub_chla(sub);

@@ -55,8 +55,8 @@ void reset_daily_state(State& s) {
   clear(s.hru_wyld, s.hru_surq_gen, s.hru_latq, s.hru_perc, s.hru_sw_init, s.hru_daily_cn, s.hru_sed_yield,
         s.hru_sed_sand, s.hru_sed_silt, s.hru_sed_clay, s.hru_sed_smag, s.hru_sed_lag, s.hru_orgn, s.hru_orgp,
         s.hru_sed_minp_act, s.hru_sed_minp_sta, s.hru_no3_surq, s.hru_solp_surq, s.hru_no3_latq, s.hru_no3_gw,
-        s.hru_solp_gw, s.hru_no3_tile, s.hru_no3_leached, s.hru_n_uptake, s.hru_p_uptake, s.hru_cbod, s.hru_chla,
-        s.hru_disox, s.pot_area_ha, s.hru_wuse_shallow_mm);
+        s.hru_solp_gw, s.hru_no3_tile, s.hru_solp_tile, s.hru_no3_leached, s.hru_n_uptake, s.hru_p_uptake,
+        s.hru_cbod, s.hru_chla, s.hru_disox, s.pot_area_ha, s.hru_wuse_shallow_mm);
   // The day's weather.
   clear(s.hru_precip, s.hru_tmp_mx, s.hru_tmp_mn, s.hru_tmp_av, s.hru_solar, s.hru_rad_max, s.hru_rel_humidity,
         s.hru_wind_speed, s.hru_daylength);
@@ -78,7 +78,7 @@ void reset_daily_state(State& s) {
   clear(s.sub_precip, s.sub_snomelt, s.sub_pet, s.sub_et, s.sub_sw, s.sub_sw_fc, s.sub_perc, s.sub_surq,
         s.sub_latq, s.sub_gw_q, s.sub_wyld, s.sub_sed, s.sub_orgn, s.sub_orgp, s.sub_sed_minp_act,
         s.sub_sed_minp_sta, s.sub_no3_surq, s.sub_no3_latq, s.sub_no3_gw, s.sub_no3_tile, s.sub_solp_surq,
-        s.sub_cbod, s.sub_chla, s.sub_disox);
+        s.sub_solp_tile, s.sub_cbod, s.sub_chla, s.sub_disox);
   clear(s.sub_sed_sand, s.sub_sed_silt, s.sub_sed_clay, s.sub_sed_smag, s.sub_sed_lag, s.sub_bactp, s.sub_bactlp,
         s.sub_pest_sol, s.sub_pest_sorb, s.sub_solp_gw, s.sub_water_temp);
   clear_steps(steps, s.sub_step_precip, s.sub_step_water_temp, s.sub_step_surq, s.sub_step_sed,

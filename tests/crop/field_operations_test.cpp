@@ -245,6 +245,23 @@ TEST(HarvestOnly, KeepsThePlantAndBalancesWhatLeavesIt) {
   }
 }
 
+// A cut of the whole top with nutrient-rich yield and residue: the roots can return only what
+// the yield and the residue have left in the plant.
+TEST(HarvestOnly, ACutOfTheWholeTopReturnsNoMoreNutrientsThanThePlantHeld) {
+  auto b = field();
+  b->op_harvest_eff = 0.5f;
+  b->op_harvest_index_override = 1.0f;
+  b->hru_opt_n_frac(1) = 0.05f;
+  b->hru_opt_p_frac(1) = 0.008f;
+  const Balance b0 = Balance::of(*b);
+  harvest_only_operation(*b);
+  const Balance b1 = Balance::of(*b);
+  const float y = b->hru_day_yield(1);
+  EXPECT_NEAR(b1.plant_n + std::min(y * 0.05f, 0.8f * b0.plant_n) + (b1.orgn - b0.orgn), b0.plant_n, 1e-3f);
+  EXPECT_NEAR(b1.plant_p + std::min(y * 0.008f, 0.8f * b0.plant_p) + (b1.fop - b0.fop), b0.plant_p, 1e-4f);
+  EXPECT_GE(b1.plant_n, 0.0f);
+}
+
 TEST(Burn, LeavesTheShareFAndMovesTheBurntPlantPToTheSoil) {
   struct Case {
     float f;

@@ -110,6 +110,22 @@ TEST(SubbasinSlot, BacteriaAreCountsPerCubicMetreOfSlotWater) {
   }
 }
 
+// Soluble P leaves the HRU with its runoff, its ground water and its tile flow, and all of it
+// reaches the slot: 0.17 kg/ha over 100 ha.
+TEST(SubbasinSlot, SolublePFromRunoffGroundWaterAndTileFlowReachesTheSlot) {
+  auto s = testing::land_store();
+  s->sub_hru_index = 1;
+  s->hru_wyld(1) = 5.0f;
+  s->hru_solp_surq(1) = 0.1f;
+  s->hru_solp_gw(1) = 0.05f;
+  s->hru_solp_tile(1) = 0.02f;
+  sum_hru_into_subbasin(*s);
+  EXPECT_NEAR(s->hyd_day(7, 1), 17.0f, 1e-4f);
+  reset_daily_state(*s);
+  EXPECT_EQ(s->hru_solp_tile(1), 0.0f);
+  EXPECT_EQ(s->sub_solp_tile(1), 0.0f);
+}
+
 TEST(SubbasinSteps, RunoffRoutedPastTheLastStepIsReleasedTheNextDay) {
   auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 4});
   s->sub_uh_len(1) = 3;

@@ -1,0 +1,117 @@
+// Organic N, organic P and mineral P leaving an HRU's top layer with the day's sediment.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "crop/plant_day.hpp"
+#include "crop/soil_nutrients.hpp"
+#include "../support/small_store.hpp"
+
+namespace zelm {
+namespace {
+
+// Layer 1 of 10 mm at 1.3 g/cm3 (the load divisor BD x Z / 100 is 0.13), an HRU of 10 ha,
+// after the warm-up years.
+std::unique_ptr<State> eroding(float sediment_t) {
+  auto s = testing::allocated_store(testing::unit_dimensions());
+  s->current_hru = 1;
+  s->hru_wshd_frac(1) = 1.0f;
+  s->year_index = 2;
+  s->run_skip_years = 1;
+  s->hru_layer_count(1) = 2;
+  s->sol_depth_mm(1, 1) = 10.0f;
+  s->sol_depth_mm(2, 1) = 300.0f;
+  s->sol_bulk_density(1, 1) = 1.3f;
+  s->hru_area_ha(1) = 10.0f;
+  s->hru_sed_yield(1) = sediment_t;
+  s->hru_day_enrich_ratio = 2.0f;
+  s->sol_active_orgn(1, 1) = 3.0f;
+  s->sol_stable_orgn(1, 1) = 12.0f;
+  s->sol_fresh_orgn(1, 1) = 1.0f;
+  s->sol_org_n_pct(1, 1) = 0.1f;
+  s->sol_manure_n(1, 1) = 2.0f;
+  s->sol_orgp(1, 1) = 2.0f;
+  s->sol_fop(1, 1) = 0.5f;
+  s->sol_manure_p(1, 1) = 0.5f;
+  s->sol_actp(1, 1) = 1.0f;
+  s->sol_stap(1, 1) = 4.0f;
+  return s;
+}
+
+float orgn_pools(const State& s, bool model1) {
+  if (model1)
+    return s.sol_org_n_pct(1, 1) / 100.0f * layer_soil_mass_kgha(s, 1, 1) + s.sol_fresh_orgn(1, 1) +
+           s.sol_manure_n(1, 1);
+  return s.sol_active_orgn(1, 1) + s.sol_stable_orgn(1, 1) + s.sol_fresh_orgn(1, 1);
+}
+
+float p_pools(const State& s) {
+  return s.sol_orgp(1, 1) + s.sol_fop(1, 1) + s.sol_manure_p(1, 1) + s.sol_actp(1, 1) + s.sol_stap(1, 1);
+}
+
+// What leaves with the sediment is what the pools lose, with any sediment yield, the huge
+// ones included (the load then empties the pools and is reduced to what they held).
+TEST(SedimentNutrients, ThePoolsLoseExactlyTheLoadsAndNeverGoNegative) {
+  for (bool model1 : {false, true}) {
+    for (float sed : {0.0f, 0.5f, 20.0f, 5e5f}) {
+      SCOPED_TRACE(::testing::Message() << (model1 ? "carbon model 1" : "static model") << ", " << sed << " t");
+      auto s = eroding(sed);
+      const float n0 = orgn_pools(*s, model1), p0 = p_pools(*s);
+      if (model1)
+        compute_sediment_organic_nitrogen_model1(*s);
+      else
+        compute_sediment_organic_nitrogen(*s);
+      compute_sediment_phosphorus(*s);
+      EXPECT_NEAR(n0 - orgn_pools(*s, model1), s->hru_orgn(1), 1e-4f * n0);
+      EXPECT_NEAR(p0 - p_pools(*s), s->hru_orgp(1) + s->hru_sed_minp_act(1) + s->hru_sed_minp_sta(1), 1e-5f * p0);
+      EXPECT_NEAR(s->wshd_soil_orgn_sed, s->hru_orgn(1), 1e-6f);
+      for (float v : {s->sol_active_orgn(1, 1), s->sol_stable_orgn(1, 1), s->sol_fresh_orgn(1, 1),
+                      s->sol_org_n_pct(1, 1), s->sol_manure_n(1, 1), s->sol_orgp(1, 1), s->sol_fop(1, 1),
+                      s->sol_manure_p(1, 1), s->sol_actp(1, 1), s->sol_stap(1, 1)})
+        EXPECT_GE(v, 0.0f);
+      if (sed == 0.0f) {
+        EXPECT_EQ(s->hru_orgn(1) + s->hru_orgp(1) + s->hru_sed_minp_act(1) + s->hru_sed_minp_sta(1), 0.0f);
+        EXPECT_EQ(orgn_pools(*s, model1), n0);
+      }
+      if (sed > 1e5f) {
+        EXPECT_NEAR(s->hru_orgn(1), n0, 1e-4f * n0);
+        EXPECT_NEAR(p_pools(*s), 0.0f, 1e-6f);
+      }
+    }
+  }
+}
+
+// 0.001 x (er x X / 0.13) x S / A with S = 1.3 t over 10 ha: 0.001 er X.
+TEST(SedimentNutrients, AFixedEnrichmentRatioCountsOnlyAbove0Point001) {
+  struct Case {
+    float fixed_n, fixed_p;
+    float er_n, er_p;
+  };
+  const Case cases[] = {{0.0f, 0.0f, 2.0f, 2.0f}, {0.001f, 0.0005f, 2.0f, 2.0f}, {1.5f, 3.0f, 1.5f, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.fixed_n << " " << c.fixed_p);
+    auto s = eroding(1.3f);
+    s->hru_n_enrich_ratio(1) = c.fixed_n;
+    s->hru_p_enrich_ratio(1) = c.fixed_p;
+    compute_sediment_organic_nitrogen(*s);
+    compute_sediment_phosphorus(*s);
+    EXPECT_NEAR(s->hru_orgn(1), 0.001f * c.er_n * 16.0f, 1e-6f);
+    EXPECT_NEAR(s->hru_orgp(1), 0.001f * c.er_p * 3.0f, 1e-6f);
+    EXPECT_NEAR(s->hru_sed_minp_act(1), 0.001f * c.er_p * 1.0f, 1e-6f);
+    EXPECT_NEAR(s->hru_sed_minp_sta(1), 0.001f * c.er_p * 4.0f, 1e-6f);
+  }
+}
+
+TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
+  auto s = eroding(20.0f);
+  s->sol_orgp(1, 1) = 0.0004f;
+  s->sol_fop(1, 1) = s->sol_manure_p(1, 1) = s->sol_stap(1, 1) = 0.0f;
+  s->sol_actp(1, 1) = 0.0005f;
+  s->sol_solp(1, 1) = 50.0f;  // solution P never leaves with sediment
+  compute_sediment_phosphorus(*s);
+  EXPECT_EQ(s->hru_orgp(1) + s->hru_sed_minp_act(1) + s->hru_sed_minp_sta(1), 0.0f);
+  EXPECT_EQ(s->sol_solp(1, 1), 50.0f);
+}
+
+}  // namespace
+}  // namespace zelm
