@@ -23,10 +23,6 @@ void nitrify_and_volatilize(State&) {}
 void balance_mineral_phosphorus(State&) {}
 void balance_mineral_phosphorus_dynamic(State&) {}
 void simulate_septic_biozone(State&) {}
-void wash_off_pesticides(State&) {}
-void decay_pesticides(State&) {}
-void move_pesticides_in_soil(State&) {}
-void compute_sediment_pesticide(State&) {}
 void compute_sediment_organic_nitrogen(State&) {}
 void compute_sediment_organic_nitrogen_model1(State&) {}
 void compute_sediment_carbon_century(State&) {}
