@@ -30,7 +30,5 @@ void compute_sediment_phosphorus(State&) {}
 void add_nitrogen_deposition(State&) {}
 void move_nitrate(State&) {}
 void move_soluble_phosphorus(State&) {}
-void compute_urban_loads_daily(State&) {}
-void compute_urban_loads_subdaily(State&) {}
 
 }  // namespace zelm
