@@ -22,7 +22,6 @@ void simulate_soil_carbon_century(State&) {}
 void nitrify_and_volatilize(State&) {}
 void balance_mineral_phosphorus(State&) {}
 void balance_mineral_phosphorus_dynamic(State&) {}
-void simulate_septic_biozone(State&) {}
 void compute_sediment_organic_nitrogen(State&) {}
 void compute_sediment_organic_nitrogen_model1(State&) {}
 void compute_sediment_carbon_century(State&) {}
