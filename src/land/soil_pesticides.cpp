@@ -62,8 +62,8 @@ void decay_pesticides(State& s) {
       lost += foliage - left;
       foliage = left;
     }
-    // The run's decay counts every day, warm-up years included.
-    s.wshd_pst_decay(k) += lost * f;
+    // Summed over the same years as the applications, which it is printed beside.
+    if (s.year_index > s.run_skip_years) s.wshd_pst_decay(k) += lost * f;
   });
 }
 

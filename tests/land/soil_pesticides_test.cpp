@@ -22,6 +22,7 @@ class SoilPesticides : public ::testing::Test {
     d.layer_slots = 7;
     s = testing::allocated_store(d);
     s->current_hru = 1;
+    s->year_index = 1;  // no warm-up
     s->hru_pest_flag(1) = 1;
     s->hru_area_ha(1) = 100.0f;
     s->hru_wshd_frac(1) = 1.0f;
@@ -62,10 +63,10 @@ TEST_F(SoilPesticides, RainWashesFoliageIntoTheTopLayer) {
   EXPECT_EQ(s->sol_pst_kgha(2, 1, 1), 0.0f);
 }
 
-// Decay keeps 0.9 in the soil and 0.8 on the foliage; the total counts what is lost, also in
-// the warm-up years.
+// Decay keeps 0.9 in the soil and 0.8 on the foliage; the total counts what is lost, after
+// the warm-up years like the applications.
 TEST_F(SoilPesticides, DecayAboveTheLeastAmount) {
-  s->year_index = 1;
+  s->year_index = 3;
   s->run_skip_years = 2;
   s->hru_wshd_frac(1) = 0.25f;
   s->sol_pst_kgha(1, 1, 1) = 1.0f;
@@ -81,6 +82,11 @@ TEST_F(SoilPesticides, DecayAboveTheLeastAmount) {
   EXPECT_FLOAT_EQ(s->hru_pst_on_plant(2, 1), 0.8e-4f);
   EXPECT_FLOAT_EQ(s->wshd_pst_decay(1), (0.1f + 0.05f + 0.4f) * 0.25f);
   EXPECT_NEAR(s->wshd_pst_decay(2), 0.2e-4f * 0.25f, 1e-10f);
+
+  s->year_index = 2;  // a warm-up year: the pools decay, the total stays
+  decay_pesticides(*s);
+  EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 1), 0.81f);
+  EXPECT_FLOAT_EQ(s->wshd_pst_decay(1), (0.1f + 0.05f + 0.4f) * 0.25f);
 }
 
 TEST_F(SoilPesticides, WithoutTheFlagOrARecordNothingIsTouched) {
