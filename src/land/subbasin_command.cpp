@@ -128,7 +128,6 @@ void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   add_nitrogen_deposition(s);
   move_nitrate(s);
   move_soluble_phosphorus(s);
-  compute_hru_water_quality(s);
   simulate_bacteria(s);
   if (s.hru_urban_type(j) > 0) {
     if (w.route_option < 3)
@@ -143,6 +142,8 @@ void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   lag_subsurface_flow(s);
   edge_of_field(s, j);
   water_yield_and_surface_share(s, j);
+  // The concentrations of the water yield need today's yield and the loads that leave with it.
+  compute_hru_water_quality(s);
   route_hru_wetland(s);
   if (w.route_option < 3)
     route_hru_pond_daily(s);

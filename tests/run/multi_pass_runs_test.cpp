@@ -58,6 +58,9 @@ void lay_out_basin(const fs::path& dir, Mode mode) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   if (mode == Mode::two_pass) {
     set_lines(dir / "file.cio", {{55, "               1    | variant: 0 normal, 1 two passes, 2 alternate layouts"}});
+    // A septic biozone carries its clogging from one pass into the next; without one the
+    // second pass repeats the first.
+    set_lines(dir / "000030002.sep", {{4, "               0    | status: 0 none, 1 active, 2 failing"}});
     return;
   }
   // Three passes that switch to the statistics of one forecast region on 10 April 2002.
