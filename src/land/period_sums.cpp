@@ -85,12 +85,14 @@ void add_watershed_day(State& s, int j) {
       {107, s.hru_gw_rchg(j) * w}, {108, s.hru_day_pet * w},   {109, s.hru_day_tile * w},
       {110, s.hru_no3_gw(j) * w}, {111, s.hru_no3_tile(j) * w}, {113, s.hru_gw_q_deep(j) * w},
   };
-  for (const auto& it : items)
-    if (it.e <= d.upper(1)) d(it.e) += it.v;
   // The printed day values show 0 for a value that is not a number; the state itself is
-  // checked by the tests.
-  for (int e = 1; e <= d.upper(1); ++e)
-    if (std::isnan(d(e))) d(e) = 0.0f;
+  // checked by the tests. Only the values just added can have become one.
+  for (const auto& it : items) {
+    if (it.e > d.upper(1)) continue;
+    float& v = d(it.e);
+    v += it.v;
+    if (std::isnan(v)) v = 0.0f;
+  }
 }
 
 void add_forecast_day(State& s, int j) {

@@ -115,17 +115,18 @@ class Array {
   }
 
  private:
+  // The first index is the fastest, of stride 1: the day loop indexes arrays more often than it
+  // does anything else, so that index is added without a multiplication.
   template <class... I>
   std::ptrdiff_t position(I... idx) const {
     const int index[R] = {static_cast<int>(idx)...};
-    std::ptrdiff_t p = -offset_;
-    for (int d = 0; d < R; ++d) {
 #ifdef ZELM_BOUNDS_CHECK
+    for (int d = 0; d < R; ++d)
       if (index[d] < ext_[d].lo || index[d] > ext_[d].hi)
         array_index_fault(name_, d + 1, index[d], ext_[d].lo, ext_[d].hi);
 #endif
-      p += stride_[d] * index[d];
-    }
+    std::ptrdiff_t p = static_cast<std::ptrdiff_t>(index[0]) - offset_;
+    for (int d = 1; d < R; ++d) p += stride_[d] * index[d];
     return p;
   }
 
