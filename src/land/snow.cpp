@@ -32,6 +32,10 @@ void shift_steps(State& s, float change) {
 }
 
 void snow_by_band(State& s, int j, int sub) {
+  // The bands share what the canopy let through; their precipitation is the HRU's before
+  // interception, and snow falling on the canopy's share would count that water twice.
+  const float intercepted = std::max(0.0f, s.hru_precip(j) - s.hru_day_precip_net);
+  const float through = s.hru_precip(j) > 0.0f ? std::max(0.0f, 1.0f - intercepted / s.hru_precip(j)) : 1.0f;
   float precip = 0.0f;
   float snow = 0.0f;
   for (int b = 1; b <= s.sub_band_frac.upper(1); ++b) {
@@ -42,7 +46,7 @@ void snow_by_band(State& s, int j, int sub) {
     const float tav = s.hru_band_tmp_av(b, j);
     pack = (1.0f - lag) * pack + lag * tav;
     float& band_snow = s.hru_band_sno(b, j);
-    const float band_precip = s.hru_band_precip(b, j);
+    const float band_precip = s.hru_band_precip(b, j) * through;
     if (tav < s.sub_band_snowfall_tmp(b, sub)) {
       band_snow += band_precip;
       s.hru_day_snofall += band_precip * f;
@@ -57,9 +61,7 @@ void snow_by_band(State& s, int j, int sub) {
     snow += band_snow * f;
   }
   s.hru_sno(j) = snow;
-  // The bands carry their own precipitation; what the canopy held today stays held.
-  const float intercepted = std::max(0.0f, s.hru_precip(j) - s.hru_day_precip_net);
-  s.hru_day_precip_net = std::max(0.0f, precip - intercepted + s.hru_day_snomelt - s.hru_day_snofall);
+  s.hru_day_precip_net = std::max(0.0f, precip + s.hru_day_snomelt - s.hru_day_snofall);
   const int steps = s.dim.steps_per_day;
   if (steps > 0) shift_steps(s, (s.hru_day_snomelt - s.hru_day_snofall) / static_cast<float>(steps));
 }

@@ -270,37 +270,30 @@ void reset_hru_daily_state(State& s) {
   const int steps = std::min(s.dim.steps_per_day, s.hru_step_precip.upper(2));
   for (int k = 1; k <= steps; ++k) s.hru_day_step_rain(k + 1) = s.hru_step_precip(j, k);
 
-  for (float* v : {&s.hru_day_surq_cnt, &s.hru_day_surq_frac, &s.hru_day_infil, &s.hru_day_tile,
-                   &s.hru_day_revap, &s.hru_day_da_rchg, &s.hru_day_tloss, &s.hru_day_snofall,
-                   &s.hru_day_snomelt, &s.hru_day_snow_subl_mm, &s.hru_day_pet, &s.hru_day_et,
-                   &s.hru_day_plant_et, &s.hru_day_plant_et_max, &s.hru_day_soil_et,
-                   &s.hru_day_canopy_evap_mm, &s.hru_day_crack_vol_mm, &s.hru_day_halfhr_frac, &s.peak_rate,
-                   &s.hru_day_surq_lag_prev_mm})
-    *v = 0.0f;
-  for (float* v : {&s.hru_day_albedo, &s.hru_day_vpd, &s.hru_day_root_depth, &s.hru_day_biomass_pot,
-                   &s.hru_day_n_demand, &s.disox_saturation, &s.hru_day_usle, &s.hru_day_usle_ei,
-                   &s.hru_day_enrich_ratio})
-    *v = 0.0f;
-  for (float* v : {&s.hru_day_nauto, &s.hru_day_pauto, &s.hru_day_ncfrt, &s.hru_day_pcfrt, &s.hru_day_n_app,
-                   &s.hru_day_p_app, &s.hru_day_nfix, &s.hru_day_ngrz, &s.hru_day_pgrz, &s.hru_day_nrain,
-                   &s.hru_day_humus_orgn_min, &s.hru_day_humus_orgp_min, &s.hru_day_fresh_orgn_min,
-                   &s.hru_day_fresh_orgp_min, &s.hru_day_active_stable_orgn, &s.hru_day_labile_active_p,
-                   &s.hru_day_active_stable_p, &s.wdntl})
-    *v = 0.0f;
-  for (float* v : {&s.hru_day_bactp_surq, &s.hru_day_bactlp_surq, &s.hru_day_bactp_sed, &s.hru_day_bactlp_sed,
-                   &s.hru_day_bactp_perc, &s.hru_day_bactlp_perc})
-    *v = 0.0f;
-  for (float* v : {&s.pnd_day_precip_m3, &s.pnd_day_inflow_m3, &s.pnd_day_outflow_m3, &s.pnd_day_evap_m3,
-                   &s.pnd_day_seep_m3, &s.pnd_day_seep_mm, &s.pnd_day_sed_in_t, &s.pnd_day_sed_out_t,
-                   &s.pnd_day_sed_settled_t, &s.pnd_day_sand_in_t, &s.pnd_day_silt_in_t, &s.pnd_day_clay_in_t,
-                   &s.pnd_day_smag_in_t, &s.pnd_day_lag_in_t, &s.pnd_day_sand_out_t, &s.pnd_day_silt_out_t,
-                   &s.pnd_day_clay_out_t, &s.pnd_day_smag_out_t, &s.pnd_day_lag_out_t, &s.hru_day_latq_to_pnd})
-    *v = 0.0f;
-  for (float* v : {&s.wet_day_precip_m3, &s.wet_day_inflow_m3, &s.wet_day_outflow_m3, &s.wet_day_evap_m3,
-                   &s.wet_day_seep_m3, &s.wet_day_seep_mm, &s.wet_day_sed_in_t, &s.wet_day_sed_out_t,
-                   &s.wet_day_sed_settled_t, &s.hru_day_latq_to_wet, &s.pot_day_precip_mm, &s.pot_day_evap_mm,
-                   &s.pot_day_seep_mm, &s.pot_day_outflow_mm, &s.pot_day_sed_in_t, &s.pot_day_sed_out_t})
-    *v = 0.0f;
+  s.hru_day_surq_cnt = s.hru_day_surq_frac = s.hru_day_infil = s.hru_day_tile = s.hru_day_revap =
+      s.hru_day_da_rchg = s.hru_day_tloss = s.hru_day_snofall = s.hru_day_snomelt =
+      s.hru_day_snow_subl_mm = s.hru_day_pet = s.hru_day_et = s.hru_day_plant_et =
+      s.hru_day_plant_et_max = s.hru_day_soil_et = s.hru_day_canopy_evap_mm =
+      s.hru_day_crack_vol_mm = s.hru_day_halfhr_frac = s.peak_rate = s.hru_day_surq_lag_prev_mm = 0.0f;
+  s.hru_day_albedo = s.hru_day_vpd = s.hru_day_root_depth = s.hru_day_biomass_pot =
+      s.hru_day_n_demand = s.disox_saturation = s.hru_day_usle = s.hru_day_usle_ei =
+      s.hru_day_enrich_ratio = 0.0f;
+  s.hru_day_nauto = s.hru_day_pauto = s.hru_day_ncfrt = s.hru_day_pcfrt = s.hru_day_n_app =
+      s.hru_day_p_app = s.hru_day_nfix = s.hru_day_ngrz = s.hru_day_pgrz = s.hru_day_nrain =
+      s.hru_day_humus_orgn_min = s.hru_day_humus_orgp_min = s.hru_day_fresh_orgn_min =
+      s.hru_day_fresh_orgp_min = s.hru_day_active_stable_orgn = s.hru_day_labile_active_p =
+      s.hru_day_active_stable_p = s.wdntl = 0.0f;
+  s.hru_day_bactp_surq = s.hru_day_bactlp_surq = s.hru_day_bactp_sed = s.hru_day_bactlp_sed =
+      s.hru_day_bactp_perc = s.hru_day_bactlp_perc = 0.0f;
+  s.pnd_day_precip_m3 = s.pnd_day_inflow_m3 = s.pnd_day_outflow_m3 = s.pnd_day_evap_m3 =
+      s.pnd_day_seep_m3 = s.pnd_day_seep_mm = s.pnd_day_sed_in_t = s.pnd_day_sed_out_t =
+      s.pnd_day_sed_settled_t = s.pnd_day_sand_in_t = s.pnd_day_silt_in_t = s.pnd_day_clay_in_t =
+      s.pnd_day_smag_in_t = s.pnd_day_lag_in_t = s.pnd_day_sand_out_t = s.pnd_day_silt_out_t =
+      s.pnd_day_clay_out_t = s.pnd_day_smag_out_t = s.pnd_day_lag_out_t = s.hru_day_latq_to_pnd = 0.0f;
+  s.wet_day_precip_m3 = s.wet_day_inflow_m3 = s.wet_day_outflow_m3 = s.wet_day_evap_m3 =
+      s.wet_day_seep_m3 = s.wet_day_seep_mm = s.wet_day_sed_in_t = s.wet_day_sed_out_t =
+      s.wet_day_sed_settled_t = s.hru_day_latq_to_wet = s.pot_day_precip_mm = s.pot_day_evap_mm =
+      s.pot_day_seep_mm = s.pot_day_outflow_mm = s.pot_day_sed_in_t = s.pot_day_sed_out_t = 0.0f;
   // A harvest's yield belongs to its own day's record: one no record printed (a warm-up year,
   // an unselected HRU) does not turn up in a later day's.
   s.hru_day_yield(j) = 0.0f;

@@ -29,9 +29,9 @@ void add_hru_sums(State& s, int j, int sub) {
   s.sub_tile(sub) += s.hru_day_tile * w;
   s.sub_wyld(sub) += s.hru_wyld(j) * w;
   const int steps = s.dim.steps_per_day;
-  for (int k = 1; k <= steps; ++k) s.sub_step_precip(sub, k) += s.hru_step_precip(j, k) * w;
-
+  // The step sums serve the step outflows alone.
   if (s.bsn_rain_runoff_route_option >= 2) {
+    for (int k = 1; k <= steps; ++k) s.sub_step_precip(sub, k) += s.hru_step_precip(j, k) * w;
     for (int k = 1; k <= steps; ++k) {
       const float q = (s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k)) * w;
       const float sed = (s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k)) * w;

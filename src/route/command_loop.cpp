@@ -7,8 +7,6 @@
 
 namespace zelm {
 
-namespace {
-
 void take_command_row(State& s, int row) {
   s.cmd_index = row;
   s.cmd_cur_icode = s.icode(row);
@@ -23,8 +21,6 @@ void take_command_row(State& s, int row) {
   s.cmd_cur_skip_gw = s.cmd_skip_gw_flag(row);
   s.cmd_cur_tile_apart = s.cmd_tile_apart_flag(row);
 }
-
-}  // namespace
 
 void execute_routing_commands(State& s) {
   if (s.cmd_count < 1) {

@@ -16,6 +16,8 @@ inline constexpr int surq = 29, latq = 30, tile = 31, gw = 32, spare = 33;
 
 // Runs the routing command list once for the day.
 void execute_routing_commands(State& s);
+// Makes row `row` of the command list the current command (its code, slots and numbers).
+void take_command_row(State& s, int row);
 
 // Adds the day's water, sediment, nutrients and pesticides of the current output slot into
 // its run totals.

@@ -57,46 +57,53 @@ class Array {
     }
     if (empty) n = 0;
     std::ptrdiff_t stride = 1;
-    offset_ = 0;
+    std::ptrdiff_t offset = 0;
     for (int d = 0; d < R; ++d) {
       stride_[d] = stride;
-      offset_ += stride * ext_[d].lo;
+      offset += stride * ext_[d].lo;
       stride *= ext_[d].size();
     }
     size_ = n;
+    // The elements follow `offset` unused ones (lower bounds are 0 or more), so that the
+    // element of indexes i.. lies at origin_ + sum(stride x i) with origin_ the start of the
+    // block: an index costs no subtraction and no second load.
+    const auto pad = static_cast<std::size_t>(offset > 0 ? offset : 0);
+    if (n > most - pad) array_memory_fault(name, std::numeric_limits<std::size_t>::max());
     // nothrow: a refusal becomes OutOfMemory here, also under allocators that abort on a throwing new.
-    data_.reset(new (std::nothrow) T[n > 0 ? n : 1]);
-    if (!data_) array_memory_fault(name, n);
+    block_.reset(new (std::nothrow) T[n + pad > 0 ? n + pad : 1]);
+    if (!block_) array_memory_fault(name, n);
+    origin_ = block_.get();
+    first_ = origin_ + pad;
     fill(init);
   }
 
   void fill(const T& v) {
-    for (std::size_t i = 0; i < size_; ++i) data_[i] = v;
+    for (std::size_t i = 0; i < size_; ++i) first_[i] = v;
   }
 
   template <class... I>
   T& operator()(I... idx) {
     static_assert(sizeof...(I) == R, "index count must match the rank");
-    return data_[position(idx...)];
+    return origin_[position(idx...)];
   }
   template <class... I>
   const T& operator()(I... idx) const {
     static_assert(sizeof...(I) == R, "index count must match the rank");
-    return data_[position(idx...)];
+    return origin_[position(idx...)];
   }
 
   std::size_t size() const { return size_; }
-  bool allocated() const { return static_cast<bool>(data_); }
+  bool allocated() const { return static_cast<bool>(block_); }
   const char* name() const { return name_; }
   const Extent& extent(int dim) const { return ext_[dim - 1]; }
   int lower(int dim) const { return ext_[dim - 1].lo; }
   int upper(int dim) const { return ext_[dim - 1].hi; }
   int count(int dim) const { return ext_[dim - 1].size(); }
 
-  std::span<T> all() { return {data_.get(), size_}; }
-  std::span<const T> all() const { return {data_.get(), size_}; }
-  T* data() { return data_.get(); }
-  const T* data() const { return data_.get(); }
+  std::span<T> all() { return {first_, size_}; }
+  std::span<const T> all() const { return {first_, size_}; }
+  T* data() { return first_; }
+  const T* data() const { return first_; }
 
   // The contiguous run of the first dimension at the given outer indexes, e.g. the layers of one HRU.
   template <class... I>
@@ -111,30 +118,32 @@ class Array {
     for (int d = 0; d < R; ++d)
       if (ext_[d].lo != other.ext_[d].lo || ext_[d].hi != other.ext_[d].hi)
         array_copy_fault(name_, other.name_, d + 1, ext_[d], other.ext_[d]);
-    for (std::size_t i = 0; i < size_; ++i) data_[i] = other.data_[i];
+    for (std::size_t i = 0; i < size_; ++i) first_[i] = other.first_[i];
   }
 
  private:
+  // The first index is the fastest, of stride 1: the day loop indexes arrays more often than it
+  // does anything else, so that index is added without a multiplication.
   template <class... I>
   std::ptrdiff_t position(I... idx) const {
     const int index[R] = {static_cast<int>(idx)...};
-    std::ptrdiff_t p = -offset_;
-    for (int d = 0; d < R; ++d) {
 #ifdef ZELM_BOUNDS_CHECK
+    for (int d = 0; d < R; ++d)
       if (index[d] < ext_[d].lo || index[d] > ext_[d].hi)
         array_index_fault(name_, d + 1, index[d], ext_[d].lo, ext_[d].hi);
 #endif
-      p += stride_[d] * index[d];
-    }
+    std::ptrdiff_t p = index[0];
+    for (int d = 1; d < R; ++d) p += stride_[d] * index[d];
     return p;
   }
 
   const char* name_ = "";
   std::array<Extent, R> ext_{};
   std::array<std::ptrdiff_t, R> stride_{};
-  std::ptrdiff_t offset_ = 0;
   std::size_t size_ = 0;
-  std::unique_ptr<T[]> data_;
+  std::unique_ptr<T[]> block_;
+  T* origin_ = nullptr;  // element 0 of the index arithmetic
+  T* first_ = nullptr;   // the first element
 };
 
 template <class T> using Array1 = Array<T, 1>;

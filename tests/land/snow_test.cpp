@@ -137,12 +137,27 @@ TEST_F(BandSnow, EachBandSnowsOrMeltsAndThePackBalances) {
   EXPECT_NEAR(s->hru_day_precip_net, 8.0f - 4.0f + s->hru_day_snomelt, 1e-4f);
 }
 
+// The canopy held 1.5 mm of the 8: whether the bands rain or snow, that water is neither
+// snow nor water reaching the ground (precipitation = held + snowfall + rain, to 1e-5 mm).
 TEST_F(BandSnow, TheBandsKeepTheDaysInterception) {
-  for (int b = 1; b <= 3; ++b) band_weather(b, 10.0f, 15.0f, 8.0f);  // rain everywhere
-  reset_hru_daily_state(*s);
-  s->hru_day_precip_net = 6.5f;  // the canopy held 1.5 mm
-  simulate_snow(*s);
-  EXPECT_NEAR(s->hru_day_precip_net, 6.5f, 1e-5f);
+  const struct {
+    const char* day;
+    float low_tav, high_tav, snowfall;
+  } cases[] = {{"rain everywhere", 10.0f, 10.0f, 0.0f},
+               {"snow everywhere", -5.0f, -5.0f, 6.5f},
+               {"rain below, snow above", 10.0f, -5.0f, 3.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    s->hru_sno(1) = 0.0f;
+    for (int b = 1; b <= 3; ++b) s->hru_band_sno(b, 1) = 0.0f;
+    for (int b = 1; b <= 3; ++b) band_weather(b, b == 1 ? c.low_tav : c.high_tav, 15.0f, 8.0f);
+    reset_hru_daily_state(*s);
+    s->hru_day_precip_net = 6.5f;
+    simulate_snow(*s);
+    EXPECT_NEAR(s->hru_day_snofall, c.snowfall, 1e-5f);
+    EXPECT_NEAR(s->hru_day_precip_net, 6.5f - c.snowfall, 1e-5f);
+    EXPECT_NEAR(s->hru_sno(1), c.snowfall, 1e-5f);
+  }
 }
 
 TEST_F(BandSnow, BandModeAndLumpedModeDifferOnAMixedDay) {
