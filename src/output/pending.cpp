@@ -21,13 +21,11 @@ void write_daily_soil_nutrients(State&) {}
 namespace zelm {
 
 void write_pesticide_monthly_lines(State&) {}
-void write_reservoir_monthly_records(State&) {}
 void write_water_body_monthly_output(State&) {}
 void write_reach_sediment_monthly_output(State&, int&) {}
 void write_pesticide_annual_lines(State&) {}
 void write_water_body_annual_output(State&) {}
 void write_reach_sediment_annual_output(State&, int&) {}
-void write_reservoir_annual_records(State&) {}
 void write_optional_daily_files(State&) {}
 void write_pesticide_daily_lines(State&) {}
 void write_hru_waterbody_daily_output(State&) {}

@@ -87,7 +87,22 @@ void apply_irrigation_to_hru(State& s, int hru, float depth_mm) {
   }
 }
 
-void irrigate_hrus_from_reservoir(State&) {}
+void irrigate_hrus_from_reservoir(State& s) {
+  const int res = s.cmd_cur_inum1;
+  float& stored = s.res_volume_m3(res);
+  for (int i = 1; i <= s.hru_total; ++i) {
+    // The HRU's source as it stood before today's decision.
+    if (s.irrsc(i) != 2 || s.irrno(i) != res) continue;
+    const Mode mode = choose_irrigation(s, i);
+    if (mode == Mode::none) continue;
+    const float c = s.hru_area_ha(i) * 10.0f;
+    const float depth = std::min(stored / c, kind_limit(s, i, mode));
+    if (depth <= 0.0f) continue;
+    const float delivered = deliver(s, i, depth);
+    stored = std::max(stored - delivered * delivery_factor(s, i), 0.0f);
+    if (mode == Mode::scheduled) s.hru_irr_counter(i) += 1;
+  }
+}
 
 void irrigate_hrus_from_reach(State& s) {
   const int j = s.cmd_cur_inum1;
