@@ -155,13 +155,14 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n) {
   const double q = out * n / area / 10000.0;
   const double suspended = q > 1e-6 ? 1.0 - std::min(s.res_settling_velocity(res) / q, 1.0) : 0.0;
 
+  // The total keeps a floor of 1e-6 t/m3; the classes none, since a floor under each of them
+  // would add sediment to the classes that the total never had.
   double conc = 1e-6;
   Classes k{};
-  k.fill(1e-6);
   if (v > 0.0) {
     conc = std::max((suspended * sed_in + c0 * v0) / v, 1e-6);
     for (int c = 0; c < class_count; ++c)
-      k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v, 1e-6);
+      k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v, 0.0);
   }
   const double eq = s.res_equilibrium_sed_conc(res);
   if (conc > eq) {
