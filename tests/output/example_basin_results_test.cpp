@@ -46,9 +46,10 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
   // the land phase's day and are not counted here yet.
   struct Case {
     int print_code;
-    int hru, sub, rch;
+    int hru, sub, rch, rsv;
   };
-  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27}, {1, -1, -1, 3 * 730}, {2, 7 * 3, 3 * 3, 3 * 3}}) {
+  // The reservoir operates from the first month and has no average-annual record.
+  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27, 26}, {1, -1, -1, 3 * 730, 730}, {2, 7 * 3, 3 * 3, 3 * 3, 2}}) {
     SCOPED_TRACE("print code " + std::to_string(c.print_code));
     testing::TestDirectory dir("example_results_" + std::to_string(c.print_code));
     fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -68,6 +69,7 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
     const Records hru = records(dir.path() / "output.hru", hru_record);
     const Records sub = records(dir.path() / "output.sub", [](const std::string& l) { return l.rfind("BIGSUB", 0) == 0; });
     const Records rch = records(dir.path() / "output.rch", [](const std::string& l) { return l.rfind("REACH ", 0) == 0; });
+    const Records rsv = records(dir.path() / "output.rsv", [](const std::string& l) { return l.rfind("RES   ", 0) == 0; });
     if (c.hru >= 0) {
       EXPECT_EQ(hru.count, c.hru);
     }
@@ -75,7 +77,8 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
       EXPECT_EQ(sub.count, c.sub);
     }
     EXPECT_EQ(rch.count, c.rch);
-    for (const Records* r : {&hru, &sub, &rch}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
+    EXPECT_EQ(rsv.count, c.rsv);
+    for (const Records* r : {&hru, &sub, &rch, &rsv}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
   }
 }
 
