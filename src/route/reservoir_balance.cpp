@@ -237,17 +237,25 @@ void balance_reservoir_water_subdaily(State& s) {
     balance_reservoir_water_daily(s);
     return;
   }
+  // Water and sediment the day carries beyond its steps, as the transfers joined to the day's
+  // values that morning, enter evenly over the steps.
+  double step_water = 0.0, step_sed = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    step_water += s.hyd_step(hyd::water, slot, k);
+    step_sed += s.hyd_step(hyd::sediment, slot, k);
+  }
+  const double extra_water = std::max(s.res_day_inflow_m3 - step_water, 0.0) / n;
+  const double extra_sed = std::max(s.res_day_sed_in_t - step_sed, 0.0) / n;
   // The day's class inflows are spread over the steps as the steps' sediment is.
-  double day_sed = 0.0;
-  for (int k = 1; k <= n; ++k) day_sed += s.hyd_step(hyd::sediment, slot, k);
+  const double day_sed = step_sed + extra_sed * n;
   const Classes day_classes = {s.res_day_sand_in_t, s.res_day_silt_in_t, s.res_day_clay_in_t,
                                s.res_day_smag_in_t, s.res_day_lag_in_t,  s.res_day_gravel_in_t};
   clear_day_outflows(s);
   double water_in = 0.0, sed_in = 0.0;
   for (int k = 1; k <= n; ++k) {
     StepInflow in;
-    in.water = s.hyd_step(hyd::water, slot, k);
-    in.sediment = s.hyd_step(hyd::sediment, slot, k);
+    in.water = s.hyd_step(hyd::water, slot, k) + extra_water;
+    in.sediment = s.hyd_step(hyd::sediment, slot, k) + extra_sed;
     in.precip_mm = s.sub_step_precip(sub, k);
     const double share = day_sed > 0.0 ? in.sediment / day_sed : 1.0 / n;
     for (int c = 0; c < class_count; ++c) in.classes[c] = day_classes[c] * share;

@@ -66,6 +66,49 @@ TEST(ReservoirCommand, TheOutflowCarriesTheInflowsTemperatureOxygenBacteriaAndMe
   }
 }
 
+// The whole command: V end = V start - irrigation taken + transfers + precipitation + inflow
+// - evaporation - seepage - outflow - (1 - return share) x withdrawal, and the sediment
+// settled + out + stored = start + in, daily and sub-daily.
+TEST(ReservoirCommand, WaterAndSedimentBalanceOfTheDay) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reservoir_store(steps);
+    s->res_volume_m3(1) = 1.3e6f;
+    s->res_sed_conc(1) = s->res_silt_conc(1) = 1e-4f;
+    s->sub_precip(1) = 8.0f;
+    for (int k = 1; k <= steps; ++k) s->sub_step_precip(1, k) = 2.0f;
+    s->sub_pet(1) = 5.0f;
+    s->res_bottom_conductivity(1) = 0.2f;
+    s->res_withdrawal_m3(6, 1) = 20000.0f;
+    s->res_withdrawal_return_frac(1) = 0.4f;
+    set_inflow(*s, hyd::water, 120000.0f);
+    set_inflow(*s, hyd::sediment, 30.0f);
+    set_inflow(*s, hyd::clay, 30.0f);
+    s->hyd_pending_transfer(hyd::water, 1) = 7000.0f;  // joins the day, not its steps
+    s->hyd_pending_transfer(hyd::sediment, 1) = 2.0f;
+    s->hyd_pending_transfer(hyd::clay, 1) = 2.0f;
+    s->irrsc(1) = s->hru_auto_irr_source(1) = 2;
+    s->irrno(1) = s->hru_auto_irr_source_no(1) = 1;
+    s->hru_auto_irr_trigger(1) = 0.9f;
+    s->hru_auto_irr_trigger_type(1) = 1;
+    s->hru_water_stress_factor(1) = 0.5f;
+    s->hru_auto_irr_max(1) = 10.0f;
+    s->hru_auto_irr_eff(1) = 0.8f;
+    const double v0 = s->res_volume_m3(1), irrigation = 10.0 * 100.0 * 10.0 / 0.8;
+    // The irrigation water takes its suspended sediment along before the balance starts.
+    const double sed0 = (v0 - irrigation) * s->res_sed_conc(1);
+    route_through_reservoir(*s);
+    EXPECT_NEAR(s->hru_irr_mm(1), 10.0f, 1e-4f);
+    EXPECT_NEAR(s->res_day_inflow_m3, 127000.0f, 0.5f);
+    const double v = s->res_volume_m3(1);
+    EXPECT_NEAR(v, v0 - irrigation + s->res_day_precip_m3 + 127000.0 - s->res_day_evap_m3 - s->res_day_seepage_m3 -
+                       s->res_day_outflow_m3 - 0.6 * 20000.0,
+                1e-6 * v0);
+    EXPECT_NEAR(s->res_day_sed_settled_t + s->res_day_sed_out_t + v * s->res_sed_conc(1), sed0 + 32.0, 1e-4 * (sed0 + 32.0));
+    EXPECT_NEAR(s->hyd_day(hyd::water, 4), s->res_day_outflow_m3, 1e-3f);
+  }
+}
+
 TEST(ReservoirCommand, SeepageRechargesTheShallowAquiferOfItsOwnSubbasin) {
   auto s = reservoir_store();
   s->res_bottom_conductivity(1) = 0.5f;  // 1200 m3 a day over 10 ha
