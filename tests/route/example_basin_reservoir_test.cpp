@@ -156,7 +156,9 @@ TEST(ExampleBasinReservoir, EachOutflowRuleRunsTheExampleToItsEnd) {
       // first day of the warm-up year (365 days), unless the water ran out.
       for (std::size_t d = 0; d < days.size(); ++d) {
         const double out = column(days[d], 3);
-        if (column(days[d], 1) > 1.0e5) EXPECT_NEAR(out, (365 + d) % 2 == 0 ? 1.2 : 1.3, 1e-3) << d;
+        if (column(days[d], 1) > 1.0e5) {
+          EXPECT_NEAR(out, (365 + d) % 2 == 0 ? 1.2 : 1.3, 1e-3) << d;
+        }
       }
     }
   }

@@ -239,7 +239,7 @@ TEST(ReservoirBalance, WaterAndSedimentBalance) {
       const double classes = s->res_day_sand_out_t + s->res_day_silt_out_t + s->res_day_clay_out_t +
                              s->res_day_smag_out_t + s->res_day_lag_out_t + s->res_day_gravel_out_t;
       EXPECT_NEAR(classes, s->res_day_sed_out_t, 1e-4 * s->res_day_sed_out_t);
-      if (steps == 0) EXPECT_NEAR(s->res_surface_area_ha, s->res_area_coef(1) * std::pow(v, s->res_area_exponent(1)), 1e-3);
+      EXPECT_NEAR(s->res_surface_area_ha, s->res_area_coef(1) * std::pow(v, s->res_area_exponent(1)), 1e-3);
     }
 }
 
