@@ -21,9 +21,7 @@ void write_daily_soil_nutrients(State&) {}
 namespace zelm {
 
 void write_pesticide_monthly_lines(State&) {}
-void write_reservoir_monthly_records(State&) {}
 void write_pesticide_annual_lines(State&) {}
-void write_reservoir_annual_records(State&) {}
 void write_optional_daily_files(State&) {}
 void write_pesticide_daily_lines(State&) {}
 

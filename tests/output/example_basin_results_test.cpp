@@ -45,9 +45,11 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
   // Three subbasins (and reaches), seven HRUs.
   struct Case {
     int print_code;
-    int hru, sub, rch;
+    int hru, sub, rch, rsv;
   };
-  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27}, {1, 7 * 730, 3 * 730, 3 * 730}, {2, 7 * 3, 3 * 3, 3 * 3}}) {
+  // The reservoir operates from the first month and has no average-annual record.
+  for (const Case& c : {Case{0, 7 * 27, 3 * 27, 3 * 27, 26}, {1, 7 * 730, 3 * 730, 3 * 730, 730},
+                        {2, 7 * 3, 3 * 3, 3 * 3, 2}}) {
     SCOPED_TRACE("print code " + std::to_string(c.print_code));
     testing::TestDirectory dir("example_results_" + std::to_string(c.print_code));
     fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -67,10 +69,12 @@ TEST(ExampleBasinResults, RecordCountsFollowTheCalendarAndThePrintCode) {
     const Records hru = records(dir.path() / "output.hru", hru_record);
     const Records sub = records(dir.path() / "output.sub", [](const std::string& l) { return l.rfind("BIGSUB", 0) == 0; });
     const Records rch = records(dir.path() / "output.rch", [](const std::string& l) { return l.rfind("REACH ", 0) == 0; });
+    const Records rsv = records(dir.path() / "output.rsv", [](const std::string& l) { return l.rfind("RES   ", 0) == 0; });
     EXPECT_EQ(hru.count, c.hru);
     EXPECT_EQ(sub.count, c.sub);
     EXPECT_EQ(rch.count, c.rch);
-    for (const Records* r : {&hru, &sub, &rch}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
+    EXPECT_EQ(rsv.count, c.rsv);
+    for (const Records* r : {&hru, &sub, &rch, &rsv}) EXPECT_LE(r->lengths.size(), 1u) << "records of different lengths";
   }
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Outlet = subbasins + point source - evaporation - the deep share of the losses - the change
-// in reach and bank storage - the transfer still pending (the reservoir passes its inflow on,
-// and the example takes no withdrawals).
+// Outlet = subbasins + point source + rain on the reservoir - evaporation - the deep share of
+// the reach losses - the reservoir's seepage - the change in reach, bank and reservoir storage -
+// the transfer still pending - the reach withdrawals (the reservoir withdraws nothing).
 TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGiveLessTheReachLosses) {
   testing::TestDirectory dir("example_balance");
   fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -29,9 +29,12 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
   const auto stored = [](const State& t) {
     double v = 0.0;
     for (int j = 1; j <= t.reach_total; ++j) v += t.rch_storage_m3(j) + t.rch_bank_storage_m3(j);
-    return v;
+    return v + t.res_volume_m3(1);
   };
   double start = -1.0, inflow = 0.0, point_source = 0.0, outlet = 0.0, evap = 0.0, deep = 0.0;
+  // The withdrawals asked for, and the part of them surely taken: a reach left dry may have
+  // given less than it was asked.
+  double asked = 0.0, surely_taken = 0.0, rain = 0.0;
   RunOperations ops;
   ops.step_through_years_and_days = [&](State& run) {
     LoopServices sv;
@@ -40,10 +43,17 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
       execute_routing_commands(t);
       for (int slot = 1; slot <= 3; ++slot) inflow += t.hyd_day(hyd::water, slot);  // the subbasin commands
       point_source += t.hyd_day(hyd::water, 7);
+      // The example's one reservoir command runs every day and leaves its day record.
+      evap += t.res_day_evap_m3;
+      deep += t.res_day_seepage_m3;
+      rain += t.res_day_precip_m3;
       outlet += t.hyd_day(hyd::water, 11);
       for (int j = 1; j <= t.reach_total; ++j) {
         evap += t.rch_day_output(reach_record::evap, j) * 86400.0;
         deep += t.bsn_rch_loss_deep_frac * t.rch_day_output(reach_record::tloss, j) * 86400.0;
+        const double w = t.rch_withdrawal(t.month, j) * 1.0e4;
+        asked += w;
+        if (t.rch_day_output(reach_record::flow_out, j) > 0.0f) surely_taken += w;
       }
     };
     step_through_years_and_days(run, sv);
@@ -53,8 +63,11 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
   EXPECT_GT(inflow, 0.0);
   EXPECT_GT(point_source, 0.0);
   EXPECT_GT(evap, 0.0);
-  const double expected = inflow + point_source + start - stored(*s) - evap - deep - pending;
-  EXPECT_NEAR(outlet, expected, 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
+  EXPECT_GT(surely_taken, 0.0);
+  EXPECT_EQ(s->res_withdrawal_m3(7, 1), 0.0f);
+  const double expected = inflow + point_source + rain + start - stored(*s) - evap - deep - pending;
+  EXPECT_LE(outlet, expected - surely_taken + 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
+  EXPECT_GE(outlet, expected - asked - 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
 }
 
 }  // namespace

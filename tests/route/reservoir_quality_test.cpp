@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "reservoir_fixture.hpp"
+#include "route/reservoir.hpp"
+#include "route/routing.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+using testing::reservoir_store;
+
+// After a balance that leaves 9 x 10^5 m3 and released 10^5 m3 from 10 ha: V + O = 10^6 m3.
+std::unique_ptr<State> balanced_store() {
+  auto s = reservoir_store();
+  s->res_day_outflow_m3 = 1.0e5f;
+  s->res_surface_area_ha = 10.0f;
+  return s;
+}
+
+double nitrogen(const State& s) {
+  return static_cast<double>(s.res_orgn_kg(1)) + s.res_no3_kg(1) + s.res_nh3_kg(1) + s.res_no2_kg(1);
+}
+double phosphorus(const State& s) { return static_cast<double>(s.res_orgp_kg(1)) + s.res_minp_kg(1); }
+double nitrogen_out(const State& s) {
+  return static_cast<double>(s.res_day_orgn_out_kg) + s.res_day_no3_out_kg + s.res_day_nh3_out_kg + s.res_day_no2_out_kg;
+}
+double phosphorus_out(const State& s) { return static_cast<double>(s.res_day_orgp_out_kg) + s.res_day_minp_out_kg; }
+
+void fill_nutrients(State& s, float stored, float inflow) {
+  for (Array1<float> State::*m : {&State::res_orgn_kg, &State::res_no3_kg, &State::res_nh3_kg, &State::res_no2_kg,
+                                  &State::res_orgp_kg, &State::res_minp_kg})
+    (s.*m)(1) = stored;
+  for (int p : {hyd::orgn, hyd::no3, hyd::nh4, hyd::no2, hyd::orgp, hyd::minp}) s.hyd_day(p, 1) = inflow;
+}
+
+struct SettlingCase {
+  const char* name;
+  int month, season_begin, season_end;
+  float n_share_kept, p_share_kept;  // of store + inflow after settling
+};
+
+// Settling rates (m/day) 1 in season, 2 out of it: N 10 and 0, P 0 and 0.05. Over 10 ha,
+// 10 m/day settles 10^6 m3 a day, everything in V + O; 0.05 m/day settles 0.5 %.
+TEST(ReservoirNutrients, SettlingByTheSeasonsRate) {
+  const SettlingCase cases[] = {
+      {"in the season", 6, 4, 9, 0.0f, 1.0f},
+      {"out of the season", 11, 4, 9, 1.0f, 0.995f},
+      {"a season from 10 to 3 never applies", 11, 10, 3, 1.0f, 0.995f},
+      {"nor in January", 1, 10, 3, 1.0f, 0.995f},
+  };
+  for (const SettlingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = balanced_store();
+    s->month = c.month;
+    s->res_nut_season_begin_month(1) = c.season_begin;
+    s->res_nut_season_end_month(1) = c.season_end;
+    s->res_n_settling_rate(1, 1) = 10.0f;
+    s->res_p_settling_rate(2, 1) = 0.05f;
+    fill_nutrients(*s, 100.0f, 20.0f);
+    route_reservoir_nutrients(*s);
+    // What stays and what leaves is the kept share of store + inflow, a tenth of it leaving.
+    EXPECT_NEAR(nitrogen(*s) + nitrogen_out(*s), 4 * 120.0 * c.n_share_kept, 1e-2);
+    EXPECT_NEAR(phosphorus(*s) + phosphorus_out(*s), 2 * 120.0 * c.p_share_kept, 1e-2);
+    EXPECT_NEAR(nitrogen_out(*s), 0.1 * 4 * 120.0 * c.n_share_kept, 1e-3);
+    EXPECT_NEAR(phosphorus_out(*s), 0.1 * 2 * 120.0 * c.p_share_kept, 1e-3);
+  }
+}
+
+TEST(ReservoirNutrients, ChlorophyllAndSecchiDepthFollowTheTotalPhosphorus) {
+  struct Case {
+    float p_kg;  // organic and mineral P each, over V + O = 10^6 m3
+    double chl_mg_m3, secchi_m;
+  };
+  // 1 kg in 10^6 m3 is 1 mg/m3. TP 0.5 mg/m3: chl = 0.551 x 0.5^0.76 = 0.32536 mg/m3 and
+  // Secchi = 6.35 x 0.32536^-0.473 = 10.800 m (worked by hand). TP at 0.0001 mg/m3 or below
+  // gives neither.
+  for (const Case& c : {Case{0.25f, 0.32536, 10.800}, Case{0.00005f, 0.0, 0.0}, Case{0.0f, 0.0, 0.0}}) {
+    SCOPED_TRACE(c.p_kg);
+    auto s = balanced_store();
+    s->res_orgp_kg(1) = s->res_minp_kg(1) = c.p_kg;
+    s->res_chla_kg(1) = 3.0f;  // yesterday's, and the inflow's, play no part
+    s->hyd_day(hyd::chla, 1) = 2.0f;
+    route_reservoir_nutrients(*s);
+    const double chl_kg = s->res_chla_kg(1) + s->res_day_chla_out_kg;
+    EXPECT_NEAR(chl_kg, c.chl_mg_m3, 1e-4);  // mg/m3 over 10^6 m3 is kg
+    EXPECT_NEAR(s->res_day_chla_out_kg, 0.1 * c.chl_mg_m3, 1e-4);
+    EXPECT_NEAR(s->res_secchi_depth_m(1), c.secchi_m, 1e-3);
+  }
+}
+
+// With less than 1 m3 left the store and the day's inflow leave in the outflow's share of the
+// water, the rest stays: nothing is lost, and no algae grow.
+TEST(ReservoirNutrients, ANearlyEmptyReservoirPassesItsNutrientsOn) {
+  for (float outflow : {3.0f, 0.0f}) {
+    SCOPED_TRACE(outflow);
+    auto s = reservoir_store();
+    s->res_volume_m3(1) = 0.5f;
+    s->res_day_outflow_m3 = outflow;
+    s->res_secchi_depth_m(1) = 2.0f;
+    fill_nutrients(*s, 10.0f, 4.0f);
+    route_reservoir_nutrients(*s);
+    const double share = outflow / (outflow + 0.5);
+    EXPECT_NEAR(nitrogen_out(*s), 4 * 14.0 * share, 1e-4);
+    EXPECT_NEAR(nitrogen(*s) + nitrogen_out(*s), 4 * 14.0, 1e-4);
+    EXPECT_NEAR(phosphorus(*s) + phosphorus_out(*s), 2 * 14.0, 1e-4);
+    EXPECT_EQ(s->res_secchi_depth_m(1), 0.0f);
+    EXPECT_EQ(s->res_day_chla_out_kg, 0.0f);
+  }
+}
+
+void set_pesticide(State& s, float kd) {
+  s.res_pst_kd(1) = kd;
+  s.res_sed_conc(1) = 5e-4f;  // 500 mg/L
+  s.res_pst_water_mg(1) = 4000.0f;
+  s.res_pst_bed_mg(1) = 1500.0f;
+  s.res_day_pst_sol_in_mg = 600.0f;
+  s.res_day_pst_sorb_in_mg = 400.0f;
+  s.res_pst_react_coef(1) = 0.007f;
+  s.res_pst_volat_coef(1) = 0.01f;
+  s.res_pst_settling_velocity(1) = 1.0f;
+  s.res_pst_resusp_velocity(1) = 0.002f;
+  s.res_pst_mixing_velocity(1) = 0.001f;
+  s.res_pst_bed_react_coef(1) = 0.05f;
+  s.res_pst_burial_velocity(1) = 0.002f;
+}
+
+// Water + bed + losses + releases = store + inflow, whatever the partition.
+TEST(ReservoirPesticide, MassBalanceAndPartition) {
+  for (float kd : {0.0f, 0.002f, 0.5f}) {
+    SCOPED_TRACE(kd);
+    auto s = balanced_store();
+    set_pesticide(*s, kd);
+    route_reservoir_pesticide(*s);
+    const double after = static_cast<double>(s->res_pst_water_mg(1)) + s->res_pst_bed_mg(1) + s->res_day_pst_react_mg +
+                         s->res_day_pst_volat_mg + s->res_day_pst_bed_react_mg + s->res_day_pst_burial_mg +
+                         s->res_day_pst_sol_out_mg + s->res_day_pst_sorb_out_mg;
+    EXPECT_NEAR(after, 4000.0 + 1500.0 + 1000.0, 1e-2);
+    EXPECT_FLOAT_EQ(s->res_day_pst_in_mg, 1000.0f);
+    EXPECT_NEAR(s->res_pst_conc_water(1), s->res_pst_water_mg(1) / 9.0e5, 1e-9);
+    const double fd = 1.0 / (kd * 500.0 + 1.0);
+    if (kd == 0.0f) {
+      // All dissolved: nothing settles and nothing leaves sorbed.
+      EXPECT_EQ(s->res_day_pst_settle_mg, 0.0f);
+      EXPECT_EQ(s->res_day_pst_sorb_out_mg, 0.0f);
+    } else {
+      // The sorbed release is taken from the water the soluble release left.
+      const double w_before = s->res_pst_water_mg(1) + s->res_day_pst_sol_out_mg + s->res_day_pst_sorb_out_mg;
+      EXPECT_NEAR(s->res_day_pst_sol_out_mg, fd * 1.0e5 * w_before / 9.0e5, 1e-3 * s->res_day_pst_sol_out_mg + 1e-4);
+      EXPECT_NEAR(s->res_day_pst_sorb_out_mg, (1.0 - fd) * 1.0e5 * (w_before - s->res_day_pst_sol_out_mg) / 9.0e5,
+                  1e-3 * s->res_day_pst_sorb_out_mg + 1e-4);
+      EXPECT_GT(s->res_day_pst_settle_mg, 0.0f);
+    }
+  }
+}
+
+TEST(ReservoirPesticide, ANearlyEmptyReservoirPassesItsPesticideOnAndKeepsItsBed) {
+  auto s = reservoir_store();
+  s->res_volume_m3(1) = 1.0f;
+  s->res_day_outflow_m3 = 3.0f;
+  set_pesticide(*s, 0.0f);
+  route_reservoir_pesticide(*s);
+  EXPECT_NEAR(s->res_day_pst_sol_out_mg, 5000.0 * 0.75, 1e-2);
+  EXPECT_EQ(s->res_day_pst_sorb_out_mg, 0.0f);
+  EXPECT_NEAR(s->res_pst_water_mg(1), 5000.0 * 0.25, 1e-2);
+  EXPECT_FLOAT_EQ(s->res_pst_bed_mg(1), 1500.0f);
+}
+
+}  // namespace
+}  // namespace zelm

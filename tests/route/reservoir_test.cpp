@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/file_table.hpp"
+#include "io/text_output.hpp"
+#include "output/period_writers.hpp"
+#include "route/irrigation.hpp"
+#include "route/reservoir.hpp"
+#include "route/routing.hpp"
+#include "reservoir_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+using testing::outflow_file;
+using testing::reservoir_store;
+using testing::set_inflow;
+
+TEST(Reservoir, BeforeItsOperatingDateItPassesItsInflowAndTransfersOnUntouched) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reservoir_store(steps);
+    s->res_start_year(1) = 2001;
+    s->res_start_month(1) = 7;
+    s->run_print_code = 1;
+    s->pass_number = 1;
+    TextOutput& out = s->files.open_memory_output(FileRole::output_rsv, 0, "output.rsv");
+    for (int p = 1; p <= 33; ++p) set_inflow(*s, p, 10.0f * p);
+    s->hyd_pending_transfer(hyd::water, 1) = 500.0f;
+    route_through_reservoir(*s);
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 4), 20.0f + 500.0f);
+    for (int p = 1; p <= 33; ++p)
+      if (p != hyd::water) {
+        EXPECT_FLOAT_EQ(s->hyd_day(p, 4), 10.0f * p) << p;
+      }
+    for (int k = 1; k <= steps; ++k) EXPECT_FLOAT_EQ(s->hyd_step(hyd::sediment, 4, k), 30.0f / steps);
+    EXPECT_EQ(s->hyd_pending_transfer(hyd::water, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s->res_volume_m3(1), 9.0e5f);
+    EXPECT_EQ(s->acc_res_month(1, 1), 0.0f);
+    EXPECT_EQ(out.text(), "");
+
+    // From day 1 of its start month it operates.
+    s->month = 7;
+    route_through_reservoir(*s);
+    EXPECT_NE(s->res_volume_m3(1), 9.0e5f);
+    EXPECT_GT(s->acc_res_month(1, 1), 0.0f);
+    EXPECT_EQ(out.text().rfind("RES          1  160", 0), 0u) << out.text();
+  }
+}
+
+struct OutflowCase {
+  const char* name;
+  std::function<void(State&)> setup;
+  float volume_before_release;  // after precipitation, inflow, evaporation and seepage
+  float outflow;
+};
+
+TEST(ReservoirBalance, OutflowRules) {
+  const auto method = [](int m) { return [m](State& s) { s.res_outflow_method(1) = m; }; };
+  const auto with = [](std::function<void(State&)> a, std::function<void(State&)> b) {
+    return [a, b](State& s) {
+      a(s);
+      b(s);
+    };
+  };
+  const OutflowCase cases[] = {
+      {"spillways: at or below the principal volume nothing", method(0), 9.0e5f, 0.0f},
+      {"spillways: between them at most the principal release", method(0), 1.2e6f, 50000.0f},
+      {"spillways: between them the excess when smaller", method(0), 1.02e6f, 20000.0f},
+      {"spillways: above the emergency volume its excess plus the principal release", method(0), 1.6e6f,
+       100000.0f + 50000.0f},
+      {"spillways: above the emergency volume with a band narrower than the release",
+       with(method(0), [](State& s) { s.res_principal_release_m3(1) = 8.0e5f; }), 1.6e6f, 100000.0f + 5.0e5f},
+      {"measured: the month's outflow",
+       with(method(1), [](State& s) { s.res_measured_outflow_m3(1, 6, 2) = 30000.0f; }), 9.0e5f, 30000.0f},
+      {"measured: plus a tenth of the water above the emergency volume",
+       with(method(1), [](State& s) { s.res_measured_outflow_m3(1, 6, 2) = 30000.0f; }), 1.6e6f, 40000.0f},
+      {"target: a tenth of the excess over the month's target",
+       with(method(2), [](State& s) { s.res_target_volume_m3(6, 1) = 8.0e5f; }), 9.0e5f, 10000.0f},
+      {"target: outside the flood season the emergency volume", with(method(2),
+       [](State& s) {
+         s.res_flood_begin_month(1) = 10;
+         s.res_flood_end_month(1) = 3;
+       }), 1.6e6f, 10000.0f},
+      // In the season, with the soil half wet: 10^6 + 0.5 x 0.5 x 5 x 10^5 = 1.125 x 10^6.
+      {"target: in the flood season from the soil water", with(method(2),
+       [](State& s) {
+         s.res_flood_begin_month(1) = 4;
+         s.res_flood_end_month(1) = 9;
+         s.sub_sw(1) = 50.0f;
+         s.sub_sw_fc(1) = 100.0f;
+       }), 1.225e6f, 10000.0f},
+      {"daily file: the rate of the day's record",
+       with(method(3), [](State& s) { s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", outflow_file({0.5})); }),
+       9.0e5f, 43200.0f},
+      {"above a threshold: a tenth of the excess",
+       with(method(4), [](State& s) { s.res_release_volume_m3(1) = 7.0e5f; }), 9.0e5f, 20000.0f},
+      {"above a threshold: at least the least release",
+       with(method(4), [](State& s) {
+         s.res_release_volume_m3(1) = 9.5e5f;
+         s.res_min_release_m3(1) = 5000.0f;
+       }), 9.0e5f, 5000.0f},
+      {"an unknown method releases nothing", method(7), 1.6e6f, 0.0f},
+      {"the month's minimum raises the release", with(method(0), [](State& s) { s.res_min_outflow_m3(6, 1) = 30000.0f; }),
+       9.0e5f, 30000.0f},
+      {"another month's minimum does not", with(method(0), [](State& s) { s.res_min_outflow_m3(5, 1) = 30000.0f; }),
+       9.0e5f, 0.0f},
+      {"the month's maximum lowers it", with(method(0), [](State& s) { s.res_max_outflow_m3(6, 1) = 20000.0f; }),
+       1.6e6f, 20000.0f},
+      {"the minimum drains the reservoir and is cut to the water there",
+       with(method(0), [](State& s) { s.res_min_outflow_m3(6, 1) = 2.0e6f; }), 9.0e5f, 9.0e5f},
+  };
+  for (const OutflowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = reservoir_store();
+    s->res_volume_m3(1) = c.volume_before_release;
+    c.setup(*s);
+    balance_reservoir_water_daily(*s);
+    EXPECT_NEAR(s->res_day_outflow_m3, c.outflow, 0.5f);
+    EXPECT_NEAR(s->res_volume_m3(1), c.volume_before_release - c.outflow, 0.5f);
+  }
+}
+
+// Under the sub-daily balance every amount given per day is shared among the steps, and a
+// daily outflow file gives one record a step.
+TEST(ReservoirBalance, SubdailyStepsShareTheDailyAmounts) {
+  const OutflowCase cases[] = {
+      {"principal release", [](State&) {}, 1.2e6f, 50000.0f},
+      {"measured outflow",
+       [](State& s) {
+         s.res_outflow_method(1) = 1;
+         s.res_measured_outflow_m3(1, 6, 2) = 30000.0f;
+       },
+       9.0e5f, 30000.0f},
+      {"daily file",
+       [](State& s) {
+         s.res_outflow_method(1) = 3;
+         s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", outflow_file({0.5, 1.0, 1.5, 2.0}));
+       },
+       9.0e5f, 5.0f * 86400.0f / 4.0f},
+      {"least release",
+       [](State& s) {
+         s.res_outflow_method(1) = 4;
+         s.res_release_volume_m3(1) = 9.5e5f;
+         s.res_min_release_m3(1) = 5000.0f;
+       },
+       9.0e5f, 5000.0f},
+      {"monthly minimum", [](State& s) { s.res_min_outflow_m3(6, 1) = 30000.0f; }, 9.0e5f, 30000.0f},
+      {"monthly maximum",
+       [](State& s) { s.res_max_outflow_m3(6, 1) = 20000.0f; }, 1.6e6f, 20000.0f},
+      {"withdrawal returned in full",
+       [](State& s) {
+         s.res_withdrawal_m3(6, 1) = 8000.0f;
+         s.res_withdrawal_return_frac(1) = 1.0f;
+       },
+       9.0e5f, 8000.0f},
+  };
+  for (const OutflowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = reservoir_store(4);
+    s->res_volume_m3(1) = c.volume_before_release;
+    c.setup(*s);
+    balance_reservoir_water_subdaily(*s);
+    EXPECT_NEAR(s->res_day_outflow_m3, c.outflow, 0.5f);
+    EXPECT_NEAR(s->res_volume_m3(1), c.volume_before_release - c.outflow, 0.5f);
+  }
+}
+
+struct WaterCase {
+  const char* name;
+  std::function<void(State&)> setup;
+};
+
+// V end = V start + precipitation + inflow - evaporation - seepage - outflow - (1 - return
+// share) x withdrawal, the outflow including the returned share; daily and sub-daily.
+TEST(ReservoirBalance, WaterAndSedimentBalance) {
+  const WaterCase cases[] = {
+      {"spillway release with rain, evaporation and seepage",
+       [](State& s) {
+         s.res_volume_m3(1) = 1.3e6f;
+         s.sub_precip(1) = 12.0f;
+         s.sub_pet(1) = 6.0f;
+         s.res_bottom_conductivity(1) = 0.5f;
+       }},
+      {"withdrawal with a returned share",
+       [](State& s) {
+         s.res_withdrawal_m3(6, 1) = 40000.0f;
+         s.res_withdrawal_return_frac(1) = 0.25f;
+         s.res_min_outflow_m3(6, 1) = 10000.0f;
+       }},
+      {"above the emergency spillway with an area law",
+       [](State& s) {
+         s.res_volume_m3(1) = 1.7e6f;
+         s.res_area_coef(1) = 0.02f;
+         s.res_area_exponent(1) = 0.5f;
+         s.sub_pet(1) = 4.0f;
+         s.res_bottom_conductivity(1) = 1.0f;
+       }},
+      {"equilibrium decay",
+       [](State& s) {
+         s.res_volume_m3(1) = 1.3e6f;
+         s.res_equilibrium_sed_conc(1) = 5e-5f;
+         s.res_sed_decay_factor(1) = 0.4f;
+       }},
+  };
+  for (int steps : {0, 4})
+    for (const WaterCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (steps ? ", sub-daily" : ", daily"));
+      auto s = reservoir_store(steps);
+      s->res_sed_conc(1) = 2e-4f;
+      s->res_silt_conc(1) = 1.5e-4f;
+      s->res_clay_conc(1) = 0.5e-4f;
+      for (int k = 1; k <= steps; ++k) s->sub_step_precip(1, k) = 12.0f / steps;
+      set_inflow(*s, hyd::water, 150000.0f);
+      set_inflow(*s, hyd::sediment, 60.0f);
+      set_inflow(*s, hyd::silt, 20.0f);
+      set_inflow(*s, hyd::clay, 10.0f);
+      set_inflow(*s, hyd::sand, 30.0f);
+      c.setup(*s);
+      const double v0 = s->res_volume_m3(1), sed0 = v0 * s->res_sed_conc(1);
+      start_reservoir_day(*s);
+      steps > 0 ? balance_reservoir_water_subdaily(*s) : balance_reservoir_water_daily(*s);
+      const double v = s->res_volume_m3(1);
+      ASSERT_GT(v, 0.0);
+      const double w = s->res_withdrawal_m3(6, 1), r = s->res_withdrawal_return_frac(1);
+      EXPECT_NEAR(v, v0 + s->res_day_precip_m3 + s->res_day_inflow_m3 - s->res_day_evap_m3 - s->res_day_seepage_m3 -
+                         s->res_day_outflow_m3 - (1.0 - r) * w,
+                  1e-6 * v0);
+      EXPECT_FLOAT_EQ(s->res_day_inflow_m3, 150000.0f);
+      // Sediment: settled + out + stored = start + in.
+      EXPECT_NEAR(s->res_day_sed_settled_t + s->res_day_sed_out_t + v * s->res_sed_conc(1), sed0 + 60.0, 1e-4 * (sed0 + 60.0));
+      EXPECT_GT(s->res_day_sed_out_t, 0.0f);
+      // The classes carry the sediment that leaves, the trap share included.
+      const double classes = s->res_day_sand_out_t + s->res_day_silt_out_t + s->res_day_clay_out_t +
+                             s->res_day_smag_out_t + s->res_day_lag_out_t + s->res_day_gravel_out_t;
+      EXPECT_NEAR(classes, s->res_day_sed_out_t, 1e-4 * s->res_day_sed_out_t);
+      EXPECT_NEAR(s->res_surface_area_ha, s->res_area_coef(1) * std::pow(v, s->res_area_exponent(1)), 1e-3);
+    }
+}
+
+TEST(ReservoirBalance, TheSubdailyBalanceEvaporatesWithTheReservoirsCoefficient) {
+  float evap[2];
+  for (int steps : {0, 4}) {
+    auto s = reservoir_store(steps);
+    s->res_evap_coef(1) = 0.3f;
+    s->sub_pet(1) = 5.0f;
+    start_reservoir_day(*s);
+    steps > 0 ? balance_reservoir_water_subdaily(*s) : balance_reservoir_water_daily(*s);
+    evap[steps > 0] = s->res_day_evap_m3;
+  }
+  EXPECT_NEAR(evap[0], 10.0f * 0.3f * 5.0f * 10.0f, 1e-3f);
+  EXPECT_NEAR(evap[1], evap[0], 1e-3f);
+}
+
+TEST(ReservoirBalance, ARateOfOverflowOfAtMost1e6MetresADayTrapsAllTheIncomingSediment) {
+  for (float outflow : {100.0f, 0.5f, 0.0f}) {  // 1e-3, 5e-6 and 0 m/day over 10 ha
+    SCOPED_TRACE(outflow);
+    auto s = reservoir_store();
+    s->res_min_outflow_m3(6, 1) = outflow;
+    set_inflow(*s, hyd::water, 1000.0f);
+    set_inflow(*s, hyd::sediment, 5.0f);
+    start_reservoir_day(*s);
+    balance_reservoir_water_daily(*s);
+    // Clear water with a settling velocity of 0.5 m/day: sediment stays only above 0.5 m/day,
+    // so at these rates none does and the concentration keeps its floor.
+    EXPECT_FLOAT_EQ(s->res_sed_conc(1), 1e-6f);
+    EXPECT_NEAR(s->res_day_sed_settled_t, 5.0 - 1e-6 * (outflow + s->res_volume_m3(1)), 1e-4);
+  }
+  // Above the settling velocity part of it stays in suspension: 1 - 0.5 / 1.
+  auto s = reservoir_store();
+  s->res_min_outflow_m3(6, 1) = 100000.0f;  // 1 m/day
+  set_inflow(*s, hyd::water, 100000.0f);
+  set_inflow(*s, hyd::sediment, 90.0f);
+  start_reservoir_day(*s);
+  balance_reservoir_water_daily(*s);
+  EXPECT_NEAR(s->res_sed_conc(1), 0.5 * 90.0 / 9.0e5, 1e-9);
+}
+
+TEST(ReservoirBalance, EquilibriumDecayTakesGravelFirstAndClayLast) {
+  auto s = reservoir_store();
+  s->res_sed_conc(1) = 6e-4f;
+  s->res_gra_conc(1) = 1e-4f;
+  s->res_lag_conc(1) = 1e-4f;
+  s->res_sand_conc(1) = 1e-4f;
+  s->res_smag_conc(1) = 1e-4f;
+  s->res_silt_conc(1) = 1e-4f;
+  s->res_clay_conc(1) = 1e-4f;
+  s->res_equilibrium_sed_conc(1) = 1e-4f;
+  s->res_sed_decay_factor(1) = 0.3f;  // 5e-4 above equilibrium: 3.5e-4 removed
+  start_reservoir_day(*s);
+  balance_reservoir_water_daily(*s);
+  EXPECT_NEAR(s->res_sed_conc(1), 2.5e-4f, 1e-9f);
+  EXPECT_EQ(s->res_gra_conc(1), 0.0f);
+  EXPECT_EQ(s->res_lag_conc(1), 0.0f);
+  EXPECT_EQ(s->res_sand_conc(1), 0.0f);
+  EXPECT_NEAR(s->res_smag_conc(1), 0.5e-4f, 1e-9f);
+  EXPECT_NEAR(s->res_silt_conc(1), 1e-4f, 1e-9f);
+  EXPECT_NEAR(s->res_clay_conc(1), 1e-4f, 1e-9f);
+}
+
+// A reservoir that runs dry takes the shortfall from the seepage first, then from the
+// evaporation, releases nothing, and keeps its sediment on the bed; a daily file still gives
+// up the day's record (one a step under the sub-daily balance).
+TEST(ReservoirBalance, ARunningDryReservoir) {
+  struct Case {
+    const char* name;
+    float volume, seepage_left, evap_left;
+  };
+  // Evaporation 10 x 0.6 x 5 x 10 = 300 m3 and seepage 0.5 x 10 x 240 = 1200 m3 a day.
+  const Case cases[] = {
+      {"short by less than the seepage", 1000.0f, 700.0f, 300.0f},
+      {"short by more than the seepage", 200.0f, 0.0f, 200.0f},
+  };
+  for (int steps : {0, 4})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (steps ? ", sub-daily" : ", daily"));
+      auto s = reservoir_store(steps);
+      s->res_volume_m3(1) = c.volume;
+      s->res_sed_conc(1) = 1e-3f;
+      s->res_outflow_method(1) = 3;
+      s->sub_pet(1) = 5.0f;
+      s->res_bottom_conductivity(1) = 0.5f;
+      s->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day",
+                               outflow_file({0.0, 0.0, 0.0, 0.0, 2.0}));
+      start_reservoir_day(*s);
+      if (steps == 0) {
+        balance_reservoir_water_daily(*s);
+        EXPECT_FLOAT_EQ(s->res_day_seepage_m3, c.seepage_left);
+        EXPECT_FLOAT_EQ(s->res_day_evap_m3, c.evap_left);
+        EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 1);
+      } else {
+        balance_reservoir_water_subdaily(*s);
+        EXPECT_NEAR(s->res_day_seepage_m3 + s->res_day_evap_m3, c.volume, 1e-2f);
+        EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 4);
+      }
+      EXPECT_EQ(s->res_volume_m3(1), 0.0f);
+      EXPECT_EQ(s->res_day_outflow_m3, 0.0f);
+      EXPECT_EQ(s->res_day_sed_out_t, 0.0f);
+      EXPECT_NEAR(s->res_day_sed_settled_t, c.volume * 1e-3f, 1e-5f);
+    }
+}
+
+TEST(ReservoirBalance, AMissingOutflowRecordStopsTheRunAtTheFile) {
+  auto s = reservoir_store();
+  s->res_outflow_method(1) = 3;
+  s->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "  abc\n");
+  EXPECT_ANY_THROW(balance_reservoir_water_daily(*s));
+  auto t = reservoir_store();
+  t->res_outflow_method(1) = 3;
+  t->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "");
+  EXPECT_ANY_THROW(balance_reservoir_water_daily(*t));
+}
+
+}  // namespace
+}  // namespace zelm
