@@ -24,8 +24,6 @@ void mix_water_quality_subdaily(State&) {}
 void route_pesticide_in_reach(State&) {}
 void route_pesticide_in_reach_subdaily(State&) {}
 void decay_bacteria_in_reach(State&) {}
-void irrigate_hrus_from_reach(State&) {}
-void withdraw_reach_water(State&) {}
 
 
 void route_through_reservoir(State& s) {

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Outlet = subbasins + point source - evaporation - the deep share of the losses - the change
-// in reach and bank storage - the transfer still pending (the reservoir passes its inflow on,
-// and the example takes no withdrawals).
+// in reach and bank storage - the transfer still pending - the reach withdrawals (the reservoir
+// passes its inflow on).
 TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGiveLessTheReachLosses) {
   testing::TestDirectory dir("example_balance");
   fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -32,6 +32,9 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
     return v;
   };
   double start = -1.0, inflow = 0.0, point_source = 0.0, outlet = 0.0, evap = 0.0, deep = 0.0;
+  // The withdrawals asked for, and the part of them surely taken: a reach left dry may have
+  // given less than it was asked.
+  double asked = 0.0, surely_taken = 0.0;
   RunOperations ops;
   ops.step_through_years_and_days = [&](State& run) {
     LoopServices sv;
@@ -44,6 +47,9 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
       for (int j = 1; j <= t.reach_total; ++j) {
         evap += t.rch_day_output(reach_record::evap, j) * 86400.0;
         deep += t.bsn_rch_loss_deep_frac * t.rch_day_output(reach_record::tloss, j) * 86400.0;
+        const double w = t.rch_withdrawal(t.month, j) * 1.0e4;
+        asked += w;
+        if (t.rch_day_output(reach_record::flow_out, j) > 0.0f) surely_taken += w;
       }
     };
     step_through_years_and_days(run, sv);
@@ -53,8 +59,10 @@ TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGive
   EXPECT_GT(inflow, 0.0);
   EXPECT_GT(point_source, 0.0);
   EXPECT_GT(evap, 0.0);
+  EXPECT_GT(surely_taken, 0.0);
   const double expected = inflow + point_source + start - stored(*s) - evap - deep - pending;
-  EXPECT_NEAR(outlet, expected, 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
+  EXPECT_LE(outlet, expected - surely_taken + 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
+  EXPECT_GE(outlet, expected - asked - 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
 }
 
 }  // namespace

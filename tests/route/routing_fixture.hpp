@@ -21,6 +21,7 @@ inline std::unique_ptr<State> routing_store(int steps = 24) {
   auto s = allocated_store(d);
   s->dim.steps_per_day = steps;  // the run's step count, which the master control file sets
   s->run_step_minutes = steps > 0 ? 1440 / steps : 0;
+  s->month = 1;
   return s;
 }
 

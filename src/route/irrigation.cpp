@@ -1,0 +1,141 @@
+// Irrigation from water bodies, and its application to an HRU.
+#include "route/irrigation.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "route/reach_stages.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+
+namespace {
+
+enum class Mode { none, scheduled, automatic };
+
+// Automatic irrigation wins over a scheduled operation waiting for its source; the HRU's
+// current source settings follow the kind chosen (the automatic ones when none).
+Mode choose_irrigation(State& s, int i) {
+  Mode mode = Mode::none;
+  const float trigger = s.hru_auto_irr_trigger(i);
+  if (trigger > 0.0f &&
+      ((s.hru_auto_irr_trigger_type(i) == 1 && s.hru_water_stress_factor(i) < trigger) ||
+       (s.hru_auto_irr_trigger_type(i) == 2 && s.hru_fc_mm(i) - s.sol_sw(i) > trigger)))
+    mode = Mode::automatic;
+  else if (s.hru_irr_op_today(i) == 1)
+    mode = Mode::scheduled;
+  if (mode == Mode::scheduled) {
+    s.irrsc(i) = s.hru_irr_op_source(i);
+    s.irrno(i) = s.hru_irr_op_source_no(i);
+    s.hru_cur_irr_runoff_frac(i) = s.hru_irr_op_runoff_frac(i);
+  } else {
+    s.irrsc(i) = s.hru_auto_irr_source(i);
+    s.irrno(i) = s.hru_auto_irr_source_no(i);
+    s.hru_cur_irr_runoff_frac(i) = s.hru_auto_irr_runoff_frac(i);
+  }
+  return mode;
+}
+
+// The depth one irrigation of its kind may put on the HRU at most, mm.
+float kind_limit(const State& s, int i, Mode mode) {
+  if (mode == Mode::scheduled) return s.hru_irr_op_amt(i) < 1e-6f ? s.hru_fc_mm(i) : s.hru_irr_op_amt(i);
+  return s.hru_auto_irr_max(i);
+}
+
+// Water the source loses per m3 delivered; an efficiency never set up counts as 1.
+float delivery_factor(const State& s, int i) {
+  const float eff = s.hru_auto_irr_eff(i);
+  return eff > 0.0f ? 1.0f / eff : 1.0f;
+}
+
+// Puts the depth on the HRU, or into its pothole when it has one; the volume delivered, m3.
+float deliver(State& s, int i, float depth) {
+  if (s.pot_drain_frac(i) <= 1e-6f)
+    apply_irrigation_to_hru(s, i, depth);
+  else
+    s.pot_volume_mm(i) += depth;
+  return depth * s.hru_area_ha(i) * 10.0f;
+}
+
+// Scales the reach's sediment leaving by the share of the water still leaving.
+void scale_reach_sediment(State& s, float ratio, bool zero_dry_steps) {
+  float* day[] = {&s.rch_day_sed_out_t, &s.rch_day_sand_out_t, &s.rch_day_silt_out_t, &s.rch_day_clay_out_t,
+                  &s.rch_day_smagg_out_t, &s.rch_day_lagg_out_t, &s.rch_day_gravel_out_t};
+  for (float* v : day) *v *= ratio;
+  if (s.rch_day_sed_out_t < 1e-6f)
+    for (float* v : day) *v = 0.0f;
+  if (s.bsn_rain_runoff_route_option < 3) return;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+    if (zero_dry_steps && s.rch_step_outflow_m3(k) <= 0.0f)
+      s.rch_step_sed_out_t(k) = 0.0f;
+    else
+      s.rch_step_sed_out_t(k) *= ratio;
+  }
+}
+
+}  // namespace
+
+void apply_irrigation_to_hru(State& s, int hru, float depth_mm) {
+  const float r = s.hru_cur_irr_runoff_frac(hru);
+  const float infiltrating = depth_mm * (1.0f - r);
+  s.hru_irr_mm(hru) += infiltrating;
+  s.hru_irr_runoff(hru) += depth_mm * r;
+  if (s.year_index > s.run_skip_years) {
+    s.hru_irr_total_mm(hru) += infiltrating;
+    s.hru_irr_count(hru) += 1;
+    s.acc_hru_month(22, hru) += infiltrating;
+  }
+}
+
+void irrigate_hrus_from_reservoir(State&) {}
+
+void irrigate_hrus_from_reach(State& s) {
+  const int j = s.cmd_cur_inum1;
+  float& outflow = s.rch_day_outflow_m3;
+  float& storage = s.rch_storage_m3(j);
+  const float outflow_before = outflow;
+  const bool steps = s.bsn_rain_runoff_route_option >= 3;
+  for (int i = 1; i <= s.hru_total; ++i) {
+    const Mode mode = choose_irrigation(s, i);
+    // The depths already applied today stay: a second source adds to them.
+    if (s.irrsc(i) != 1 || s.irrno(i) != j || mode == Mode::none) continue;
+    const float min_flow = s.hru_irr_min_flow_m3s(i) * 86400.0f;
+    if (outflow <= min_flow) continue;
+    const float c = s.hru_area_ha(i) * 10.0f;
+    const float max_depth = s.hru_irr_max_mm(i) >= 0.0f ? s.hru_irr_max_mm(i) : -s.hru_irr_max_mm(i) * 10000.0f / c;
+    const float divertible = (outflow + storage - min_flow) * s.hru_irr_flow_frac(i);
+    const float depth = std::min({max_depth, divertible / c, kind_limit(s, i, mode)});
+    if (depth <= 0.0f) continue;
+    const float delivered = deliver(s, i, depth);
+    if (steps && outflow > 0.0f)
+      for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+        float& q = s.rch_step_outflow_m3(k);
+        q = std::max(q - delivered * (q / outflow), 0.0f);
+      }
+    const float taken = std::min(delivered * delivery_factor(s, i), divertible);
+    if (taken <= storage) {
+      storage -= taken;
+    } else {
+      outflow = std::max(outflow - (taken - storage), 0.0f);
+      storage = 0.0f;
+    }
+    if (mode == Mode::scheduled) s.hru_irr_counter(i) += 1;
+  }
+  if (outflow != outflow_before && outflow_before > 0.01f) scale_reach_sediment(s, outflow / outflow_before, false);
+}
+
+void withdraw_reach_water(State& s) {
+  const int j = s.cmd_cur_inum1;
+  float& outflow = s.rch_day_outflow_m3;
+  const float outflow_before = outflow;
+  const float w = s.rch_withdrawal(s.month, j) * 10000.0f;
+  outflow = std::max(outflow - w, 0.0f);
+  if (s.bsn_rain_runoff_route_option >= 3 && s.dim.steps_per_day > 0) {
+    const float share = w / static_cast<float>(s.dim.steps_per_day);
+    for (int k = 1; k <= s.dim.steps_per_day; ++k)
+      s.rch_step_outflow_m3(k) = std::max(s.rch_step_outflow_m3(k) - share, 0.0f);
+  }
+  if (outflow != outflow_before && outflow_before > 0.01f) scale_reach_sediment(s, outflow / outflow_before, true);
+}
+
+}  // namespace zelm
