@@ -7,10 +7,7 @@
 
 namespace zelm {
 
-void apply_irrigation_operation(State&) {}
-
 void apply_scheduled_conservation_practices(State&) {}
-void apply_auto_irrigation(State&) {}
 void mineralize_nutrients_static(State&) {}
 void simulate_soil_carbon_model1(State&) {}
 void simulate_soil_carbon_century(State&) {}
