@@ -30,14 +30,17 @@ void apply_auto_fertilizer(State& s) {
   const float min_n = s.frt_min_n_frac(f);
   if (min_n <= 0.0001f) return;
 
-  // The year's limit: the application that reaches it is cut to what still fits.
+  // The year's limit: the application that reaches it is cut to what still fits, taken as
+  // the room left so that a year at its limit gets exactly nothing.
   const float limit = s.hru_auto_n_max_year_kgha(j);
   float& year_sum = s.hru_auto_n_year_kgha(j);
-  year_sum += n;
-  if (year_sum >= limit) {
-    n -= year_sum - limit;
+  const float room = limit - year_sum;
+  if (n >= room) {
+    n = room;
     year_sum = limit;
     if (target_rule) n = std::max(n, 0.0f);
+  } else {
+    year_sum += n;
   }
   if (n <= 1e-6f) return;
 
