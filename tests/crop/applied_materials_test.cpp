@@ -178,6 +178,7 @@ TEST(FertilizerOperation, PutsTheWholeAmountIntoTheSecondLayerAsLogged) {
     SCOPED_TRACE("carbon model " + std::to_string(model));
     auto s = field(model);
     const Nutrients top = soil_layer(*s, 1), second = soil_layer(*s, 2), third = soil_layer(*s, 3);
+    s->hru_day_ncfrt = 5.0f;  // continuous fertilisation of the day counts in its own column
     perform(*s, 3, mineral, 0, 0, 200.0f, 0.9f);  // the fifth parameter asks for nothing
     const auto lines = log_lines(*s);
     ASSERT_EQ(lines.size(), 1u);
@@ -383,6 +384,15 @@ TEST(AutoFertilizer, TheYearlyLimitCutsTheCrossingApplicationAndStopsTheRest) {
   const auto lines = log_lines(*s);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NEAR(field_at(lines[2], col_no3) + field_at(lines[2], col_nh4), 50.0f, 0.01f);
+
+  // Amounts that do not add up exactly in floating point: a year at its limit still gets
+  // nothing at all, and writes nothing.
+  auto r = auto_fertilized(mineral, 2);
+  r->phuacc(1) = 0.4f;  // 60 kg N a time against 250 a year
+  const float before = mineral_n(*r);
+  for (int day = 0; day < 8; ++day) apply_auto_fertilizer(*r);
+  EXPECT_EQ(log_lines(*r).size(), 5u);
+  EXPECT_NEAR(mineral_n(*r) - before, 250.0f, 1e-3f);
 }
 
 TEST(AutoFertilizer, APhosphorusStressedPlantGetsASeventhOfTheMineralN) {
@@ -459,6 +469,14 @@ TEST(Grazing, BiomassAndNutrientsBalanceOverADay) {
   // Leaf area and heat units shrink with the biomass.
   EXPECT_NEAR(s->hru_lai(1), 2.0f * 2700.0f / 3000.0f, 1e-5f);
   EXPECT_NEAR(s->phuacc(1), 0.4f * 2700.0f / 3000.0f, 1e-6f);
+
+  // A plant short of nitrogen gives the soil no more than it has left after the eating.
+  auto p = grazed(200.0f, 100.0f, 0.0f, 10);
+  p->hru_plant_n_kgha(1) = 5.0f;  // 4 eaten, 1 left for the 2 the trampled biomass would carry
+  const float n_before = soil_layer(*p, 1).n;
+  graze_hru(*p);
+  EXPECT_EQ(p->hru_plant_n_kgha(1), 0.0f);
+  EXPECT_NEAR(soil_layer(*p, 1).n - n_before, 1.0f, 1e-5f);
 }
 
 TEST(Grazing, NeverTakesThePlantBelowItsMinimum) {
