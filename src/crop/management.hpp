@@ -27,6 +27,9 @@ struct ManagementExtras {
   std::array<float, count> value{};
   std::array<bool, count> set{};
   bool sources = false;  // close with the HRU's irrigation source code and number
+  // The automatic irrigation closes with them in wider fields: i10 at column 219, i10 at 239.
+  bool wide_sources = false;
+  int hru_width = 4;  // the continuous pesticide's record writes the HRU number in 7 columns
 
   ManagementExtras& at(int i, float v) {
     value[static_cast<std::size_t>(i)] = v;

@@ -66,7 +66,7 @@ void write_management_record(State& s, int j, std::string_view name, std::string
   std::string& b = out->buffer();
   put_A(b, s.hru_id_sub_text(j).view(), 5);
   b.push_back(' ');
-  put_A(b, s.hru_id_seq_text(j).view(), 4);
+  put_A(b, s.hru_id_seq_text(j).view(), extras.hru_width);
   put_I(b, s.calendar_year, 6);
   put_I(b, s.month, 6);
   put_I(b, s.day_of_year, 6);
@@ -82,7 +82,7 @@ void write_management_record(State& s, int j, std::string_view name, std::string
   int last = -1;
   for (int i = 0; i < ManagementExtras::count; ++i)
     if (extras.set[static_cast<std::size_t>(i)]) last = i;
-  if (extras.sources) last = ManagementExtras::count - 1;
+  if (extras.sources || extras.wide_sources) last = ManagementExtras::count - 1;
   for (int i = 0; i <= last; ++i) {
     if (extras.set[static_cast<std::size_t>(i)])
       put_F(b, extras.value[static_cast<std::size_t>(i)], 10, 2);
@@ -92,6 +92,10 @@ void write_management_record(State& s, int j, std::string_view name, std::string
   if (extras.sources) {
     put_I(b, s.irrsc(j), 7);
     put_I(b, s.irrno(j), 7);
+  } else if (extras.wide_sources) {
+    put_I(b, s.irrsc(j), 10);
+    b.append(10, ' ');
+    put_I(b, s.irrno(j), 10);
   }
   b.push_back('\n');
   out->maybe_flush();
@@ -281,7 +285,7 @@ void perform_scheduled_operation(State& s) {
     case 11: {
       s.hru_auto_fert_id(j) = p1;
       s.hru_auto_fert_method(j) = p2;
-      s.hru_auto_fert_trigger(j) = p4;
+      s.hru_auto_n_stress_threshold(j) = p4;
       s.hru_auto_n_max_app_kgha(j) = p5 < 1e-6f ? 250.0f : p5;
       s.hru_auto_n_max_year_kgha(j) = p6 < 1e-6f ? 350.0f : p6;
       s.hru_auto_n_target_factor(j) = p7 <= 0.0f ? 1.3f : p7;

@@ -3,20 +3,19 @@
 #include "crop/plant_day.hpp"
 #include "crop/operations.hpp"
 #include "crop/plant_growth.hpp"
+#include "crop/applied_materials.hpp"
 
 namespace zelm {
 
-void apply_irrigation_operation(State&) {}
-void apply_fertilizer_operation(State&) {}
-void apply_pesticide_operation(State&) {}
-void graze_hru(State&) {}
-void apply_auto_fertilizer(State&) {}
 
-void apply_auto_irrigation(State&) {}
-void apply_continuous_fertilizer(State&) {}
-void apply_continuous_pesticide(State&) {}
 void simulate_soil_carbon_model1(State&) {}
 void simulate_soil_carbon_century(State&) {}
 void compute_sediment_carbon_century(State&) {}
+
+// The multi-pool carbon model's share of the applied materials.
+void add_fertilizer_to_litter_pools(State&, int, int, float, int) {}
+void partition_manure_into_litter(State&, int, float, int) {}
+void partition_residue_into_litter(State&, int, float, float) {}
+void book_grazing_carbon(State&, int, float, float) {}
 
 }  // namespace zelm

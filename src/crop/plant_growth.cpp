@@ -73,7 +73,7 @@ void grow_plant(State& s) {
   take_up_nitrogen(s);
   take_up_phosphorus(s);
   const int cls = s.plt_class(p);
-  if (cls >= 4 && s.hru_auto_fert_trigger(j) > 0.0f) apply_auto_fertilizer(s);
+  if (cls >= 4 && s.hru_auto_n_stress_threshold(j) > 0.0f) apply_auto_fertilizer(s);
 
   float reg = std::min({s.hru_water_stress_factor(j), s.hru_temp_stress_factor(j), s.hru_n_stress_factor(j),
                         s.hru_p_stress_factor(j), s.hru_aeration_stress_factor(j)});

@@ -120,6 +120,11 @@ void check_source(const State& s, const TextInput& in, int line, int code, int n
                    std::to_string(code) + ", at most " + std::to_string(capacity) + ")");
 }
 
+// A continuous application runs for its duration in days; none of 0 or less ends.
+void check_duration(const TextInput& in, int line, int days) {
+  if (days < 1) in.fail_at(line, std::string(msg::duration_not_positive) + " " + std::to_string(days));
+}
+
 void add_planting(State& s, const TextInput& in, int line, int j, int plant) {
   const int slot = s.hru_crop_slot_count(j) + 1;
   if (slot > s.hru_crop_slot_plant.upper(1))
@@ -274,8 +279,21 @@ void read_operations(State& s, TextInput& in, int j) {
         s.hru_plant_id(j) = op.p1;
         break;
       case 3:
+      case 11:
         check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p1,
                      s.frt_min_n_frac.upper(1));
+        break;
+      case 9:
+        check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p2,
+                     s.frt_min_n_frac.upper(1));
+        break;
+      case 10:
+        if (op.p5 < 0.0f) in.fail_at(line, std::string(msg::irrigation_efficiency_negative) + " " + std::to_string(op.p5));
+        break;
+      case 14:
+        check_record(s.files, FileRole::fertilizer_database, in, line, "fertiliser", op.p2,
+                     s.frt_min_n_frac.upper(1));
+        check_duration(in, line, op.p1);
         break;
       case 6:
         check_record(s.files, FileRole::tillage_database, in, line, "tillage", op.p1, s.til_mix_depth_mm.upper(1));
@@ -287,6 +305,7 @@ void read_operations(State& s, TextInput& in, int j) {
           add_pesticide_in_use(s, in, line, op.p1);
           s.hru_pest_flag(j) = 1;
         }
+        if (op.code == 15) check_duration(in, line, op.p2);
         break;
       default:
         break;

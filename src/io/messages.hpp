@@ -83,6 +83,8 @@ inline constexpr const char* month_outside = "month outside 0 to 12:";
 inline constexpr const char* waterway_without_slope = "grassed waterway without a slope (the HRU is flat):";
 inline constexpr const char* operation_code_outside = "operation code outside 0 to 17:";
 inline constexpr const char* source_number_outside = "irrigation source number outside its table:";
+inline constexpr const char* duration_not_positive = "duration of a continuous application must be 1 day or more, found";
+inline constexpr const char* irrigation_efficiency_negative = "irrigation efficiency below 0:";
 inline constexpr const char* band_fractions_head = "ERROR: Elevation Band Fractions in Subbasin ";
 inline constexpr const char* band_fractions_tail = " do not add up to 100% of subbasin area!";
 

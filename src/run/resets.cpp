@@ -40,7 +40,7 @@ bool reach_step_records_written(const State& s) {
 }
 
 void reset_annual_state(State& s) {
-  clear(s.acc_hru_yield_year, s.acc_hru_biomass_year, s.hru_lai_max_year, s.hru_auto_fert_n_year);
+  clear(s.acc_hru_yield_year, s.acc_hru_biomass_year, s.hru_lai_max_year, s.hru_auto_n_year_kgha);
   // Nothing gathered in the warm-up years or in an earlier pass reaches the periodic
   // results: once per pass, at the first counted year.
   if (s.acc_warmup_cleared == 0 && s.year_index > s.run_skip_years) {

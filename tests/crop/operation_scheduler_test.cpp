@@ -250,7 +250,7 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
     EXPECT_EQ(s->hru_auto_irr_on(1), 1);
     EXPECT_TRUE(log_lines(*s).empty());
   }
-  auto s = scheduled({{11, 4, 10}, {9, 4, 10, 0.0f, 0, 40.0f}, {17}});
+  auto s = scheduled({{11, 4, 10}, {9, 4, 10, 0.0f, 5, 40.0f}, {17}});
   s->hru_plant_id(1) = 2;
   s->plt_yield_n_frac(2) = 0.02f;
   s->plt_rue(2) = 30.0f;

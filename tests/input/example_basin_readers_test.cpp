@@ -66,9 +66,16 @@ TEST_F(ExampleBasinReaders, TheManagementTheExampleShows) {
   EXPECT_EQ(codes, (std::vector<int>{6, 3, 1, 4, 3, 5, 17, 6, 1, 3, 7, 8, 6, 17}));
   EXPECT_EQ(s->hru_drain_depth_mm(1), 1000.0f);
   EXPECT_EQ(s->hru_crop_slot_count(1), 2);
-  // HRU 5: a perennial pasture managed by heat units.
-  for (int k = 1; k <= 3; ++k) EXPECT_LT(s->ops_day(k, 5), 1) << k;
-  EXPECT_FLOAT_EQ(s->ops_hu_frac(2, 5), 0.55f);
+  // HRU 5: a perennial pasture managed by heat units, with automatic and continuous
+  // fertilisation and grazing.
+  codes.clear();
+  for (int k = 1; k <= s->hru_op_count(5); ++k) codes.push_back(s->ops_code(k, 5));
+  EXPECT_EQ(codes, (std::vector<int>{11, 3, 14, 7, 9, 7, 17}));
+  for (int k = 1; k <= 6; ++k) EXPECT_LT(s->ops_day(k, 5), 1) << k;
+  EXPECT_FLOAT_EQ(s->ops_hu_frac(4, 5), 0.55f);
+  // HRU 2: irrigated from the shallow aquifer of its own subbasin.
+  EXPECT_EQ(s->irrsc(2), 3);
+  EXPECT_EQ(s->irrno(2), 1);
   EXPECT_EQ(s->hru_growing(5), 1);
   // HRU 4: a terrace and a filter strip in 2001, contouring from 2002; HRU 7: a septic
   // system splitting the clay at its biozone.

@@ -191,7 +191,7 @@ TEST_F(ManagementFile, IrrigationSourcesDefaultToTheHrusSettings) {
 }
 
 TEST_F(ManagementFile, PesticidesEnterTheWatershedListOnce) {
-  read(Header(), schedule({dated(5, 1, 4, 3, 1.2f).line(), dated(6, 1, 15, 3).line(), dated(6, 2, 4, 0).line(),
+  read(Header(), schedule({dated(5, 1, 4, 3, 1.2f).line(), Op{6, 1, 0.0f, 15, 3, 10}.line(), dated(6, 2, 4, 0).line(),
                            dated(7, 1, 4, 2, 0.5f).line()}));
   EXPECT_EQ(s->pst_used_count, 3);
   EXPECT_EQ(s->pst_used_list(1), 3);
@@ -249,6 +249,14 @@ TEST_F(ManagementFile, FaultyLinesAndFullTablesAreInputErrors) {
       {"more operations than the table holds", Header(), many, 42, "operations"},
       {"a growing cover without a plant", no_plant, "", 5, "plant"},
       {"a reach beyond the reach tables", far_reach, "", 20, "source"},
+      {"automatic fertiliser outside the database", Header(), dated(5, 1, 11, 9).line(), 31, "fertiliser"},
+      {"grazing manure outside the database", Header(), Op{5, 1, 0.0f, 9, 30, 0}.line(), 31, "fertiliser"},
+      {"continuous fertiliser outside the database", Header(), Op{5, 1, 0.0f, 14, 30, 7, 1}.line(), 31,
+       "fertiliser"},
+      {"continuous fertiliser for 0 days", Header(), Op{5, 1, 0.0f, 14, 0, 2, 1}.line(), 31, "duration"},
+      {"continuous pesticide for -3 days", Header(), Op{5, 1, 0.0f, 15, 1, -3, 1}.line(), 31, "duration"},
+      {"a negative irrigation efficiency", Header(), Op{5, 1, 0.0f, 10, 1, 3, 0, 0.9f, -0.5f, 1}.line(), 31,
+       "efficiency"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -50,14 +50,14 @@ TEST(ResetAnnualState, ClearsTheYearsPlantValuesEveryYear) {
   fill(s->acc_hru_yield_year, 3);
   fill(s->acc_hru_biomass_year, 4);
   fill(s->hru_lai_max_year, 5);
-  fill(s->hru_auto_fert_n_year, 6);
+  fill(s->hru_auto_n_year_kgha, 6);
   fill(s->acc_hru_month, 7);
   fill(s->acc_hru_yield_avg, 8);
   reset_annual_state(*s);
   EXPECT_TRUE(all_equal(s->acc_hru_yield_year, 0.0f));
   EXPECT_TRUE(all_equal(s->acc_hru_biomass_year, 0.0f));
   EXPECT_TRUE(all_equal(s->hru_lai_max_year, 0.0f));
-  EXPECT_TRUE(all_equal(s->hru_auto_fert_n_year, 0.0f));
+  EXPECT_TRUE(all_equal(s->hru_auto_n_year_kgha, 0.0f));
   // The periodic tables wait for the first counted year.
   EXPECT_TRUE(all_equal(s->acc_hru_month, 7.0f));
   EXPECT_TRUE(all_equal(s->acc_hru_yield_avg, 8.0f));

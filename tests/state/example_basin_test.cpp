@@ -36,7 +36,7 @@ TEST(ExampleBasin, CountsItsEntities) {
   EXPECT_EQ(d.urban_max_id, 2);
   EXPECT_EQ(d.septic_type_max_id, 2);
   EXPECT_EQ(d.layer_slots, 9);              // the clay's five layers + 4
-  EXPECT_EQ(d.max_mgt_ops, 14);             // thirteen operation lines of a rotation + 1
+  EXPECT_EQ(d.max_mgt_ops, 15);             // fourteen operation lines of a rotation + 1
   EXPECT_EQ(d.max_rotation_plantings, 4);   // corn, wheat and soybean in one rotation
   EXPECT_EQ(d.pesticide_use_count, 3);      // atrazine sprayed and in a soil, glyphosate in a soil
   EXPECT_EQ(s->pst_referenced_flag(1), 1);

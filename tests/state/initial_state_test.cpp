@@ -124,7 +124,7 @@ const std::vector<StartValue>& nonzero_start_values() {
       // Per HRU.
       ARRAY_ROW(float, hru_wtab_cli, 0.8F),
       ARRAY_ROW(float, hru_random_roughness, 20.0F),
-      ARRAY_ROW(float, hru_auto_fert_trigger, -1.0F),
+      ARRAY_ROW(float, hru_auto_n_stress_threshold, -1.0F),
       ARRAY_ROW(int, hru_crop_slot_plant, 1),
       ARRAY_ROW(int, hru_next_practice, 1),
       ARRAY_ROW(float, hru_irr_op_source_factor, 1.0F),
