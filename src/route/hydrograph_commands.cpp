@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/water_quality_rates.hpp"
 #include "route/reach_record.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
@@ -31,13 +32,6 @@ float aerated_oxygen(State& s, float temp, float water, float disox, float coef)
 }
 
 }  // namespace
-
-double oxygen_saturation_mg_l(double temperature_c) {
-  const double tk = temperature_c + 273.15;
-  const double ln_cs = -139.3441 + 157570.1 / tk - 6.642308e7 / (tk * tk) + 1.2438e10 / (tk * tk * tk) -
-                       8.621949e11 / (tk * tk * tk * tk);
-  return std::max(0.0, std::exp(ln_cs));
-}
 
 void add_two_hydrographs(State& s) {
   const int a = s.cmd_cur_inum1, b = s.cmd_cur_inum2, o = s.cmd_cur_ic;

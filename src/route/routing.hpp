@@ -28,8 +28,6 @@ void add_two_hydrographs(State& s);
 void transfer_water(State& s);
 void aerate_hydrograph_at_structure(State& s);
 
-// Oxygen saturation of fresh water, mg/L, at a temperature in deg C (never below 0).
-double oxygen_saturation_mg_l(double temperature_c);
 
 // Codes 9 and 14.
 void save_hydrograph_loads(State& s);

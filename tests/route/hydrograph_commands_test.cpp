@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/water_quality_rates.hpp"
 #include "route/reach_record.hpp"
 #include "route/routing.hpp"
 #include "routing_fixture.hpp"
