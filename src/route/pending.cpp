@@ -10,9 +10,6 @@ void route_reach_pond_with_weir_outlet(State&) {}
 void route_reach_pond_with_pipe_outlet(State&) {}
 void sum_hru_group_into_hydrograph(State&) {}
 void apply_hydrograph_to_hru_group(State&, int) {}
-void route_pesticide_in_reach(State&) {}
-void route_pesticide_in_reach_subdaily(State&) {}
-void decay_bacteria_in_reach(State&) {}
 void irrigate_hrus_from_reach(State&) {}
 void withdraw_reach_water(State&) {}
 
