@@ -105,3 +105,20 @@ TEST(ReachBacteria, SubdailyStepsDieOffForTheirOwnLength) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(ReachBacteria, WaterTemperatureComesFromTheReachsOwnSubbasin) {
+  auto s = bacteria_store();
+  s->sub_first_hru(j) = 3;
+  s->hru_sub_frac(3) = 1.0f;
+  s->hru_tmp_av(3) = 20.0f;
+  s->hru_tmp_av(2) = -10.0f;
+  decay_bacteria_in_reach(*s);
+  const double p = (100.0 * 1000.0 + 20.0 * 3000.0) / 4000.0 * std::exp(-0.5);
+  EXPECT_NEAR(s->rch_bactp(j), p, 1e-5 * p);
+}
+
+}  // namespace
+}  // namespace zelm

@@ -445,3 +445,67 @@ TEST(InstreamKinetics, WaterQualityRecordPrintsWhatItsHeaderNames) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// The reach's water is warmed by the air over its own subbasin (here HRU 3 alone), not by the
+// HRU that happens to share the reach's number: at 20 deg C the CBOD rate is the rate itself.
+TEST(InstreamKinetics, WaterTemperatureComesFromTheReachsOwnSubbasin) {
+  for (bool subdaily : {false, true}) {
+    auto s = quality_store(subdaily ? 24 : 0);
+    s->sub_first_hru(j) = 3;
+    s->hru_sub_frac(3) = 1.0f;
+    s->hru_tmp_av(3) = 20.0f;
+    s->hru_tmp_av(2) = -10.0f;
+    s->rch_cbod_decay_rate(j) = subdaily ? 0.01f : 0.4f;
+    set_stored(*s, 1e6f, uniform(2.0f));
+    if (subdaily) {
+      for (int i = 1; i <= 24; ++i) {
+        s->rch_step_start_storage_m3(i) = 1e6f;
+        s->rch_step_outflow_m3(i) = 3600.0f;
+        s->rch_step_depth(i) = 1.0f;
+      }
+      transform_water_quality_subdaily(*s);
+      EXPECT_NEAR(s->rch_cbod_conc(j), 2.0f * std::pow(0.99f, 24.0f), 1e-4f);
+    } else {
+      set_inflow(*s, 1e-3f * 2.0f, uniform(0.0f));
+      transform_water_quality_qual2e(*s);
+      EXPECT_NEAR(s->rch_cbod_conc(j), 2.0f * 0.6f, 1e-4f);
+    }
+    EXPECT_NEAR(s->disox_saturation, oxygen_saturation_mg_l(20.0), 1e-4) << subdaily;
+  }
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// On the stream-temperature clock, traces of algae, ammonium and nitrite demand no oxygen, and
+// CBOD, organic N and oxygen keep a floor of 1e-5.
+TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
+  auto s = quality_store();
+  s->rch_wtmp(j) = 20.0f;
+  s->rch_nh4_oxidation_rate(j) = 1.0f;
+  s->rch_no2_oxidation_rate(j) = 1.0f;
+  s->wq_algae_respiration_rate = 1.0f;
+  s->rch_cbod_decay_rate(j) = 5.0f;
+  s->rch_orgn_hydrolysis_rate(j) = 5.0f;
+  Quality q = uniform(0.0f);
+  q[q_disox] = 5.0f;
+  q[q_cbod] = 1e-3f;
+  q[q_orgn] = 1e-3f;
+  set_stored(*s, 1000.0f, q);
+  set_inflow(*s, 0.0f, uniform(0.0f));
+  s->hyd_day(hyd::water, in) = 0.01f;  // above a litre, and the reach flows
+  transform_water_quality_with_stream_temperature(*s);
+  // Only the CBOD decay (5 x 0.001) takes oxygen.
+  EXPECT_NEAR(s->rch_disox_conc(j), (5.0f - 5.0f * 1e-3f) * 1000.0f / 1000.01f, 1e-5f);
+  EXPECT_NEAR(s->rch_cbod_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+  EXPECT_NEAR(s->rch_orgn_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+}
+
+}  // namespace
+}  // namespace zelm
