@@ -1,0 +1,109 @@
+// The quality routines inside the route command: what the reach held and received leaves with
+// its outflow slot, stays in its water and bed, leaves with evaporated and lost water, or is
+// reported as reacted, daily and by sub-daily steps.
+#include <gtest/gtest.h>
+
+#include "route/channel_hydraulics.hpp"
+#include "route/reach_stages.hpp"
+#include "route/routing.hpp"
+#include "routing_fixture.hpp"
+#include "state/state.hpp"
+
+namespace zelm {
+namespace {
+
+constexpr int j = 2;  // the reach, routing slot 1 into slot 4
+constexpr int in = 1, out = 4;
+constexpr float bed_m3 = 10.0f * 5.0f * 1000.0f * 0.05f;
+
+// Reach 2, 10 m wide and 5 km long, losing water through its bed and to evaporation; its banks
+// return nothing today. It holds 20000 m3 of water with nitrate and pesticide.
+std::unique_ptr<State> routed_reach(int steps) {
+  auto s = testing::routing_store(steps);
+  s->rch_length_km(j) = 5.0f;
+  s->rch_width_m(2, j) = 10.0f;
+  s->rch_depth_m(j) = 1.0f;
+  s->rch_side_slope(j) = 2.0f;
+  s->rch_manning_n(2, j) = 0.04f;
+  s->rch_slope(2, j) = 0.001f;
+  update_channel_hydraulics(*s, j);
+  s->rch_eff_cond(2, j) = 2.0f;
+  s->rch_bank_recession_factor(j) = 1.0f;
+  s->bsn_rch_evap_coef = 1.0f;
+  s->sub_pet(j) = 5.0f;
+  s->sub_first_hru(j) = 2;
+  s->sub_hru_count(j) = 1;
+  s->hru_sub_frac(2) = 1.0f;
+  s->hru_tmp_av(2) = 15.0f;
+  s->year_index = s->year_first_day = s->day_loop_index = 1;
+  s->month = 6;
+  s->bsn_rain_runoff_route_option = steps > 0 ? 3 : 0;
+  s->bsn_instream_wq_method = 0;
+  s->wq_chla_algae_ratio = 50.0f;
+  s->run_headwater_sed_routing = 1;
+  s->rch_sed_method(j) = 9;  // no sediment routing
+  testing::set_current(*s, {2, out, j, in, j, 0.1f});
+  s->rch_storage_m3(j) = 20000.0f;
+  s->rch_no3_conc(j) = 2.0f;
+  s->rch_pst_conc_water(j) = 3.0f;
+  s->rch_pst_conc_bed(j) = 4.0f;
+  s->rch_pst_bed_depth_m(j) = 0.05f;
+  s->rch_pst_react_coef(j) = 0.1f;
+  s->rch_pst_volat_coef(j) = 0.05f;
+  s->rch_pst_resusp_velocity(j) = 0.01f;
+  s->rch_pst_mixing_velocity(j) = 0.01f;
+  s->rch_pst_bed_react_coef(j) = 0.02f;
+  s->rch_pst_burial_velocity(j) = 0.001f;
+  s->pst_routed_solubility_mgm3 = 1e6f;
+  const float n = steps > 0 ? static_cast<float>(steps) : 1.0f;
+  s->hyd_day(hyd::water, in) = 60000.0f;
+  s->hyd_day(hyd::no3, in) = 240.0f;  // kg: 4 mg/L
+  s->hyd_day(hyd::solpst, in) = 5000.0f;
+  for (int k = 1; k <= steps; ++k) {
+    s->hyd_step(hyd::water, in, k) = 60000.0f / n;
+    s->hyd_step(hyd::no3, in, k) = 240.0f / n;
+    s->hyd_step(hyd::solpst, in, k) = 5000.0f / n;
+  }
+  return s;
+}
+
+// Nitrate (kg) and pesticide (mg) before and after one route command, with a tolerance of 1e-4
+// of what there was.
+TEST(ReachQualityRouting, NitrateAndPesticideBalanceOverTheRouteCommand) {
+  for (int steps : {0, 24}) {
+    auto s = routed_reach(steps);
+    const double no3_before = 0.9 * 240.0 + 2.0 * 20000.0 / 1000.0;
+    const double pst_before = 0.9 * 5000.0 + 3.0 * 20000.0 + 4.0 * bed_m3;
+    route_reach(*s);
+    const double lost_m3 = static_cast<double>(s->rch_day_evap_m3) + s->rch_day_tloss_m3;
+    ASSERT_GT(s->rch_day_outflow_m3, 1000.0f) << steps;
+    ASSERT_GT(lost_m3, 100.0) << steps;
+    const double kept_m3 = s->rch_storage_m3(j);
+    double no3_lost = 0.0;
+    double pst_lost = 0.0;
+    if (steps == 0) {
+      no3_lost = s->rch_no3_conc(j) * lost_m3 / 1000.0;
+      pst_lost = s->rch_pst_conc_water(j) * lost_m3;
+    } else {
+      // Each step loses water at the concentration it ends with.
+      for (int k = 1; k <= steps; ++k) {
+        const double lost_k = static_cast<double>(s->rch_step_evap_m3(k)) + s->rch_step_tloss_m3(k);
+        no3_lost += s->rch_step_no3_conc(k) * lost_k / 1000.0;
+        pst_lost += (s->rch_step_solpst_conc(k) + s->rch_step_sorpst_conc(k)) * lost_k;
+      }
+    }
+    const double no3_after = s->hyd_day(hyd::no3, out) + s->rch_no3_conc(j) * kept_m3 / 1000.0 + no3_lost;
+    EXPECT_NEAR(no3_after, no3_before, 1e-4 * no3_before) << steps;
+    const double pst_after = s->hyd_day(hyd::solpst, out) + s->hyd_day(hyd::sorpst, out) +
+                             s->rch_pst_conc_water(j) * kept_m3 + s->rch_pst_conc_bed(j) * bed_m3 + pst_lost +
+                             s->rch_day_pst_reacted + s->rch_day_pst_volatilized + s->rch_day_pst_buried +
+                             s->rch_day_pst_bed_reacted;
+    EXPECT_NEAR(pst_after, pst_before, 1e-4 * pst_before) << steps;
+    // The reach record reports the day's amounts.
+    EXPECT_EQ(s->rch_day_output(30, j), s->rch_day_pst_reacted) << steps;
+    EXPECT_EQ(s->rch_day_output(13, j), s->hyd_day(hyd::no3, out)) << steps;
+  }
+}
+
+}  // namespace
+}  // namespace zelm
