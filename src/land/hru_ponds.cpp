@@ -205,23 +205,28 @@ void balance_hru_pond(State& s, int j) {
   s.pnd_day_evap_m3 = 10.0f * s.pnd_evap_coef(j) * s.hru_day_pet * area;
   s.pnd_day_precip_m3 = s.hru_precip(j) * area * 10.0f;
   float v = v0 - s.pnd_day_seep_m3 - s.pnd_day_evap_m3 + s.pnd_day_precip_m3 + s.pnd_day_inflow_m3;
-  const float class_in[5] = {s.pnd_day_sand_in_t, s.pnd_day_silt_in_t, s.pnd_day_clay_in_t, s.pnd_day_smag_in_t,
-                             s.pnd_day_lag_in_t};
+  float class_in[5] = {s.pnd_day_sand_in_t, s.pnd_day_silt_in_t, s.pnd_day_clay_in_t, s.pnd_day_smag_in_t,
+                       s.pnd_day_lag_in_t};
   if (v < 0.001f) {
     dry_out(s, j, v, s.pnd_day_sed_in_t, class_in, true);
     return;
   }
 
   float out = spillway_outflow(s, j, v);
-  if (s.pnd_day_sed_in_t < 1e-6f) s.pnd_day_sed_in_t = 0.0f;
+  if (s.pnd_day_sed_in_t < 1e-6f) {
+    s.pnd_day_sed_in_t = 0.0f;
+    for (float& x : class_in) x = 0.0f;
+  }
   if (area == 0.0f) area = 0.001f;
-  // Incoming sediment stays suspended by the share the overflow rate carries past settling.
+  // Incoming sediment stays suspended by the share the overflow rate carries past settling;
+  // the rest settles at once, from every class alike, so the classes keep adding up to the
+  // suspended total.
   const float rate = out / area / 10000.0f;
   const float suspended = rate > 1e-6f ? 1.0f - std::min(s.pnd_settle_velocity_mday(j) / rate, 1.0f) : 0.0f;
   float conc = (c0 * v0 + suspended * s.pnd_day_sed_in_t) / v;
   float* cls[5] = {&s.pnd_sand_conc(j), &s.pnd_silt_conc(j), &s.pnd_clay_conc(j), &s.pnd_smag_conc(j),
                    &s.pnd_lag_conc(j)};
-  for (int c = 0; c < 5; ++c) *cls[c] = (*cls[c] * v0 + class_in[c]) / v;
+  for (int c = 0; c < 5; ++c) *cls[c] = (*cls[c] * v0 + suspended * class_in[c]) / v;
 
   v -= out;
   if (v < 0.0f) {

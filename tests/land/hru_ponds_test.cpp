@@ -193,6 +193,48 @@ TEST_F(Pond, DailyBalances) {
   }
 }
 
+TEST_F(Pond, TheClassesKeepAddingUpToTheTotal) {
+  // Over three days the five classes held, leaving and left with the HRU add up to their
+  // totals; incoming sediment that the overflow rate does not carry settles from every class.
+  struct Case {
+    const char* name;
+    float principal, emergency, settle_velocity;
+  };
+  for (const Case c : {Case{"no outflow, all incoming sediment settles", 20000.0f, 40000.0f, 0.5f},
+                       {"outflow, no trapping", 5000.0f, 0.0f, 0.0f},
+                       {"outflow with trapping", 5000.0f, 0.0f, 0.5f},
+                       {"outflow with all incoming sediment trapped", 5000.0f, 0.0f, 50.0f}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set_sediment_and_loads();
+    s->pnd_principal_vol_m3(1) = c.principal;
+    s->pnd_emergency_vol_m3(1) = c.emergency;
+    s->pnd_settle_velocity_mday(1) = c.settle_velocity;
+    s->month = 6;
+    for (int d = 1; d <= 3; ++d) {
+      SCOPED_TRACE(d);
+      s->hru_day_surq_cnt = 8.0f;
+      s->hru_latq(1) = 2.0f;
+      s->hru_wyld(1) = 12.0f;
+      s->hru_sed_yield(1) = 40.0f;
+      s->hru_sed_silt(1) = 25.0f;
+      s->hru_sed_clay(1) = 10.0f;
+      s->hru_sed_sand(1) = 5.0f;
+      s->hru_sed_smag(1) = s->hru_sed_lag(1) = 0.0f;
+      day();
+      const float held = s->pnd_sand_conc(1) + s->pnd_silt_conc(1) + s->pnd_clay_conc(1) + s->pnd_smag_conc(1) +
+                         s->pnd_lag_conc(1);
+      const float out = s->pnd_day_sand_out_t + s->pnd_day_silt_out_t + s->pnd_day_clay_out_t +
+                        s->pnd_day_smag_out_t + s->pnd_day_lag_out_t;
+      const float hru = s->hru_sed_sand(1) + s->hru_sed_silt(1) + s->hru_sed_clay(1) + s->hru_sed_smag(1) +
+                        s->hru_sed_lag(1);
+      EXPECT_NEAR(held, s->pnd_sed_conc(1), 1e-5f * s->pnd_sed_conc(1) + 1e-12f);
+      EXPECT_NEAR(out, s->pnd_day_sed_out_t, 1e-5f * s->pnd_day_sed_out_t + 1e-9f);
+      EXPECT_NEAR(hru, s->hru_sed_yield(1), 1e-5f * s->hru_sed_yield(1) + 1e-9f);
+    }
+  }
+}
+
 TEST_F(Pond, WhatTheHruLosesIsWhatThePondGetsPlusItsOwnSurface) {
   // The water taken from the HRU all enters the pond; of the sediment, the share A/H that the
   // pond's own surface would have yielded is not there to enter.
