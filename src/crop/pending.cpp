@@ -16,14 +16,11 @@ void apply_scheduled_conservation_practices(State&) {}
 void apply_auto_irrigation(State&) {}
 void apply_continuous_fertilizer(State&) {}
 void apply_continuous_pesticide(State&) {}
-void simulate_soil_carbon_model1(State&) {}
-void simulate_soil_carbon_century(State&) {}
 void simulate_septic_biozone(State&) {}
 void wash_off_pesticides(State&) {}
 void decay_pesticides(State&) {}
 void move_pesticides_in_soil(State&) {}
 void compute_sediment_pesticide(State&) {}
-void compute_sediment_carbon_century(State&) {}
 void compute_hru_water_quality(State&) {}
 void simulate_bacteria(State&) {}
 void compute_urban_loads_daily(State&) {}
