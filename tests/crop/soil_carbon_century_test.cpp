@@ -153,6 +153,41 @@ TEST(MultiPoolCarbon, DecomposesAt0Point9ForAWarmMoistShallowUntilledLayer) {
   EXPECT_EQ(t->Tillfactor(1), 1.6f);
 }
 
+// CO2 of layer k alone (the others frozen) after a tillage of the given depth `days` ago.
+float respiration_of_layer(int k, int flag, int days, float depth) {
+  auto s = soil();
+  for (int l = 1; l <= 3; ++l)
+    if (l != k) s->sol_tmp(l, 1) = -1.0f;
+  s->hru_tillage_flag(1) = flag;
+  s->hru_tillage_days(1) = days;
+  s->hru_tillage_depth_mm(1) = depth;
+  simulate_soil_carbon_century(*s);
+  return s->rspc(1);
+}
+
+TEST(MultiPoolCarbon, ATillageSpeedsUpTheLayersItReachedForThirtyDays) {
+  struct Case {
+    const char* what;
+    int layer, flag, days;
+    float depth, want;
+  };
+  // Layer 2 runs from 10 to 300 mm: a 155 mm tillage cut it at half its thickness.
+  const Case cases[] = {
+      {"layer 1, any depth", 1, 1, 3, 5.0f, 1.6f},
+      {"layer 2 wholly tilled", 2, 1, 3, 300.0f, 1.6f},
+      {"layer 2 cut at half", 2, 1, 3, 155.0f, 1.3f},
+      {"layer 3 below the tillage", 3, 1, 3, 300.0f, 1.0f},
+      {"layer 2 on day 30", 2, 1, 30, 300.0f, 1.6f},
+      {"layer 2 on day 31", 2, 1, 31, 300.0f, 1.0f},
+      {"no tillage", 2, 0, 3, 300.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    const float untilled = respiration_of_layer(c.layer, 0, 0, 0.0f);
+    ASSERT_GT(untilled, 0.0f) << c.what;
+    EXPECT_NEAR(respiration_of_layer(c.layer, c.flag, c.days, c.depth) / untilled, c.want, 1e-4f) << c.what;
+  }
+}
+
 TEST(MultiPoolCarbon, PoolTransfersKeepNitrogenAndPhosphorusAndTheCarbonLostIsTheCo2) {
   struct Case {
     const char* what;
