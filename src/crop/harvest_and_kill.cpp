@@ -223,7 +223,11 @@ void apply_kill_operation(State& s) {
   s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + above);
   // The metabolic share is that of residue without N; the plant's N still goes to the litter
   // N, from which the fresh organic N is rebuilt.
-  if (multi_pool(s)) residue_to_litter(s, 1, j, above, 0.0f, (1.0f - rwtf) * plant_n, 0.05f, false, true);
+  if (multi_pool(s)) {
+    // The day's residue carbon counts the killed plant too, so that the carbon record balances.
+    s.rsdc(j) += 0.42f * (above + roots);
+    residue_to_litter(s, 1, j, above, 0.0f, (1.0f - rwtf) * plant_n, 0.05f, false, true);
+  }
   const int n = layer_count(s, j);
   for (int l = 1; l <= n; ++l) {
     const float f = s.root_layer_frac(l);

@@ -148,11 +148,10 @@ TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
   struct Case {
     const char* what;
     void (*apply)(State&);
-    bool books_residue_carbon;
   };
   const Case cases[] = {
-      {"harvest and kill", [](State& t) { apply_harvest_and_kill_operation(t); }, true},
-      {"kill", [](State& t) { apply_kill_operation(t); }, false},
+      {"harvest and kill", [](State& t) { apply_harvest_and_kill_operation(t); }},
+      {"kill", [](State& t) { apply_kill_operation(t); }},
       {"harvest with residue and roots",
        [](State& t) {
          t.op_harvest_eff = 0.6f;
@@ -160,8 +159,7 @@ TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
          t.hru_opt_n_frac(1) = 0.01f;
          t.hru_opt_p_frac(1) = 0.0015f;
          harvest_only_operation(t);
-       },
-       true},
+       }},
       {"die-off of a dormant perennial",
        [](State& t) {
          t.plt_class(1) = 3;
@@ -170,8 +168,7 @@ TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
          t.sub_daylength_min(1) = 9.0f;
          t.hru_subbasin(1) = 1;
          check_dormancy(t);
-       },
-       true},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,10 +183,8 @@ TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
     const double added_c = after.litter_c - before.litter_c;
     EXPECT_GT(added_c, 0.0);
     EXPECT_NEAR(added_c, 0.42 * (after.litter_mass - before.litter_mass), 1e-2);
-    if (c.books_residue_carbon)
-      EXPECT_NEAR(s->rsdc(1), added_c, 1e-2);
-    else
-      EXPECT_EQ(s->rsdc(1), 0.0f);
+    // The day's residue carbon is what the litter received.
+    EXPECT_NEAR(s->rsdc(1), added_c, 1e-2);
     EXPECT_LE(added_c, 0.42 * biomass + 1e-2);
   }
 }
