@@ -9,6 +9,13 @@ namespace zelm {
 void apply_burn_operation(State& s) {
   const int j = s.current_hru;
   const float keep = s.op_burn_frac;
+  if (s.bsn_carbon_model == 2) {
+    // The carbon burnt is that of the burnt share of the plant and the surface residue.
+    s.emitc(j) += 0.42f * (1.0f - keep) * (s.bio_ms(j) + s.sol_rsd(1, j));
+    for (auto* a : {&s.sol_LM, &s.sol_LS, &s.sol_LSC, &s.sol_LSN, &s.sol_LMC, &s.sol_LMN, &s.sol_ls_lignin,
+                    &s.sol_ls_lignin_c, &s.sol_ls_nonlignin_c})
+      (*a)(1, j) *= keep;
+  }
   const float moved_p = s.hru_plant_p_kgha(j) * (1.0f - keep);
   s.hru_plant_p_kgha(j) -= moved_p;
   s.sol_orgp(1, j) += moved_p;

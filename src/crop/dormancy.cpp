@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "crop/carbon_pools.hpp"
 #include "crop/management.hpp"
 #include "crop/plant_growth.hpp"
 #include "state/state.hpp"
@@ -20,6 +21,13 @@ void add_to_sums(State& s, int j, float biomass, int harvests) {
     s.acc_crop_harvests(k, j) += harvests;
   }
   s.acc_hru_biomass_year(j) += biomass / 1000.0f;
+}
+
+// The multi-pool carbon model takes the shed biomass into its litter pools.
+void add_to_litter(State& s, int j, float r, float rn) {
+  if (s.bsn_carbon_model != 2) return;
+  s.rsdc(j) += 0.42f * r;
+  partition_residue_into_litter(s, j, r, rn);
 }
 
 void log_dormancy(State& s, int j, int p, std::string_view label) {
@@ -49,6 +57,7 @@ void check_dormancy(State& s) {
       const float r = before * s.plt_tree_leaf_frac(p);
       const float rn = r * s.hru_opt_n_frac(j);
       const float rp = r * s.hru_opt_p_frac(j);
+      add_to_litter(s, j, r, rn);
       s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + r);
       s.sol_fop(1, j) += rp;
       s.sol_fresh_orgn(1, j) += rn;
@@ -67,6 +76,7 @@ void check_dormancy(State& s) {
       const float r = s.bio_ms(j) * d;
       const float rn = d * s.hru_plant_n_kgha(j);
       const float rp = d * s.hru_plant_p_kgha(j);
+      add_to_litter(s, j, r, rn);
       s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + r);
       s.sol_fresh_orgn(1, j) += rn;
       s.sol_fop(1, j) += rp;

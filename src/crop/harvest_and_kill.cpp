@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crop/carbon_pools.hpp"
 #include "crop/operations.hpp"
 #include "land/curve_number.hpp"
 #include "state/state.hpp"
@@ -46,6 +47,22 @@ void add_to_slot(State& s, int j, float yield, float biomass, int harvests) {
 int layer_count(const State& s, int j) { return std::max(1, s.hru_layer_count(j)); }
 
 void clear_root_fractions(State& s) { s.root_layer_frac.fill(0.0f); }
+
+bool multi_pool(const State& s) { return s.bsn_carbon_model == 2; }
+
+// Residue or roots entering layer l of the multi-pool litter with the N of the material and
+// the mineral share it takes up.
+void residue_to_litter(State& s, int l, int j, float mass, float n_for_share, float n, float share,
+                       bool per_tonne, bool by_structural_share) {
+  LitterInput in;
+  in.mass = mass;
+  in.nitrogen = n_for_share;
+  in.n_credit = n;
+  in.mineral_share = share;
+  in.lignin_per_tonne = per_tonne;
+  in.lignin_by_structural_share = by_structural_share;
+  add_residue_to_litter(s, l, j, s.phuacc(j), in);
+}
 
 float harvest_n_target(const State& s, int j, float biomass) {
   return (1.0f - s.rwtf(j)) * biomass * s.hru_opt_n_frac(j) * s.hru_auto_n_target_factor(j);
@@ -118,6 +135,11 @@ void apply_harvest_and_kill_operation(State& s) {
   rs = std::max(rs, 0.0f);
   rr = std::max(rr, 0.0f);
   s.hru_day_yield(j) = y;
+  if (multi_pool(s)) {
+    s.rsdc(j) += 0.42f * rs + 0.42f * rr;
+    s.grainc(j) += 0.42f * y;
+    s.stoverc(j) += (b - y - rr) * 0.42f * sf;
+  }
 
   const float plant_n = s.hru_plant_n_kgha(j);
   const float plant_p = s.hru_plant_p_kgha(j);
@@ -135,12 +157,22 @@ void apply_harvest_and_kill_operation(State& s) {
   s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + rs);
   s.sol_fresh_orgn(1, j) = std::max(0.0f, s.sol_fresh_orgn(1, j) + ff1 * (plant_n - yn));
   s.sol_fop(1, j) = std::max(0.0f, s.sol_fop(1, j) + ff1 * (plant_p - yp));
+  // The litter N pools take the residue N and the mineral N they take up: the litter N is
+  // what the fresh organic N is rebuilt from.
+  if (multi_pool(s)) {
+    const float rn = ff1 * (plant_n - yn);
+    residue_to_litter(s, 1, j, rs, rn, rn, 0.05f, false, false);
+  }
   const int n = layer_count(s, j);
   for (int l = 1; l <= n; ++l) {
     const float f = s.root_layer_frac(l);
     s.sol_rsd(l, j) += rr * f;
     s.sol_fresh_orgn(l, j) += f * ff2 * (plant_n - yn);
     s.sol_fop(l, j) += f * ff2 * (plant_p - yp);
+    if (multi_pool(s)) {
+      const float root_n = f * ff2 * (plant_n - yn);
+      residue_to_litter(s, l, j, rr * f, root_n, root_n, l == 1 ? 0.05f : 0.1f, true, true);
+    }
   }
 
   if (s.hru_pest_flag(j) == 1) {
@@ -189,12 +221,20 @@ void apply_kill_operation(State& s) {
   s.sol_fresh_orgn(1, j) = std::max(0.0f, (1.0f - rwtf) * plant_n + s.sol_fresh_orgn(1, j));
   s.sol_fop(1, j) = std::max(0.0f, (1.0f - rwtf) * plant_p + s.sol_fop(1, j));
   s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + above);
+  // The metabolic share is that of residue without N; the plant's N still goes to the litter
+  // N, from which the fresh organic N is rebuilt.
+  if (multi_pool(s)) {
+    // The day's residue carbon counts the killed plant too, so that the carbon record balances.
+    s.rsdc(j) += 0.42f * (above + roots);
+    residue_to_litter(s, 1, j, above, 0.0f, (1.0f - rwtf) * plant_n, 0.05f, false, true);
+  }
   const int n = layer_count(s, j);
   for (int l = 1; l <= n; ++l) {
     const float f = s.root_layer_frac(l);
     s.sol_rsd(l, j) += roots * f;
     s.sol_fresh_orgn(l, j) += f * plant_n * rwtf;
     s.sol_fop(l, j) += f * plant_p * rwtf;
+    if (multi_pool(s)) residue_to_litter(s, l, j, roots * f, 0.0f, f * plant_n * rwtf, l == 1 ? 0.05f : 0.1f, true, false);
   }
   if (s.hru_pest_flag(j) == 1) {
     for (int k = 1; k <= s.hru_pst_on_plant.upper(1); ++k) {
@@ -228,6 +268,7 @@ void apply_harvest_only_operation(State& s) {
   float y = !ratio_form(s, p) ? (1.0f - s.rwtf(j)) * b * hi : (1.0f - 1.0f / (hi + 1.0f)) * b;
   y = std::max(y, 0.0f) * s.op_harvest_eff;
   s.hru_day_yield(j) = y;
+  if (multi_pool(s)) s.grainc(j) += 0.42f * y;
   const float yn = std::min(y * s.plt_yield_n_frac(p), 0.85f * s.hru_plant_n_kgha(j));
   const float yp = std::min(y * s.plt_yield_p_frac(p), 0.85f * s.hru_plant_p_kgha(j));
   s.hru_plant_n_kgha(j) = std::max(0.0f, s.hru_plant_n_kgha(j) - yn);
@@ -272,9 +313,15 @@ void harvest_only_operation(State& s) {
   const float rn = std::max(0.0f, std::min(nf * rs, n0 - yn));
   const float rp = std::max(0.0f, std::min(pf * rs, p0 - yp));
 
+  // The residue carbon is that of the residue only; the yield leaves the field.
+  if (multi_pool(s)) {
+    s.grainc(j) += 0.42f * y;
+    s.rsdc(j) += 0.42f * rs;
+  }
   s.sol_rsd(1, j) += rs;
   s.sol_fresh_orgn(1, j) += rn;
   s.sol_fop(1, j) += rp;
+  if (multi_pool(s)) residue_to_litter(s, 1, j, rs, rn, rn, 0.05f, true, false);
 
   const float ff = above > 1e-6f ? std::min(1.0f, (y + rs) / above) : 1.0f;
   // The root mass that stays is counted in whole kg/ha.
@@ -306,6 +353,10 @@ void harvest_only_operation(State& s) {
     s.sol_rsd(l, j) += rr * f;
     s.sol_fresh_orgn(l, j) += root_n * f;
     s.sol_fop(l, j) += root_p * f;
+    if (multi_pool(s)) {
+      s.rsdc(j) += f * rr * 0.42f;
+      residue_to_litter(s, l, j, rr * f, root_n * f, root_n * f, 0.05f, true, true);
+    }
   }
 
   if (s.hru_pest_flag(j) == 1) {

@@ -69,6 +69,12 @@ void mix_soil_layers(State& s, int j, float efficiency) {
     d = std::min(s.sol_depth_mm(n, j), 50.0f);
     e = efficiency;
   }
+  // Every mixing restarts the multi-pool model's tillage effect, to its own depth.
+  if (s.bsn_carbon_model == 2) {
+    s.hru_tillage_days(j) = 0;
+    s.hru_tillage_depth_mm(j) = d;
+    s.hru_tillage_flag(j) = 1;
+  }
   if (d > 10.0f) {
     s.hru_bactp_sol(j) *= 1.0f - e;
     s.hru_bactp_sorb(j) *= 1.0f - e;
@@ -104,6 +110,13 @@ void mix_soil_layers(State& s, int j, float efficiency) {
       mass(s.sol_manure_c);
       mass(s.sol_manure_n);
       mass(s.sol_manure_p);
+      if (s.bsn_carbon_model == 2) {
+        // The humus and microbial carbon move with their N.
+        for (auto* a : {&s.sol_LSC, &s.sol_ls_lignin_c, &s.sol_ls_nonlignin_c, &s.sol_LMC, &s.sol_LM,
+                        &s.sol_ls_lignin, &s.sol_LS, &s.sol_LSN, &s.sol_LMN, &s.sol_BMN, &s.sol_HSN, &s.sol_HPN,
+                        &s.sol_BMC, &s.sol_HSC, &s.sol_HPC})
+          mass(*a);
+      }
       for (int k = 1; k <= s.sol_pst_kgha.upper(1); ++k)
         mix_pool(s, j, n, d, e, total, [&](int l) -> float& { return s.sol_pst_kgha(k, j, l); }, false);
       pct(s.sol_org_c_pct);
