@@ -126,24 +126,30 @@ void run_and_check(int p_model) {
   EXPECT_GT(outflow_p, 0.0);
 
   // Over the printed years, in kg/ha of the watershed: the plants return to the soil what they
-  // took up or fixed and neither keep nor yield, so that
-  //   applied + fixed + deposited + returned - uptake - losses = change in soil N.
+  // took up or fixed and neither keep nor yield, and HRU 7's septic system loads its effluent's
+  // nitrate, nitrite, ammonium and organic N into the biozone layer, so that
+  //   applied + fixed + deposited + septic + returned - uptake - losses = change in soil N.
   const State& r = *s;
   const double applied = r.wshd_fert_n;
   const double fixed = r.wshd_n_fixation;
   const double deposited = r.wshd_n_deposition;
+  const double septic =
+      static_cast<double>(r.wshd_sep_no3) + r.wshd_sep_nh4 + r.wshd_sep_orgn + r.wshd_sep_fresh_orgn;
   const double returned = uptake - r.wshd_yield_n - (plant1 - plant0);
   const double losses = static_cast<double>(r.wshd_soil_no3_surq) + r.wshd_soil_no3_latq + r.wshd_soil_no3_tile +
                         r.wshd_soil_no3_leached + r.wshd_soil_orgn_sed + r.wshd_denitrification +
                         r.wshd_volatilization;
-  const double residual = applied + fixed + deposited + returned - uptake - losses - (soil1 - soil0);
-  // While no fertiliser is applied the tolerance is 1 % of the largest gain instead.
+  const double residual = applied + fixed + deposited + septic + returned - uptake - losses - (soil1 - soil0);
+  // While no fertiliser is applied the tolerance is 1 % of the largest gain instead; the septic
+  // load, the largest of all, is left out of it so that the tolerance stays as tight.
   const double scale = std::max({applied, deposited + fixed, returned});
   EXPECT_GT(deposited, 0.0);
+  EXPECT_GT(septic, 0.0);
   EXPECT_GT(uptake, 0.0);
   EXPECT_GT(losses, 0.0);
   EXPECT_LT(std::abs(residual), 0.01 * scale)
-      << "applied " << applied << ", fixed " << fixed << ", deposited " << deposited << ", returned " << returned
+      << "applied " << applied << ", fixed " << fixed << ", deposited " << deposited << ", septic " << septic
+      << ", returned " << returned
       << ", uptake " << uptake << ", losses " << losses << ", soil " << soil0 << " -> " << soil1;
 }
 

@@ -148,6 +148,7 @@ struct LogRecord {
   std::string sub, seq, name, label;
   int year = 0, month = 0, day = 0;
   double phubase = 0, phuacc = 0, bio = 0, yield = 0, amount = 0, mix = 0;
+  double n_stress_days = 0;  // of a harvest: the crop's nitrogen stress days since planting
 };
 
 std::vector<LogRecord> read_log(const fs::path& file) {
@@ -173,6 +174,7 @@ std::vector<LogRecord> read_log(const fs::path& file) {
     r.yield = number(l, 128, 10);
     r.amount = number(l, 148, 10);
     r.mix = number(l, 158, 10);
+    r.n_stress_days = number(l, 168, 10);
     out.push_back(r);
   }
   return out;
@@ -201,7 +203,7 @@ struct Season {
   int start_year = 0, start_day = 0;
   std::optional<int> end_year, end_day;
   std::string ended_by;
-  double biomass_at_end_kgha = 0, yield_kgha = 0;
+  double biomass_at_end_kgha = 0, yield_kgha = 0, n_stress_days = 0;
 };
 
 // Daily plant values of one HRU from "output.hru": biomass t/ha and leaf area, by (year, day).
@@ -250,6 +252,13 @@ class ExampleBasinSeason : public ::testing::Test {
       out[{year, day}] = {std::stod(l.substr(44 + 630, 10)), std::stod(l.substr(44 + 640, 10))};
     }
     return out;
+  }
+  // Fertiliser N that reached an HRU's soil over its daily records, kg/ha.
+  double fertiliser_n(const std::string& gis) const {
+    double n = 0;
+    for (const std::string& l : lines_of(dir() / "output.hru"))
+      if (l.size() == 826 && l.substr(10, 9) == gis) n += std::stod(l.substr(44 + 300, 10));
+    return n;
   }
 
  private:
@@ -351,6 +360,7 @@ TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYiel
             EXPECT_LE(r.yield, r.bio + 0.01);
           }
           s.yield_kgha += r.yield;
+          s.n_stress_days = std::max(s.n_stress_days, r.n_stress_days);
         }
         if (r.label != "HARVEST ONLY") {
           s.end_year = r.year;
@@ -368,6 +378,7 @@ TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYiel
     // grew to a ton or more, rise to a peak that the harvest or kill finds.
     const PlantDays days = plant_days(m.sub + m.seq);
     ASSERT_EQ(days.size(), 3u * 365u);
+    const bool fertilised = fertiliser_n(m.sub + m.seq) > 0.0;
     for (const Season& s : seasons) {
       if (!s.end_day || s.start_day == 0) continue;
       ++seasons_seen;
@@ -397,8 +408,13 @@ TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYiel
         if (s.ended_by == "HARV/KILL") {
           EXPECT_NEAR(s.biomass_at_end_kgha / 1000.0, peak_bio, 0.05 * peak_bio);
         }
-        // Yields of 1 to 12 t/ha; the soybeans between 1 and 5.
-        EXPECT_GE(s.yield_kgha, 1000.0);
+        // Yields of 1 to 12 t/ha; the soybeans between 1 and 5. A crop other than a legume on
+        // land that no fertiliser N reached lives on the soil's own nitrogen: it may fall short of
+        // a ton, but only after a month or more of nitrogen stress.
+        const bool legume = db.plant_class.at(plant) >= 1 && db.plant_class.at(plant) <= 3;
+        if (legume || fertilised || s.n_stress_days < 30.0) {
+          EXPECT_GE(s.yield_kgha, 1000.0) << s.n_stress_days << " days of nitrogen stress";
+        }
         EXPECT_LE(s.yield_kgha, s.plant == "SOYB" ? 5000.0 : 12000.0);
       }
     }
