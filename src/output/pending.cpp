@@ -4,7 +4,6 @@
 namespace zelm {
 
 void check_water_balance_closure(State&) {}
-void write_pesticide_summary(State&) {}
 
 }  // namespace zelm
 
@@ -20,9 +19,7 @@ void write_daily_soil_nutrients(State&) {}
 
 namespace zelm {
 
-void write_pesticide_monthly_lines(State&) {}
-void write_pesticide_annual_lines(State&) {}
 void write_optional_daily_files(State&) {}
-void write_pesticide_daily_lines(State&) {}
+void write_final_basin_summary(State&) {}
 
 }  // namespace zelm
