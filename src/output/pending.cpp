@@ -7,19 +7,10 @@ void check_water_balance_closure(State&) {}
 
 }  // namespace zelm
 
-#include "output/daily_outputs.hpp"
-
-namespace zelm {
-
-void write_daily_soil_nutrients(State&) {}
-
-}  // namespace zelm
-
 #include "output/period_writers.hpp"
 
 namespace zelm {
 
-void write_optional_daily_files(State&) {}
 void write_final_basin_summary(State&) {}
 
 }  // namespace zelm
