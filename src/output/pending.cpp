@@ -6,11 +6,3 @@ namespace zelm {
 void check_water_balance_closure(State&) {}
 
 }  // namespace zelm
-
-#include "output/period_writers.hpp"
-
-namespace zelm {
-
-void write_final_basin_summary(State&) {}
-
-}  // namespace zelm
