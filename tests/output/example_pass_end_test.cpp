@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "output/record_columns.hpp"
 #include "run/main_program.hpp"
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
@@ -74,6 +77,48 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHol
   ASSERT_EQ(dep.size(), vel.size());
   EXPECT_EQ((vel.back().size() - 10) % 12, 0u);
   EXPECT_EQ(vel.back().size(), dep.back().size());
+}
+
+TEST(ExamplePassEnd, EveryPrintCodeRunsToTheEndWithItsFinalBlocks) {
+  struct Case {
+    const char* code;
+    bool hru_average;  // average-annual HRU records follow every code but 1
+  };
+  for (const Case& c : {Case{"1", false}, {"2", true}}) {
+    testing::TestDirectory dir(std::string("example_print_") + c.code);
+    testing::copy_example_basin(dir.path());
+    testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", c.code);
+    testing::run_example_basin(dir.path());
+    const auto std_lines = file_lines(dir.path() / "output.std");
+    int finals = 0;
+    for (const std::string& l : std_lines) finals += l == "    FINAL VALUES" ? 1 : 0;
+    EXPECT_EQ(finals, 1) << c.code;
+    const auto hru = file_lines(dir.path() / "output.hru");
+    bool average = false;
+    for (const std::string& l : hru) average = average || (l.size() > 34 && l.substr(30, 4) == " 2.0");
+    EXPECT_EQ(average, c.hru_average) << c.code;
+    if (!c.hru_average) continue;
+    // Whole years: each HRU's average-year flux times the two years is the sum of its years.
+    const int fluxes[] = {1, 2, 3, 5, 6, 9, 10, 17, 18, 20, 21, 22};
+    std::map<std::string, std::map<int, double>> year_sum, average_value;
+    for (const std::string& l : hru) {
+      if (l.size() < static_cast<std::size_t>(hru_value_start(22, false) + 9)) continue;
+      const std::string period = l.substr(30, 4);
+      const bool is_average = period == " 2.0";
+      if (!is_average && period != "2002" && period != "2003") continue;
+      for (int k : fluxes) {
+        const double v = std::stod(l.substr(hru_value_start(k, false) - 1, 10));
+        // The land cover at the front changes with the rotation: the HRU is known by the rest.
+        (is_average ? average_value : year_sum)[l.substr(4, 26)][k] += v;
+      }
+    }
+    ASSERT_EQ(average_value.size(), 7u);
+    for (const auto& [hru_id, values] : average_value)
+      for (const auto& [k, v] : values) {
+        const double sum = year_sum[hru_id][k];
+        EXPECT_NEAR(v * 2, sum, 0.003 + 1e-4 * std::abs(sum)) << hru_id << " column " << k;
+      }
+  }
 }
 
 }  // namespace

@@ -113,5 +113,32 @@ TEST(FinalSummary, NoYearOrNoAreaWritesNoFinalBlockRecordOrTable) {
   }
 }
 
+TEST(FinalSummary, ForecastSumsGoToTheForecastFileOnceThePeriodHasBegun) {
+  for (int days : {0, 30}) {
+    auto s = ended_pass();
+    s->pass_number = 3;
+    s->forecast_on = 1;
+    s->wshd_forecast_day_count = days;
+    for (int k = 1; k <= 16; ++k) s->wshd_forecast_sums(k) = static_cast<float>(k) * 0.5f;
+    s->files.open_memory_output(FileRole::zelm_qst, 0, "memory");
+    finish_run_averages(*s);
+    const auto out = lines(*s, FileRole::zelm_qst);
+    if (days == 0) {
+      EXPECT_TRUE(out.empty());
+      continue;
+    }
+    ASSERT_EQ(out.size(), 1u);
+    std::istringstream in(out[0]);
+    int pass = 0;
+    in >> pass;
+    EXPECT_EQ(pass, 3);
+    for (int k = 1; k <= 16; ++k) {
+      double v = -1.0;
+      in >> v;
+      EXPECT_DOUBLE_EQ(v, k * 0.5) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelm
