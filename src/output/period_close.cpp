@@ -78,6 +78,7 @@ void write_daily_outputs(State& s) {
                            s.wshd_day_values(sediment_item) / s.wshd_area_ha);
   }
   write_pesticide_daily_lines(s);
+  write_reach_velocity_depth(s);
 
   s.wshd_day_values(sediment_item) /= s.wshd_area_ha + 1e-6f;
   add_into(s.acc_wshd_month, s.wshd_day_values);

@@ -28,5 +28,7 @@ void write_reservoir_annual_records(State& s);
 void write_optional_daily_files(State& s);
 void write_reach_daily_records(State& s);
 void write_pesticide_daily_lines(State& s);
+// The day's line of every reach's velocity and depth, after the daily watershed records.
+void write_reach_velocity_depth(State& s);
 
 }  // namespace zelm
