@@ -93,7 +93,9 @@ TEST(FinalSummary, LaterPassesWriteTheSecondFileInTheTwoPassModeOnly) {
     EXPECT_TRUE(lines(*s, FileRole::output_std).empty()) << variant;
     const auto second = lines(*s, FileRole::output2_std);
     EXPECT_EQ(second.empty(), variant != 1) << variant;
-    if (variant == 1) EXPECT_TRUE(has_line(second, " HRU      1 CORN  8000.0 15000.0  CORN     0.0     0.0"));
+    if (variant == 1) {
+      EXPECT_TRUE(has_line(second, " HRU      1 CORN  8000.0 15000.0  CORN     0.0     0.0"));
+    }
   }
 }
 
