@@ -126,7 +126,7 @@ void run_and_check(int p_model) {
   EXPECT_GT(outflow_p, 0.0);
 
   // Over the printed years, in kg/ha of the watershed: the plants return to the soil what they
-  // took up or fixed and neither keep nor yield, and HRU 7's septic system loads its effluent's
+  // took up or fixed and neither keep, yield nor lose to grazing animals, and HRU 7's septic system loads its effluent's
   // nitrate, nitrite, ammonium and organic N into the biozone layer, so that
   //   applied + fixed + deposited + septic + returned - uptake - losses = change in soil N.
   const State& r = *s;
@@ -135,7 +135,7 @@ void run_and_check(int p_model) {
   const double deposited = r.wshd_n_deposition;
   const double septic =
       static_cast<double>(r.wshd_sep_no3) + r.wshd_sep_nh4 + r.wshd_sep_orgn + r.wshd_sep_fresh_orgn;
-  const double returned = uptake - r.wshd_yield_n - (plant1 - plant0);
+  const double returned = uptake - r.wshd_yield_n - r.wshd_graze_eaten_n - (plant1 - plant0);
   const double losses = static_cast<double>(r.wshd_soil_no3_surq) + r.wshd_soil_no3_latq + r.wshd_soil_no3_tile +
                         r.wshd_soil_no3_leached + r.wshd_soil_orgn_sed + r.wshd_denitrification +
                         r.wshd_volatilization;
