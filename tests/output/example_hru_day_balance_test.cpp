@@ -54,7 +54,7 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
 
   std::ifstream in(dir.path() / "output.hru");
   std::map<int, int> checked;
-  double latq = 0.0, tile = 0.0;
+  double latq = 0.0, tile = 0.0, diverted = 0.0;
   for (std::string l; std::getline(in, l);) {
     if (l.size() != 826 || l.substr(10, 9).find_first_not_of("0123456789") != std::string::npos) continue;
     if (septic.count(l.substr(10, 9))) continue;
@@ -63,10 +63,13 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
     bool snow_or_irrigation = false;
     for (int k : {2, 3, 4, 71}) snow_or_irrigation = snow_or_irrigation || column(l, k).value != 0.0;
     if (snow_or_irrigation) continue;
-    // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - PERC - ET - QTILE, within the rounding of the
-    // eight printed values and the single-precision sum of a profile of some 300 mm.
+    // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - DIVERTED - PERC - ET - QTILE, within the
+    // rounding of the printed values and the single-precision sum of a profile of some 300 mm.
+    // LATQ is what reaches the stream; the share of the profile's lateral flow that the HRU's
+    // pond or wetland took is DIVERTED = LATQGEN - LATQCNT (LATQGEN being LATQ).
     double change = 0.0, tolerance = 1e-3;
-    for (const auto& [k, sign] : {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {9, 1}, {6, 1}, {74, 1}}) {
+    for (const auto& [k, sign] :
+         {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {20, 1}, {78, -1}, {9, 1}, {6, 1}, {74, 1}}) {
       const testing::Printed p = column(l, k);
       change += sign * p.value;
       tolerance += p.half_unit;
@@ -76,13 +79,15 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
     ++checked[hru];
     latq += lat;
     tile += qtile;
+    diverted += lat - column(l, 78).value;
   }
   // Every HRU without a septic system, on most of its 730 printed days; lateral and tile flow
-  // both take part.
+  // both take part, and so does the lateral flow the ponds and wetland take.
   EXPECT_EQ(checked.size(), 6u);
   for (const auto& [hru, days] : checked) EXPECT_GT(days, 500) << "HRU " << hru;
   EXPECT_GT(latq, 1.0);
   EXPECT_GT(tile, 1.0);
+  EXPECT_GT(diverted, 0.5);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ struct StartUp {
       t.hru_sub_frac(j) = 0.25f * static_cast<float>(j);
       t.sol_clay_pct(1, j) = 30.0f;
       t.sol_HSN(1, j) = 900.0f;
+      t.hru_usle_p(j) = 0.8f;
     }
     // HRU 1 has a growing initial cover, HRU 2 none.
     t.hru_crop_slot(1) = 1;
@@ -188,6 +189,7 @@ void simulate_a_pass(State& t) {
   t.hru_wet_dry_state.fill(2);
   t.hru_wgn_residual(2, 1) = 1.5f;
   set_curve_number(t, 88.0f, 2);  // a tillage raised HRU 2's curve number
+  t.hru_usle_p(1) = 0.5f;  // a contour practice replaced HRU 1's support practice factor
   t.hru_et_retention_mm(1) = 3.0f;
   t.hru_auto_n_target(1) = 0.0f;
   t.hru_plant_id(3) = 9;
@@ -293,6 +295,7 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       {"largest retention derived from it", t.hru_cn_smax_mm(2), smax_hru2},
       {"plant of the land cover", static_cast<float>(t.hru_plant_id(3)), 4.0f},
       {"next operation", static_cast<float>(t.hru_next_op(3)), 1.0f},
+      {"support practice factor a contour practice replaced", t.hru_usle_p(1), 0.8f},
       // Land use, deposition series, soil texture and carbon pools.
       {"HRU fraction a land-use update changed", t.hru_sub_frac(2), 0.5f},
       {"next land-use update", static_cast<float>(t.lup_next_update), 1.0f},
