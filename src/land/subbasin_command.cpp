@@ -80,7 +80,9 @@ void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   compute_albedo(s);
   compute_soil_temperature(s);
   route_surface_water(s);
-  s.hru_day_infil = std::max(0.0f, s.hru_day_precip_net - s.hru_surq_gen(j));
+  // Irrigation water that runs off never reached the soil as rain: only the rain's own runoff
+  // is kept from infiltrating.
+  s.hru_day_infil = std::max(0.0f, s.hru_day_precip_net - (s.hru_surq_gen(j) - s.hru_day_irr_runoff));
   if (s.hru_ops_year_done(j) == 0) execute_due_operations(s);
   if (s.hru_auto_irr_trigger(j) > 1e-6f && s.irrsc(j) > 2) apply_auto_irrigation(s);
   percolate_soil_water(s);
@@ -270,7 +272,7 @@ void reset_hru_daily_state(State& s) {
   const int steps = std::min(s.dim.steps_per_day, s.hru_step_precip.upper(2));
   for (int k = 1; k <= steps; ++k) s.hru_day_step_rain(k + 1) = s.hru_step_precip(j, k);
 
-  s.hru_day_surq_cnt = s.hru_day_surq_frac = s.hru_day_infil = s.hru_day_tile = s.hru_day_revap =
+  s.hru_day_surq_cnt = s.hru_day_surq_frac = s.hru_day_infil = s.hru_day_irr_runoff = s.hru_day_tile = s.hru_day_revap =
       s.hru_day_da_rchg = s.hru_day_tloss = s.hru_day_snofall = s.hru_day_snomelt =
       s.hru_day_snow_subl_mm = s.hru_day_pet = s.hru_day_et = s.hru_day_plant_et =
       s.hru_day_plant_et_max = s.hru_day_soil_et = s.hru_day_canopy_evap_mm =

@@ -129,6 +129,7 @@ void route_surface_water(State& s) {
     generate_surface_runoff(s);
     if (s.hru_surq_gen(j) > 0.0f && s.bsn_crack_flow == 1) subtract_crack_flow(s);
   }
+  s.hru_day_irr_runoff = s.hru_irr_runoff(j);
   s.hru_surq_gen(j) += s.hru_irr_runoff(j);
   s.hru_irr_runoff(j) = 0.0f;
   lag_surface_runoff(s);

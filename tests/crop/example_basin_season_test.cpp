@@ -147,7 +147,7 @@ Databases read_databases(const fs::path& dir) {
 struct LogRecord {
   std::string sub, seq, name, label;
   int year = 0, month = 0, day = 0;
-  double phubase = 0, phuacc = 0, bio = 0, yield = 0, amount = 0, mix = 0;
+  double phubase = 0, phuacc = 0, bio = 0, yield = 0, irrigation = 0, amount = 0, mix = 0;
   double n_stress_days = 0;  // of a harvest: the crop's nitrogen stress days since planting
 };
 
@@ -160,29 +160,39 @@ std::vector<LogRecord> read_log(const fs::path& file) {
       ADD_FAILURE() << "short management log record: " << l;
       continue;
     }
+    // The continuous pesticide record's HRU field is three columns wider than the others'.
+    const std::size_t w = l.size() >= 61 && trim(l.substr(46, 15)) == "CONT PEST" ? 3 : 0;
+    if (l.size() < 128 + w) {
+      ADD_FAILURE() << "short management log record: " << l;
+      continue;
+    }
     LogRecord r;
     r.sub = l.substr(0, 5);
-    r.seq = l.substr(6, 4);
-    r.year = static_cast<int>(number(l, 10, 6));
-    r.month = static_cast<int>(number(l, 16, 6));
-    r.day = static_cast<int>(number(l, 22, 6));
-    r.name = trim(l.substr(28, 15));
-    r.label = trim(l.substr(43, 15));
-    r.phubase = number(l, 58, 10);
-    r.phuacc = number(l, 68, 10);
-    r.bio = number(l, 88, 10);
-    r.yield = number(l, 128, 10);
-    r.amount = number(l, 148, 10);
-    r.mix = number(l, 158, 10);
-    r.n_stress_days = number(l, 168, 10);
+    r.seq = trim(l.substr(6, 4 + w));
+    r.year = static_cast<int>(number(l, 10 + w, 6));
+    r.month = static_cast<int>(number(l, 16 + w, 6));
+    r.day = static_cast<int>(number(l, 22 + w, 6));
+    r.name = trim(l.substr(28 + w, 15));
+    r.label = trim(l.substr(43 + w, 15));
+    r.phubase = number(l, 58 + w, 10);
+    r.phuacc = number(l, 68 + w, 10);
+    r.bio = number(l, 88 + w, 10);
+    r.yield = number(l, 128 + w, 10);
+    r.irrigation = number(l, 138 + w, 10);
+    r.amount = number(l, 148 + w, 10);
+    r.mix = number(l, 158 + w, 10);
+    r.n_stress_days = number(l, 168 + w, 10);
     out.push_back(r);
   }
   return out;
 }
 
+// The label of a scheduled operation's record; none for the operations that only set up an
+// automatic or continuous action, which log each of its applications instead.
 const char* label_of(int code) {
   switch (code) {
     case 1: return "PLANT";
+    case 2: return "IRRIGATE";
     case 3: return "FERT";
     case 4: return "PEST";
     case 5: return "HARV/KILL";
@@ -190,11 +200,29 @@ const char* label_of(int code) {
     case 7: return "HARVEST ONLY";
     case 8: return "KILL";
     case 9: return "GRAZE";
+    case 10:
+    case 11:
+    case 14:
+    case 15: return nullptr;
     default: return "?";
   }
 }
 
-bool is_dormancy(const LogRecord& r) { return r.label == "START-DORM" || r.label == "END-DORM"; }
+// The action of the operation code that sets it up, by the label of the records it logs.
+int setup_code_of(const std::string& label) {
+  if (label == "AUTOIRR") return 10;
+  if (label == "AUTOFERT") return 11;
+  if (label == "CONT FERT") return 14;
+  if (label == "CONT PEST") return 15;
+  return 0;
+}
+
+enum class RecordKind { scheduled, dormancy, automatic };
+
+RecordKind kind_of(const LogRecord& r) {
+  if (r.label == "START-DORM" || r.label == "END-DORM") return RecordKind::dormancy;
+  return setup_code_of(r.label) != 0 ? RecordKind::automatic : RecordKind::scheduled;
+}
 
 // A crop's season as the log tells it: planted (or growing at the start), then ended by a
 // harvest and kill or a kill.
@@ -234,10 +262,11 @@ class ExampleBasinSeason : public ::testing::Test {
               [](const Management& a, const Management& b) { return a.sub + a.seq < b.sub + b.seq; });
     return out;
   }
-  static std::vector<LogRecord> records_of(const std::vector<LogRecord>& log, const Management& m, bool dormancy) {
+  static std::vector<LogRecord> records_of(const std::vector<LogRecord>& log, const Management& m,
+                                           RecordKind kind) {
     std::vector<LogRecord> out;
     for (const LogRecord& r : log)
-      if (r.sub == m.sub && r.seq == m.seq && is_dormancy(r) == dormancy) out.push_back(r);
+      if (r.sub == m.sub && r.seq == m.seq && kind_of(r) == kind) out.push_back(r);
     return out;
   }
   // Biomass (t/ha) and leaf area of an HRU's daily records, by year and day.
@@ -271,14 +300,16 @@ TEST_F(ExampleBasinSeason, TheLogHoldsEveryScheduledOperationInOrderWithItsDateA
   const auto all = managements();
   ASSERT_EQ(all.size(), 7u);
   int checked = 0;
+  std::map<std::string, int> automatic;  // records of the automatic and continuous actions, by label
   for (const Management& m : all) {
     SCOPED_TRACE("HRU " + m.sub + " " + m.seq);
-    const auto records = records_of(log, m, false);
+    const auto records = records_of(log, m, RecordKind::scheduled);
     std::size_t k = 0;
     std::string plant = m.initial_plant > 0 ? db.plant.at(m.initial_plant) : "";
     for (int y = 0; y < 3; ++y) {
       const int year = 2001 + y;
       for (const Operation& op : m.years[static_cast<std::size_t>(y) % m.years.size()]) {
+        if (label_of(op.code) == nullptr) continue;
         SCOPED_TRACE("operation " + std::string(label_of(op.code)) + " of year " + std::to_string(year));
         ASSERT_LT(k, records.size()) << "missing from the log";
         const LogRecord& r = records[k++];
@@ -296,6 +327,10 @@ TEST_F(ExampleBasinSeason, TheLogHoldsEveryScheduledOperationInOrderWithItsDateA
           case 1:
             plant = db.plant.at(op.p1);
             EXPECT_EQ(r.name, plant);
+            break;
+          case 2:
+            EXPECT_EQ(r.name, "");
+            EXPECT_NEAR(r.irrigation, op.r1, 0.005);
             break;
           case 3:
             EXPECT_EQ(r.name, db.fert.at(op.p1));
@@ -323,8 +358,21 @@ TEST_F(ExampleBasinSeason, TheLogHoldsEveryScheduledOperationInOrderWithItsDateA
       }
     }
     EXPECT_EQ(k, records.size()) << "the log holds operations the schedule does not";
+
+    // The automatic and continuous applications belong to an HRU whose schedule sets them up.
+    std::map<int, int> setups;
+    for (const auto& ops : m.years)
+      for (const Operation& op : ops) ++setups[op.code];
+    for (const LogRecord& r : records_of(log, m, RecordKind::automatic)) {
+      ++automatic[r.label];
+      EXPECT_GT(setups[setup_code_of(r.label)], 0) << r.label << " " << r.year << " day " << r.day;
+      EXPECT_TRUE(r.year >= 2001 && r.year <= 2003 && r.day >= 1 && r.day <= 366) << r.label;
+    }
   }
-  EXPECT_EQ(checked, 67);  // the operations of the seven files over three years
+  // The operations of the seven files over three years that log a record of their own.
+  EXPECT_EQ(checked, 73);
+  // Each automatic and continuous action the example sets up applies at least once.
+  for (const char* label : {"AUTOIRR", "AUTOFERT", "CONT FERT", "CONT PEST"}) EXPECT_GT(automatic[label], 0) << label;
 }
 
 TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYield) {
@@ -335,7 +383,7 @@ TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYiel
     SCOPED_TRACE("HRU " + m.sub + " " + m.seq);
     std::vector<Season> seasons;
     if (m.initial_plant > 0) seasons.push_back({db.plant.at(m.initial_plant), 2001, 0, {}, {}, "", 0, 0});
-    for (const LogRecord& r : records_of(log, m, false)) {
+    for (const LogRecord& r : records_of(log, m, RecordKind::scheduled)) {
       if (r.label == "PLANT") {
         if (!seasons.empty()) {
           EXPECT_TRUE(seasons.back().end_day.has_value()) << "planted over a growing crop, " << r.year << " day " << r.day;
@@ -431,7 +479,7 @@ TEST_F(ExampleBasinSeason, PerennialsAndForestsGoDormantEveryAutumnAndWakeEveryS
   int covers = 0;
   for (const Management& m : managements()) {
     SCOPED_TRACE("HRU " + m.sub + " " + m.seq);
-    const auto records = records_of(log, m, true);
+    const auto records = records_of(log, m, RecordKind::dormancy);
     // Whatever goes dormant wakes before it goes dormant again.
     for (std::size_t i = 1; i < records.size(); ++i) EXPECT_NE(records[i].label, records[i - 1].label);
     if (m.initial_plant <= 0) continue;

@@ -121,6 +121,36 @@ TEST_F(SubbasinCommand, WaterYieldAndItsSurfaceShare) {
   EXPECT_NEAR(s->hru_day_surq_frac, s->hru_day_surq_cnt / s->hru_wyld(2), 1e-6f);
 }
 
+// The runoff share of yesterday's irrigation joins today's generated runoff; on a rainy day it
+// must not be taken for rain that ran off, or as much rain as it holds would vanish: neither
+// infiltrating nor running off.
+TEST_F(SubbasinCommand, IrrigationRunoffDoesNotKeepTheRainFromInfiltrating) {
+  struct Day {
+    float precip, infil, surq_gen, soil_water;
+  };
+  auto day = [](float precip, float irrigation_runoff) {
+    auto t = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1});
+    t->plt_code(1) = "CORN";
+    t->hru_plant_id(1) = 0;  // bare: all the rain reaches the surface
+    t->sub_heat_units_annual(1) = 2000.0f;
+    t->hru_tmp_av(1) = 12.0f;
+    t->hru_tmp_mx(1) = 18.0f;
+    t->hru_precip(1) = precip;
+    t->hru_irr_runoff(1) = irrigation_runoff;
+    execute_subbasin_command(*t);
+    return Day{t->hru_day_precip_net, t->hru_day_infil, t->hru_surq_gen(1), t->sol_sw(1)};
+  };
+  for (const float precip : {2.0f, 6.0f, 40.0f}) {
+    SCOPED_TRACE(precip);
+    const Day dry_field = day(precip, 0.0f), irrigated = day(precip, 3.0f);
+    ASSERT_GT(dry_field.infil, 0.0f);
+    EXPECT_FLOAT_EQ(irrigated.infil, dry_field.infil);
+    EXPECT_NEAR(irrigated.surq_gen, dry_field.surq_gen + 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(irrigated.soil_water, dry_field.soil_water);
+    EXPECT_NEAR(irrigated.infil + irrigated.surq_gen, irrigated.precip + 3.0f, 1e-4f);
+  }
+}
+
 TEST(LandscapeRouting, UsesTheFourRowsBehindTheCommandsAndWritesTheCommandsOwnSlot) {
   auto s = testing::land_store({.subbasins = 2, .hrus_per_subbasin = 2, .hydrographs = 14, .groups = 2});
   s->cmd_count = 3;

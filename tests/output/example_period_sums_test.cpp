@@ -2,6 +2,8 @@
 // ones: one run prints the days, another the months and years, and every period value must
 // be the sum (or mean, or last value, by its column's kind) of the printed days of its period
 // within the rounding of the printed digits, and the average year the mean of the two years.
+// A state column's period value is the state at the period's end: the last printed day plus
+// what reached that state later in the day.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,11 +125,17 @@ Layout rch_layout() {
 
 // Sums of the printed days of one entity and period (month 0: the whole year).
 struct DaySums {
-  int days = 0;
+  int days = 0, last_day = 0;
   std::vector<double> sum, half, last, last_half, max;
 };
 
 using Key = std::tuple<int, int, int>;  // entity, year, month
+
+// Water that reaches a state column of an entity on a day after that day's record is printed,
+// so that the state at the end of the period (which its record shows) holds it and the last
+// printed day does not: by (entity, column, year, day), with its rounding.
+using LateKey = std::tuple<int, int, int, int>;
+using LateAdditions = std::map<LateKey, Printed>;
 
 std::vector<std::string> records(const fs::path& file, const Layout& f) {
   std::vector<std::string> out;
@@ -169,6 +177,7 @@ std::map<Key, DaySums> day_sums(const fs::path& file, const Layout& f, int colum
         d.last_half[c] = p.half_unit;
         d.max[c] = std::max(d.max[c], p.value);
       }
+      d.last_day = day;
     }
   }
   return out;
@@ -205,7 +214,7 @@ int compare_average_year(const std::string& l, const Layout& f, int columns, con
 // Compares the period records of `periods` with the days of `days`; returns the number of
 // values compared.
 int compare(const fs::path& days, const fs::path& periods, const Layout& monthly, const Layout& annual,
-            int columns, bool means_average) {
+            int columns, bool means_average, const LateAdditions& late = {}) {
   const auto sums = day_sums(days / monthly.file, monthly, columns);
   int compared = 0, months = 0, years = 0, averages = 0;
   std::map<int, int> year;
@@ -264,10 +273,16 @@ int compare(const fs::path& days, const fs::path& periods, const Layout& monthly
           expected = d.sum[c] / d.days;
           tolerance += d.half[c] / d.days;
           break;
-        case Kind::last:
+        case Kind::last: {
           expected = d.last[c];
           tolerance += d.last_half[c];
+          const auto added = late.find({entity, k, std::get<1>(key), d.last_day});
+          if (added != late.end()) {
+            expected += added->second.value;
+            tolerance += added->second.half_unit;
+          }
           break;
+        }
         case Kind::max:
           expected = d.max[c];
           tolerance += d.half[c] / d.days;
@@ -290,6 +305,44 @@ int compare(const fs::path& days, const fs::path& periods, const Layout& monthly
   return compared;
 }
 
+// The reservoir's seepage recharges the shallow aquifers under its subbasin when the routing
+// reaches it, after the subbasin's HRUs have printed their day: the same depth under each HRU,
+// the day's seepage over the subbasin's area. Read from the daily reservoir and HRU records.
+LateAdditions reservoir_seepage_after_the_hru_records(const fs::path& days, int reservoir_subbasin) {
+  constexpr int shallow_aquifer_column = 15;
+  const Layout hru = hru_layout(false);
+  std::map<int, bool> in_subbasin;
+  double area_km2 = 0.0;
+  for (const std::string& l : records(days / hru.file, hru)) {
+    const int entity = std::stoi(l.substr(hru.entity_at, hru.entity_width));
+    if (in_subbasin.count(entity) || std::stoi(l.substr(19, 5)) != reservoir_subbasin) {
+      in_subbasin.emplace(entity, false);
+      continue;
+    }
+    in_subbasin[entity] = true;
+    area_km2 += std::stod(l.substr(34, 10));
+  }
+  LateAdditions out;
+  EXPECT_GT(area_km2, 0.0);
+  if (area_km2 <= 0.0) return out;
+  const double m3_per_mm = area_km2 * 1000.0;
+  std::ifstream in(days / "output.rsv");
+  int year = 2002, last_day = 0, lines = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("RES ", 0) != 0 || l.size() < 91) continue;
+    ++lines;
+    const int day = std::stoi(l.substr(15, 4));
+    if (day < last_day) ++year;
+    last_day = day;
+    const Printed seepage = parse_printed(l.substr(79, 12));  // m3
+    const Printed depth{seepage.value / m3_per_mm, seepage.half_unit / m3_per_mm};  // mm
+    for (const auto& [entity, inside] : in_subbasin)
+      if (inside) out[{entity, shallow_aquifer_column, year, day}] = depth;
+  }
+  EXPECT_EQ(lines, 2 * 365) << "daily reservoir records";
+  return out;
+}
+
 TEST(ExamplePeriodSums, MonthsAndYearsOfTheResultFilesAreTheirDays) {
   testing::TestDirectory dir("example_period_sums");
   const fs::path days = dir.path() / "daily", periods = dir.path() / "monthly";
@@ -300,7 +353,9 @@ TEST(ExamplePeriodSums, MonthsAndYearsOfTheResultFilesAreTheirDays) {
   if (HasFatalFailure()) return;
   {
     SCOPED_TRACE("HRU records");
-    EXPECT_EQ(compare(days, periods, hru_layout(false), hru_layout(true), 78, false), 7 * (26 * 77 + 63));
+    // The example's one reservoir lies in subbasin 3.
+    const LateAdditions seepage = reservoir_seepage_after_the_hru_records(days, 3);
+    EXPECT_EQ(compare(days, periods, hru_layout(false), hru_layout(true), 78, false, seepage), 7 * (26 * 77 + 63));
   }
   {
     SCOPED_TRACE("subbasin records");
