@@ -456,14 +456,15 @@ TEST_F(ExampleBasinSeason, EveryCropPlantedIsHarvestedOrKilledWithAPlausibleYiel
         if (s.ended_by == "HARV/KILL") {
           EXPECT_NEAR(s.biomass_at_end_kgha / 1000.0, peak_bio, 0.05 * peak_bio);
         }
-        // Yields of 1 to 12 t/ha; the soybeans between 1 and 5. A crop other than a legume on
-        // land that no fertiliser N reached lives on the soil's own nitrogen: it may fall short of
-        // a ton, but only after a month or more of nitrogen stress.
+        // Field yields: at least half a ton (a double-cropped soybean after wheat makes about
+        // one), at most 15 t/ha for grain corn on fertilised land and 5 for soybeans. A crop
+        // other than a legume on land that no fertiliser N reached lives on the soil's own
+        // nitrogen: it may fall short, but only after a month or more of nitrogen stress.
         const bool legume = db.plant_class.at(plant) >= 1 && db.plant_class.at(plant) <= 3;
         if (legume || fertilised || s.n_stress_days < 30.0) {
-          EXPECT_GE(s.yield_kgha, 1000.0) << s.n_stress_days << " days of nitrogen stress";
+          EXPECT_GE(s.yield_kgha, 500.0) << s.n_stress_days << " days of nitrogen stress";
         }
-        EXPECT_LE(s.yield_kgha, s.plant == "SOYB" ? 5000.0 : 12000.0);
+        EXPECT_LE(s.yield_kgha, s.plant == "SOYB" ? 5000.0 : 15000.0);
       }
     }
   }

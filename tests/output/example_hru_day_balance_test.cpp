@@ -55,6 +55,7 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
   std::ifstream in(dir.path() / "output.hru");
   std::map<int, int> checked;
   double latq = 0.0, tile = 0.0, diverted = 0.0;
+  std::map<int, bool> irrigated_yesterday;
   for (std::string l; std::getline(in, l);) {
     if (l.size() != 826 || l.substr(10, 9).find_first_not_of("0123456789") != std::string::npos) continue;
     if (septic.count(l.substr(10, 9))) continue;
@@ -62,7 +63,11 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
     const int day = std::stoi(l.substr(30, 4));
     bool snow_or_irrigation = false;
     for (int k : {2, 3, 4, 71}) snow_or_irrigation = snow_or_irrigation || column(l, k).value != 0.0;
-    if (snow_or_irrigation) continue;
+    // The runoff share of an irrigation runs off with the next day's runoff, never having
+    // entered the profile: the day after an irrigation is left out too.
+    const bool after_irrigation = irrigated_yesterday[hru];
+    irrigated_yesterday[hru] = column(l, 4).value != 0.0;
+    if (snow_or_irrigation || after_irrigation) continue;
     // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - DIVERTED - PERC - ET - QTILE, within the
     // rounding of the printed values and the single-precision sum of a profile of some 300 mm.
     // LATQ is what reaches the stream; the share of the profile's lateral flow that the HRU's
