@@ -290,6 +290,8 @@ void restore_initial_state(State& s) {
   rearm_weather(s);
   s.for_each_kept_array([](auto& a, const auto& copy) { restore_array(a, copy); });
   s.run_random_cycles = s.run_saved_random_cycles;
+  // The impervious surfaces' initial abstraction starts every pass full, as at start-up.
+  s.bsn_imp_abstraction_mm = s.bsn_imp_abstraction_max_mm;
   zero_carried_stores(s);
   derive_curve_numbers(s);
   restore_channels(s);

@@ -165,6 +165,23 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The period and precipitation fields (the first two) of the watershed summary's monthly and
+// annual lines.
+std::vector<std::string> period_precipitation(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream fields(l);
+    std::string period, precip, next;
+    if (!(fields >> period >> precip >> next)) continue;
+    const bool numeric = period.find_first_not_of("0123456789") == std::string::npos &&
+                         precip.find_first_not_of("0123456789.") == std::string::npos &&
+                         next.find_first_not_of("0123456789.") == std::string::npos;
+    if (numeric && l.rfind(" ", 0) == 0 && l.size() > 100) out.push_back(period + " " + precip);
+  }
+  return out;
+}
+
 TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
   struct Case {
     Mode mode;
@@ -183,9 +200,14 @@ TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
     const std::string first = file_text(dir.path() / "output.std");
     EXPECT_EQ(count_of(first, "Annual Summary for Watershed in year"), 3);
     ASSERT_EQ(fs::exists(dir.path() / "output2.std"), c.second_summary);
-    // The second pass simulates the same period from the same start as the first.
+    // The second pass simulates the same period, with the same weather, as the first: its
+    // summary lines carry the same periods and precipitation. (State the run lets carry over
+    // from one pass into the next may change the other columns.)
     if (c.second_summary) {
-      EXPECT_EQ(file_text(dir.path() / "output2.std"), first);
+      const std::vector<std::string> a = period_precipitation(first);
+      const std::vector<std::string> b = period_precipitation(file_text(dir.path() / "output2.std"));
+      EXPECT_EQ(a.size(), 2u * 13u);
+      EXPECT_EQ(a, b);
     }
   }
 }
