@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "land/edge_of_field.hpp"
+#include "route/sediment_capacities.hpp"
 #include "io/format.hpp"
 #include "io/text_output.hpp"
 #include "state/state.hpp"
@@ -35,8 +36,8 @@ bool basin_operates(const State& s, float start_year, float start_month) {
 
 double step_rain(const State& s, int k) { return s.hru_day_step_rain(k + 1); }
 
-// Water viscosity, g/(cm s), at T deg C.
-double viscosity(double t) { return (-3e-6 * t * t * t + 0.0006 * t * t - 0.0469 * t + 1.7517) * 0.01; }
+// Water viscosity, g/(cm s), at T deg C: the kinematic one (m2/s) of the same fit, scaled.
+double viscosity(double t) { return sediment::water_viscosity(t) * 1e4; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "route/routing.hpp"
+#include "route/sediment_capacities.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -185,7 +186,7 @@ void route_reach_pond_with_pipe_outlet(State& s) {
                            s.bmp_wp_evap_coef(j) * pet_step / 1000.0f * top_area - q);
 
     const float temp = s.sub_step_water_temp(j, k);
-    const float viscosity = (-3e-6f * temp * temp * temp + 0.0006f * temp * temp - 0.0469f * temp + 1.7517f) * 0.01f;
+    const auto viscosity = static_cast<float>(sediment::water_viscosity(temp) * 1e4);  // g/(cm s)
     const float vs = viscosity > 0.0f ? 61.04f * settling_d * settling_d / viscosity : 0.0f;
     float conc_out;
     if (q > 0.1f) {

@@ -17,10 +17,7 @@ float pond_nutrients(const State& s) {
   return s.pnd_orgn_kg(1) + s.pnd_no3_surq_kg(1) + s.pnd_no3_latq_kg(1) + s.pnd_no3_gw_kg(1) + s.pnd_orgp_kg(1) +
          s.pnd_minp_sta_kg(1) + s.pnd_minp_surq_kg(1) + s.pnd_minp_gw_kg(1);
 }
-float hru_nutrients(const State& s) {
-  return s.hru_orgn(1) + s.hru_no3_surq(1) + s.hru_no3_latq(1) + s.hru_no3_gw(1) + s.hru_orgp(1) +
-         s.hru_sed_minp_sta(1) + s.hru_sed_minp_act(1) + s.hru_solp_surq(1) + s.hru_solp_gw(1);
-}
+using testing::hru_nutrients;
 
 class Pond : public ::testing::Test {
  protected:

@@ -88,4 +88,10 @@ inline void select_subbasin(State& s, int k, int slot = 0) {
   s.cmd_cur_ic = slot > 0 ? slot : k;
 }
 
+// The nutrient loads of HRU 1's day, kg/ha: what an impoundment takes a share of.
+inline float hru_nutrients(const State& s) {
+  return s.hru_orgn(1) + s.hru_no3_surq(1) + s.hru_no3_latq(1) + s.hru_no3_gw(1) + s.hru_orgp(1) +
+         s.hru_sed_minp_sta(1) + s.hru_sed_minp_act(1) + s.hru_solp_surq(1) + s.hru_solp_gw(1);
+}
+
 }  // namespace zelm::testing
