@@ -92,7 +92,8 @@ GAUGE_FILES = ("pcp1.pcp", "tmp1.tmp")
 GAUGE_YEARS = 3
 
 
-def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weather="generated", print_code=None):
+def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weather="generated", print_code=None,
+               logs=False):
     if subbasins < 1 or subbasins > 99999 or hrus < 1 or hrus > 9999:
         sys.exit(f"make_basin: subbasins must be 1 to 99999 and HRUs per subbasin 1 to 9999, "
                  f"not {subbasins} x {hrus}")
@@ -108,6 +109,10 @@ def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weat
     cio = replace_value(cio, "run code: 4 = set up only", "4" if setup_only else "0")
     if print_code is not None:
         cio = replace_value(cio, "print frequency: 0 monthly, 1 daily, 2 annual", str(print_code))
+    if not logs:
+        # The template's daily logs would dominate a large basin's run time and disk.
+        cio = replace_value(cio, "management log output.mgt", "0")
+        cio = replace_value(cio, "ponds, wetlands and potholes to output.wtr", "0")
     if weather == "measured":
         if years > GAUGE_YEARS:
             sys.exit(f"make_basin: the example's gauge files cover {GAUGE_YEARS} years, not {years}")
@@ -182,10 +187,12 @@ def main():
     p.add_argument("--print-code", type=int, choices=(0, 1, 2, 3), default=None,
                    help="print frequency on file.cio: 0 monthly, 1 daily, 2 annual, 3 daily with the "
                         "sub-daily extras (default the template's)")
+    p.add_argument("--logs", action="store_true",
+                   help="keep the template's management and water-body logs (default off)")
     p.add_argument("--example", default=DEFAULT_EXAMPLE, help="directory of the template basin")
     a = p.parse_args()
     make_basin(a.example, a.out, a.subbasins, a.hrus, a.years, a.setup_only, a.seed_code, a.weather,
-               a.print_code)
+               a.print_code, a.logs)
 
 
 if __name__ == "__main__":
