@@ -26,6 +26,8 @@ class ExampleBasinReaders : public ::testing::Test {
     s->files.capture_console();
     RunOperations ops;
     ops.step_through_years_and_days = [](State&) {};
+    // The closure would turn the start-up sums into residuals.
+    ops.check_water_balance_closure = [](State&) {};
     ASSERT_EQ(run_program(*s, ops), 0) << s->files.console().text();
   }
   testing::RunDir dir{"example_readers"};
