@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "output/record_columns.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
@@ -54,7 +56,7 @@ std::string run_program_in(const fs::path& dir) {
 
 // What a run switches on, and the checks of its own.
 struct Case {
-  const char* what;
+  const char* what;  // names the case
   int print_code = 0;
   int years = 3;  // the first one is warm-up
   int carbon_model = 0;
@@ -68,6 +70,8 @@ struct Case {
   int forecast_passes = 0;
   std::function<void(const fs::path&)> also = nullptr;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 // The periods of the run: after the warm-up year every year is printed; the example's
 // years (2001 on) have 365 days.
@@ -421,43 +425,63 @@ void check_two_pass_pesticide_output(const fs::path& dir) {
   EXPECT_GT(passes[0].size(), 5u);
 }
 
-TEST(EndToEnd, EveryRunCompletesAndWritesTheFilesItsSwitchesName) {
-  const std::vector<Case> cases = {
-      {.what = "the example as it is: print code 0"},
-      {.what = "print code 1 with the binary twins, the optional daily files, stream kinetics, snow bands, "
-               "pesticide records and carbon model 2",
-       .print_code = 1,
-       .carbon_model = 2,
-       .binary = true,
-       .pesticide = true,
-       .daily_files = true,
-       .stream_quality = true,
-       .snow_bands = true},
-      {.what = "print code 2 under carbon model 1", .print_code = 2, .carbon_model = 1},
-      {.what = "sub-daily rain, runoff and routing over two years, print code 3",
-       .print_code = 3,
-       .years = 2,
-       .subdaily = true,
-       .also = check_subdaily_reach_records},
-      {.what = "two passes with pesticide records",
-       .pesticide = true,
-       .two_pass = true,
-       .also = check_two_pass_pesticide_output},
-      {.what = "a forecast in two passes, print code 2", .print_code = 2, .forecast_passes = 2},
-  };
-  testing::TestDirectory root("end_to_end");
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path dir = root.path() / ("case" + std::to_string(++n));
-    lay_out_basin(dir, c);
-    const std::string console = run_program_in(dir);
-    EXPECT_NE(console.find("\n\n Execution successfully completed \n"), std::string::npos) << console;
-    for (const Expected& e : expected_files(c)) check_file(dir, e);
-    for (const std::string& name : absent_files(c)) EXPECT_FALSE(fs::exists(dir / name)) << name;
-    if (c.also) c.also(dir);
-  }
+// A forecast run: one "zelm.qst" record per pass, the pass number and the 16 sums of the
+// forecast period.
+void check_forecast_records(const fs::path& dir) {
+  std::ifstream in(dir / "zelm.qst");
+  std::vector<std::string> values;
+  for (std::string v; in >> v;) values.push_back(v);
+  ASSERT_EQ(values.size(), 2u * 17u);
+  EXPECT_EQ(values[0], "1");
+  EXPECT_EQ(values[17], "2");
+  EXPECT_GT(std::stod(values[1]), 0.0);  // precipitation
 }
+
+const Case cases[] = {
+    {.what = "print_code_0_as_shipped"},
+    {.what = "print_code_1_binary_daily_files_kinetics_snow_bands_pesticides_carbon_model_2",
+     .print_code = 1,
+     .carbon_model = 2,
+     .binary = true,
+     .pesticide = true,
+     .daily_files = true,
+     .stream_quality = true,
+     .snow_bands = true},
+    {.what = "print_code_2_carbon_model_1", .print_code = 2, .carbon_model = 1},
+    {.what = "subdaily_rain_runoff_and_routing_two_years_print_code_3",
+     .print_code = 3,
+     .years = 2,
+     .subdaily = true,
+     .also = check_subdaily_reach_records},
+    {.what = "two_passes_with_pesticide_records",
+     .pesticide = true,
+     .two_pass = true,
+     .also = check_two_pass_pesticide_output},
+    {.what = "forecast_in_two_passes_print_code_2",
+     .print_code = 2,
+     .forecast_passes = 2,
+     .also = check_forecast_records},
+};
+
+class EndToEndRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndToEndRun, CompletesAndWritesTheFilesItsSwitchesName) {
+  const Case& c = GetParam();
+  struct Scratch {
+    fs::path path;
+    ~Scratch() { fs::remove_all(path); }
+  } dir{fs::temp_directory_path() / ("zelm_end_to_end_" + std::string(c.what) + "_" + std::to_string(::getpid()))};
+  fs::remove_all(dir.path);
+  lay_out_basin(dir.path, c);
+  const std::string console = run_program_in(dir.path);
+  ASSERT_NE(console.find("\n\n Execution successfully completed \n"), std::string::npos) << console;
+  for (const Expected& e : expected_files(c)) check_file(dir.path, e);
+  for (const std::string& name : absent_files(c)) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+  if (c.also) c.also(dir.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleBasin, EndToEndRun, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 // Average-annual value x years against the sum of the annual values, each within the rounding
 // of its printed digits.
