@@ -502,65 +502,61 @@ testing::Printed number_in(const std::string& text) {
   return testing::parse_printed(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
 }
 
-// Whole years: each subbasin, reach and watershed average-annual value times the years is
-// the sum of the annual values (the HRU records are checked with the other pass-end records).
+// Whole years: each subbasin, reach, reach sediment and watershed average-annual value times
+// the years is the sum of the annual values (the HRU records are checked with the other pass-end records).
 TEST(EndToEnd, AverageAnnualValuesTimesTheYearsAreTheSumsOfTheYears) {
   testing::TestDirectory dir("end_to_end_years");
   lay_out_basin(dir.path(), Case{.what = "print code 0"});
   run_program_in(dir.path());
   constexpr double years = 2.0;
 
-  // output.sub: the period field holds the year, or the years as f4.1 (" 2.0"). The soil
-  // water column holds the last day's water, not a sum.
-  std::map<int, std::vector<std::vector<testing::Printed>>> sub_years;
-  std::map<int, std::vector<testing::Printed>> sub_average;
-  for (const std::string& l : lines_of(dir.path() / "output.sub")) {
-    if (!starts_with(l, "BIGSUB") || l.size() < static_cast<std::size_t>(sub_value_start(22, false) + 9)) continue;
-    const std::string period = l.substr(20, 4);
-    if (period != "2002" && period != "2003" && period != " 2.0") continue;
-    std::vector<testing::Printed> v;
-    for (int k = 1; k <= 22; ++k) v.push_back(testing::parse_printed(l.substr(sub_value_start(k, false) - 1, 10)));
-    const int j = std::stoi(l.substr(6, 4));
-    if (period == " 2.0")
-      sub_average[j] = v;
-    else
-      sub_years[j].push_back(v);
-  }
-  ASSERT_EQ(sub_average.size(), static_cast<std::size_t>(subbasins));
-  for (const auto& [j, average] : sub_average) {
-    ASSERT_EQ(sub_years[j].size(), 2u);
-    for (int k = 1; k <= 22; ++k) {
-      if (k == 5) continue;
-      expect_years_sum(average[k - 1], years, {sub_years[j][0][k - 1], sub_years[j][1][k - 1]},
-                       "subbasin " + std::to_string(j) + " column " + std::to_string(k));
+  // The period records of the subbasins and reaches: the period field holds the calendar
+  // year, or the years (" 2.0" in f4.1, "  2.0" in f5.1). Not sums: a subbasin's soil water
+  // (the last day's) and a reach's bed pesticide (the last day's); the reach flow and
+  // concentration columns are annual means, which average the same way.
+  struct Table {
+    const char* file;
+    const char* record;
+    int period_width;
+    int columns;
+    int width;
+    int (*start)(int column);  // from 1
+    int not_a_sum;
+  };
+  const Table tables[] = {
+      {"output.sub", "BIGSUB", 4, 22, 10, [](int k) { return sub_value_start(k, false); }, 5},
+      {"output.rch", "REACH ", 5, 44, 12, [](int k) { return rch_value_start(k, ReachRecordForm::day_of_year); }, 37},
+      // After the drainage area as in output.rch, 19 sediment columns, the last a mean concentration.
+      {"output.sed", "REACH ", 5, 19, 12, [](int k) { return rch_value_start(k, ReachRecordForm::day_of_year); }, 0},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.file);
+    std::map<int, std::vector<std::vector<testing::Printed>>> by_year;
+    std::map<int, std::vector<testing::Printed>> average;
+    const std::string years_field = t.period_width == 4 ? " 2.0" : "  2.0";
+    for (const std::string& l : lines_of(dir.path() / t.file)) {
+      if (!starts_with(l, t.record) || l.size() < static_cast<std::size_t>(t.start(t.columns) - 1 + t.width)) continue;
+      const std::string period = l.substr(20, static_cast<std::size_t>(t.period_width));
+      const bool is_average = period == years_field;
+      if (!is_average && period.find("2002") == std::string::npos && period.find("2003") == std::string::npos)
+        continue;
+      std::vector<testing::Printed> v;
+      for (int k = 1; k <= t.columns; ++k)
+        v.push_back(testing::parse_printed(l.substr(static_cast<std::size_t>(t.start(k) - 1), static_cast<std::size_t>(t.width))));
+      const int j = std::stoi(l.substr(6, 4));
+      if (is_average)
+        average[j] = v;
+      else
+        by_year[j].push_back(v);
     }
-  }
-
-  // output.rch: the flow and concentration columns are annual means, the others sums; the bed
-  // pesticide is the last day's.
-  std::map<int, std::vector<std::vector<testing::Printed>>> rch_years;
-  std::map<int, std::vector<testing::Printed>> rch_average;
-  for (const std::string& l : lines_of(dir.path() / "output.rch")) {
-    if (!starts_with(l, "REACH ") || l.size() < static_cast<std::size_t>(rch_value_start(44, ReachRecordForm::day_of_year) + 11))
-      continue;
-    const std::string period = l.substr(20, 5);
-    if (period != " 2002" && period != " 2003" && period != "  2.0") continue;
-    std::vector<testing::Printed> v;
-    for (int k = 1; k <= 44; ++k)
-      v.push_back(testing::parse_printed(l.substr(rch_value_start(k, ReachRecordForm::day_of_year) - 1, 12)));
-    const int j = std::stoi(l.substr(6, 4));
-    if (period == "  2.0")
-      rch_average[j] = v;
-    else
-      rch_years[j].push_back(v);
-  }
-  ASSERT_EQ(rch_average.size(), static_cast<std::size_t>(reaches));
-  for (const auto& [j, average] : rch_average) {
-    ASSERT_EQ(rch_years[j].size(), 2u);
-    for (int k = 1; k <= 44; ++k) {
-      if (k == 37) continue;
-      expect_years_sum(average[k - 1], years, {rch_years[j][0][k - 1], rch_years[j][1][k - 1]},
-                       "reach " + std::to_string(j) + " column " + std::to_string(k));
+    ASSERT_EQ(average.size(), 3u);
+    for (const auto& [j, values] : average) {
+      ASSERT_EQ(by_year[j].size(), 2u);
+      for (int k = 1; k <= t.columns; ++k)
+        if (k != t.not_a_sum)
+          expect_years_sum(values[static_cast<std::size_t>(k - 1)], years,
+                           {by_year[j][0][static_cast<std::size_t>(k - 1)], by_year[j][1][static_cast<std::size_t>(k - 1)]},
+                           std::to_string(j) + ", column " + std::to_string(k));
     }
   }
 
