@@ -464,7 +464,7 @@ float size_orifice(float design_flow, float coef) {
 }
 
 void read_urban_structure_files(State& s) {
-  const int sb = s.day_loop_index;
+  const int sb = s.current_subbasin;  // the subbasin whose files are being read
   using Reader = void (*)(State&, StructureLines&, int);
   const std::pair<FileName*, Reader> files[] = {{&s.bmp_dp_file, read_detention_pond},
                                                 {&s.bmp_wp_file, read_wet_pond},
@@ -484,7 +484,7 @@ void read_urban_structure_files(State& s) {
 }
 
 void setup_urban_bmps(State& s) {
-  const int sb = s.day_loop_index;
+  const int sb = s.current_subbasin;
   if (s.bmp_dp_switch(sb) == 1) setup_detention_pond(s, sb);
   if (s.bmp_wp_switch(sb) == 1) setup_wet_pond(s, sb);
   // The reach of the subbasin's number runs the two ponds.

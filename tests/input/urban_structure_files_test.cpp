@@ -23,7 +23,7 @@ void write_file(const std::string& name, const std::string& text) { std::ofstrea
 
 std::unique_ptr<State> structure_store() {
   auto s = land_store(LandShape{.subbasins = 2, .steps = 24});
-  s->day_loop_index = 1;
+  s->current_subbasin = 1;
   s->calendar_year = 2001;
   s->run_step_minutes = 60;
   s->bsn_rain_runoff_route_option = 3;
@@ -77,6 +77,23 @@ TEST(UrbanStructureFiles, ACountOfZeroStillConsumesItsRowLines) {
   read_urban_structure_files(*s);
   EXPECT_EQ(s->bmp_dp_stage_count(1), 0);
   EXPECT_EQ(s->bmp_wp_switch(1), 1);
+}
+
+// The files are read while the watershed configuration reads the subbasin, before any day of
+// the run has set the day counter.
+TEST(UrbanStructureFiles, TheFilesAndTheirSetUpFillTheRowOfTheSubbasinBeingRead) {
+  testing::TestDirectory dir("urban_second");
+  auto s = structure_store();
+  s->current_subbasin = 2;
+  s->day_loop_index = 0;
+  write_file("pond.wp", "wet pond\n1 | switch\n");
+  s->bmp_wp_file = FileName("pond.wp");
+  read_urban_structure_files(*s);
+  setup_urban_bmps(*s);
+  EXPECT_EQ(s->bmp_wp_switch(2), 1);
+  EXPECT_EQ(s->bmp_wp_switch(1), 0);
+  EXPECT_EQ(s->bmp_wp_flag(2), 1);
+  EXPECT_EQ(s->bmp_wp_flag(1), 0);
 }
 
 TEST(UrbanStructureFiles, TheCodeLine) {

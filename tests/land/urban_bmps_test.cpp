@@ -229,7 +229,7 @@ TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
   auto s = basin_store();
   s->sub_bmp_urban_area_ha(1) = 20.0f;
   s->sub_bmp_imperv_area_ha(1) = 8.0f;
-  s->day_loop_index = 1;
+  s->current_subbasin = 1;
   s->bmp_sf_count(1) = 3;
   for (int j = 1; j <= 3; ++j) {
     s->bmp_sf_type(1, j) = j;  // full, partial, pond only; all sized
