@@ -145,11 +145,14 @@ struct StartUp {
     // HRU 1 has a growing initial cover, HRU 2 none.
     t.hru_crop_slot(1) = 1;
     t.hru_crop_slot(2) = 0;
-    // A pothole with its initial sediment in the clay class; a pond with its sediment in silt.
+    // A pothole with its initial sediment in the clay class; a pond and a reservoir with theirs
+    // in silt.
     t.pot_sed_t(1) = 0.8f;
     t.pot_clay_t(1) = 0.8f;
     t.pnd_sed_conc(2) = 0.05f;
     t.pnd_silt_conc(2) = 0.05f;
+    t.res_sed_conc(2) = 2.0e-4f;
+    t.res_silt_conc(2) = 2.0e-4f;
     // What the shallow aquifer and a reservoir hold besides their water.
     t.hru_sa_no3_kgha(3) = 2.0f;
     t.res_pst_conc_water(1) = 0.4f;
@@ -222,6 +225,10 @@ void simulate_a_pass(State& t) {
   t.pot_silt_t(1) = 1.5f;
   t.pnd_sed_conc(2) = 0.5f;
   t.pnd_clay_conc(2) = 0.1f;
+  t.res_sed_conc(2) = 9.0e-4f;
+  t.res_silt_conc(2) = 1.0e-4f;
+  t.res_sand_conc(2) = 3.0e-4f;
+  t.res_clay_conc(2) = 5.0e-4f;
   t.pot_solp_kg(1) = 0.3f;
   t.hru_sa_no3_kgha(3) = 0.0f;
   t.res_pst_water_mg(1) = 10.0f;
@@ -350,13 +357,18 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       {"clay after tillage mixing", t.sol_clay_pct(1, 1), 30.0f},
       {"slow humus N of the carbon model", t.sol_HSN(1, 3), 900.0f},
       {"soil nitrate", t.sol_no3(2, 3), 20.0f},
-      // A pothole's sediment in the clay class as the start-up put it; a pond's in silt.
+      // A pothole's sediment in the clay class as the start-up put it; a pond's and a
+      // reservoir's in silt, whatever classes the pass left.
       {"pothole sediment", t.pot_sed_t(1), 0.8f},
       {"pothole clay", t.pot_clay_t(1), 0.8f},
       {"pothole silt", t.pot_silt_t(1), 0.0f},
       {"pond sediment", t.pnd_sed_conc(2), 0.05f},
       {"pond silt", t.pnd_silt_conc(2), 0.05f},
       {"pond clay", t.pnd_clay_conc(2), 0.0f},
+      {"reservoir sediment", t.res_sed_conc(2), 2.0e-4f},
+      {"reservoir silt", t.res_silt_conc(2), 2.0e-4f},
+      {"reservoir sand", t.res_sand_conc(2), 0.0f},
+      {"reservoir clay", t.res_clay_conc(2), 0.0f},
       // What a store holds comes back with its water.
       {"pothole soluble P", t.pot_solp_kg(1), 0.0f},
       {"shallow aquifer nitrate", t.hru_sa_no3_kgha(3), 2.0f},
