@@ -98,6 +98,8 @@ void restore_saved_scalars(State& s) {
   s.atmo_index_pending = 1;
   s.atmo_month_index = 0;
   s.lup_next_update = 1;
+  // The 30-day rings of the climatic water table fill again from their first slot.
+  s.day30_index = 0;
 }
 
 // The weather readers seek the start date again; the generator starts from a dry day with
@@ -146,6 +148,12 @@ void zero_carried_stores(State& s) {
   zero(s.acc_crop_harvests);
   zero(s.hru_cont_fert_days);
   zero(s.hru_graze_days);
+  // The stress days summed since planting.
+  zero(s.strsw);
+  zero(s.strstmp);
+  zero(s.strsn);
+  zero(s.strsp);
+  zero(s.strsa);
   zero(s.hru_crop_yield_avg);
   zero(s.hru_crop_biomass_avg);
   // Soil.
@@ -170,13 +178,21 @@ void zero_carried_stores(State& s) {
   zero(s.hru_bactlp_sorb);
   zero(s.wshd_pst_applied);
   zero(s.hru_gw_rchg);
+  zero(s.hru_no3_rchg);
   zero(s.hru_urban_buildup_days);
   zero(s.hru_irr_mm);
   zero(s.hru_gw_q);
   // Aquifers.
   zero(s.hru_sa_irr);
   zero(s.hru_da_irr);
-  // Potholes: the sediment classes are saved with the total.
+  // The urban basins' count of dry hours starts long dry, as at start-up.
+  s.sub_dry_hours.fill(100.0f);
+  // The 30-day rings of water reaching the soil and of potential ET.
+  zero(s.hru_ring_balance_mm);
+  zero(s.hru_ring_pet_mm);
+  // Potholes: the sediment classes are saved with the total; the seepage waiting for the
+  // next day's soil goes with the day.
+  zero(s.hru_pot_seep_mm);
   zero(s.pot_inflow_mm);
   zero(s.pot_sed_in_t);
   zero(s.pot_sand_in_t);

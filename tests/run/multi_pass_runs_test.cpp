@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,14 +54,12 @@ std::string monthly_row(float v) {
 // The example basin in `dir`, its master control file set for the run.
 enum class Mode { two_pass, forecast };
 
-void lay_out_basin(const fs::path& dir, Mode mode) {
+void lay_out_basin(const fs::path& dir, Mode mode, bool daily = false) {
   fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  if (daily) set_lines(dir / "file.cio", {{59, "               1    | print frequency: 0 monthly, 1 daily, 2 annual"}});
   if (mode == Mode::two_pass) {
     set_lines(dir / "file.cio", {{55, "               1    | variant: 0 normal, 1 two passes, 2 alternate layouts"}});
-    // A septic biozone carries its clogging from one pass into the next; without one the
-    // second pass repeats the first.
-    set_lines(dir / "000030002.sep", {{4, "               0    | status: 0 none, 1 active, 2 failing"}});
     return;
   }
   // Three passes that switch to the statistics of one forecast region on 10 April 2002.
@@ -165,21 +164,56 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The period and precipitation fields (the first two) of the watershed summary's monthly and
-// annual lines.
-std::vector<std::string> period_precipitation(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A watershed summary as both passes must write it: the date and time of the run masked, and
+// the rows of average plant values, which the two summaries lay out differently, reduced to
+// their HRU, plant codes and values.
+std::vector<std::string> comparable_summary(const std::string& text) {
+  static const std::regex when(R"(\d\d/\d\d/\d{4} +[ \d]\d:[ \d]\d:[ \d]\d)");
+  std::vector<std::string> out;
+  for (std::string l : lines_of(text)) {
+    l = std::regex_replace(l, when, "(date and time)");
     std::istringstream fields(l);
-    std::string period, precip, next;
-    if (!(fields >> period >> precip >> next)) continue;
-    const bool numeric = period.find_first_not_of("0123456789") == std::string::npos &&
-                         precip.find_first_not_of("0123456789.") == std::string::npos &&
-                         next.find_first_not_of("0123456789.") == std::string::npos;
-    if (numeric && l.rfind(" ", 0) == 0 && l.size() > 100) out.push_back(period + " " + precip);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() > 2 && f[0] == "HRU") {
+      std::string row;
+      for (std::size_t k = 0; k < f.size(); ++k) {
+        if (f[k] == "SUB") {
+          ++k;  // and the subbasin number
+          continue;
+        }
+        if (f[k] == "Yld" || f[k] == "BIOM" || f[k] == "=") continue;
+        row += " " + f[k];
+      }
+      l = row;
+    }
+    out.push_back(l);
   }
   return out;
+}
+
+// The records of a file both passes write into, after its head: the first pass's and the
+// second pass's.
+struct PassRecords {
+  std::vector<std::string> first, second;
+};
+
+PassRecords records_of_each_pass(const fs::path& file, int head_lines) {
+  const std::vector<std::string> all = lines_of(file_text(file));
+  PassRecords r;
+  if (all.size() < static_cast<std::size_t>(head_lines)) return r;
+  const std::vector<std::string> body(all.begin() + head_lines, all.end());
+  const std::size_t half = body.size() / 2;
+  r.first.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(half));
+  r.second.assign(body.begin() + static_cast<std::ptrdiff_t>(half), body.end());
+  return r;
 }
 
 TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
@@ -200,14 +234,42 @@ TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
     const std::string first = file_text(dir.path() / "output.std");
     EXPECT_EQ(count_of(first, "Annual Summary for Watershed in year"), 3);
     ASSERT_EQ(fs::exists(dir.path() / "output2.std"), c.second_summary);
-    // The second pass simulates the same period, with the same weather, as the first: its
-    // summary lines carry the same periods and precipitation. (State the run lets carry over
-    // from one pass into the next may change the other columns.)
+    // The second pass simulates the same period from the same start as the first.
     if (c.second_summary) {
-      const std::vector<std::string> a = period_precipitation(first);
-      const std::vector<std::string> b = period_precipitation(file_text(dir.path() / "output2.std"));
-      EXPECT_EQ(a.size(), 2u * 13u);
-      EXPECT_EQ(a, b);
+      EXPECT_EQ(comparable_summary(file_text(dir.path() / "output2.std")), comparable_summary(first));
+    }
+  }
+}
+
+// Day by day, with the septic system running: every result of the second pass is the first's.
+TEST(MultiPassRuns, TheSecondPassOfTheTwoPassModeWritesTheFirstPassesResultsAgain) {
+  testing::TestDirectory dir("two_pass_daily");
+  lay_out_basin(dir.path(), Mode::two_pass, true);
+  const Outcome r = run_binary_in(dir.path());
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string first = file_text(dir.path() / "output.std");
+  EXPECT_GT(count_of(first, "\n"), 2 * 365);
+  EXPECT_EQ(comparable_summary(file_text(dir.path() / "output2.std")), comparable_summary(first));
+  // The files both passes write into, with the length of their heads and the records a pass
+  // writes at least (a record per day, HRU or reach of the printed years, or per day of the run).
+  const struct {
+    const char* file;
+    int head_lines;
+    std::size_t least;
+  } files[] = {
+      {"output2.hru", 9, 2 * 365 * 7}, {"output2.rch", 9, 2 * 365 * 3}, {"output2.rsv", 9, 2 * 365},
+      {"output.sub", 9, 2 * 365 * 3},  {"output.wtr", 9, 2 * 365 * 6},  {"output.sed", 1, 2 * 365 * 3},
+      {"output.pot", 2, 3 * 365},      {"septic.out", 2, 300},          {"outlet.sav", 6, 3 * 365},
+      {"output.mgt", 5, 100},          {"hyd.out", 1, 5},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const PassRecords p = records_of_each_pass(dir.path() / f.file, f.head_lines);
+    EXPECT_GE(p.first.size(), f.least);
+    ASSERT_EQ(p.second.size(), p.first.size());
+    for (std::size_t k = 0; k < p.first.size(); ++k) {
+      EXPECT_EQ(p.second[k], p.first[k]) << "record " << k + 1;
+      if (p.second[k] != p.first[k]) break;
     }
   }
 }

@@ -145,11 +145,14 @@ struct StartUp {
     // HRU 1 has a growing initial cover, HRU 2 none.
     t.hru_crop_slot(1) = 1;
     t.hru_crop_slot(2) = 0;
-    // A pothole with its initial sediment in the clay class; a pond with its sediment in silt.
+    // A pothole with its initial sediment in the clay class; a pond and a reservoir with theirs
+    // in silt.
     t.pot_sed_t(1) = 0.8f;
     t.pot_clay_t(1) = 0.8f;
     t.pnd_sed_conc(2) = 0.05f;
     t.pnd_silt_conc(2) = 0.05f;
+    t.res_sed_conc(2) = 2.0e-4f;
+    t.res_silt_conc(2) = 2.0e-4f;
     // What the shallow aquifer and a reservoir hold besides their water.
     t.hru_sa_no3_kgha(3) = 2.0f;
     t.res_pst_conc_water(1) = 0.4f;
@@ -165,6 +168,19 @@ struct StartUp {
       update_channel_hydraulics(t, i);
     }
     t.rch_slope(1, 1) = 0.01f;  // a tributary channel
+    // HRU 1's erosion and flow factors before its practices; the plant database's record 1.
+    t.hru_usle_ls(1) = 1.2f;
+    t.hru_usle_mult(1) = 0.3f;
+    t.hru_tc_hr(1) = 2.0f;
+    t.hru_drain_depth_mm(1) = 900.0f;
+    t.plt_max_lai(1) = 5.0f;
+    // HRU 3's septic biozone in layer 2, fresh, and its irrigation from the shallow aquifer.
+    t.hru_sep_status(3) = 1;
+    t.hru_sep_bz_layer(3) = 2;
+    t.sol_fc(2, 3) = 40.0f;
+    t.sol_ul(2, 3) = 90.0f;
+    t.irrsc(3) = 3;
+    t.sol_org_c_pct(1, 2) = 1.5f;
     save_initial_state(t);
   }
 };
@@ -209,6 +225,10 @@ void simulate_a_pass(State& t) {
   t.pot_silt_t(1) = 1.5f;
   t.pnd_sed_conc(2) = 0.5f;
   t.pnd_clay_conc(2) = 0.1f;
+  t.res_sed_conc(2) = 9.0e-4f;
+  t.res_silt_conc(2) = 1.0e-4f;
+  t.res_sand_conc(2) = 3.0e-4f;
+  t.res_clay_conc(2) = 5.0e-4f;
   t.pot_solp_kg(1) = 0.3f;
   t.hru_sa_no3_kgha(3) = 0.0f;
   t.res_pst_water_mg(1) = 10.0f;
@@ -236,6 +256,39 @@ void simulate_a_pass(State& t) {
   t.acc_warmup_cleared = 1;
   t.acc_hru_month(1, 1) = 8.0f;
   t.acc_sub_month(2, 1) = 9.0f;
+  // Practices: a terrace, strip cropping, a tile drain, a filter strip, a grassed waterway, a
+  // generic removal practice and a plant update.
+  t.hru_usle_ls(1) = 0.4f;
+  t.hru_usle_mult(1) = 0.1f;
+  t.hru_tc_hr(1) = 2.7f;
+  t.hru_drain_depth_mm(1) = 1200.0f;
+  t.hru_filter_on(1) = 1.0f;
+  t.hru_waterway_on(1) = 1.0f;
+  t.hru_waterway_count(1) = 1;
+  t.hru_waterway_rating(5, 1) = 2.5f;
+  t.hru_practice_on(2) = 1.0f;
+  t.plt_max_lai(1) = 3.0f;
+  // The septic biozone clogged, failed and waiting out its failure days.
+  t.hru_sep_status(3) = 2;
+  t.hru_sep_fail_counter(3) = 12;
+  t.hru_sep_bz_biomass(3) = 40.0f;
+  t.hru_sep_bz_plaque(3) = 70.0f;
+  t.hru_sep_bz_growth(3) = 0.2f;
+  t.hru_sep_biozone_perc(3) = 6.0f;
+  t.sol_fc(2, 3) = 88.0f;
+  t.sol_ul(2, 3) = 88.0f;
+  // Stores carried from one day into the next.
+  t.hru_no3_rchg(2) = 0.4f;
+  t.hru_pot_seep_mm(1) = 0.7f;
+  t.sub_dry_hours(1, 0) = 3.0f;
+  t.day30_index = 17;
+  t.hru_ring_pet_mm(17, 1) = 4.0f;
+  t.hru_ring_balance_mm(17, 1) = -4.0f;
+  t.hru_wtab_cli(1) = 2.1f;
+  t.strsn(1) = 25.0f;
+  t.strsw(2) = 9.0f;
+  t.irrsc(3) = 1;
+  t.sol_org_c_pct(1, 2) = 1.1f;
 }
 
 TEST(RestoreInitialState, ClockWeatherCodesGeneratorTablesAndRandomStreamsAsBeforeTheFirstPass) {
@@ -304,18 +357,55 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       {"clay after tillage mixing", t.sol_clay_pct(1, 1), 30.0f},
       {"slow humus N of the carbon model", t.sol_HSN(1, 3), 900.0f},
       {"soil nitrate", t.sol_no3(2, 3), 20.0f},
-      // A pothole's sediment in the clay class as the start-up put it; a pond's in silt.
+      // A pothole's sediment in the clay class as the start-up put it; a pond's and a
+      // reservoir's in silt, whatever classes the pass left.
       {"pothole sediment", t.pot_sed_t(1), 0.8f},
       {"pothole clay", t.pot_clay_t(1), 0.8f},
       {"pothole silt", t.pot_silt_t(1), 0.0f},
       {"pond sediment", t.pnd_sed_conc(2), 0.05f},
       {"pond silt", t.pnd_silt_conc(2), 0.05f},
       {"pond clay", t.pnd_clay_conc(2), 0.0f},
+      {"reservoir sediment", t.res_sed_conc(2), 2.0e-4f},
+      {"reservoir silt", t.res_silt_conc(2), 2.0e-4f},
+      {"reservoir sand", t.res_sand_conc(2), 0.0f},
+      {"reservoir clay", t.res_clay_conc(2), 0.0f},
       // What a store holds comes back with its water.
       {"pothole soluble P", t.pot_solp_kg(1), 0.0f},
       {"shallow aquifer nitrate", t.hru_sa_no3_kgha(3), 2.0f},
       {"reservoir pesticide concentration", t.res_pst_conc_water(1), 0.4f},
       {"reservoir pesticide mass", t.res_pst_water_mg(1), 3.6e5f},
+      // What the practices changed comes back as the start-up left it.
+      {"slope-length factor a terrace changed", t.hru_usle_ls(1), 1.2f},
+      {"erosion product a terrace changed", t.hru_usle_mult(1), 0.3f},
+      {"time of concentration strip cropping lengthened", t.hru_tc_hr(1), 2.0f},
+      {"tile drain depth", t.hru_drain_depth_mm(1), 900.0f},
+      {"filter strip", t.hru_filter_on(1), 0.0f},
+      {"grassed waterway", t.hru_waterway_on(1), 0.0f},
+      {"waterways applied", static_cast<float>(t.hru_waterway_count(1)), 0.0f},
+      {"waterway rating", t.hru_waterway_rating(5, 1), 0.0f},
+      {"generic removal practice", t.hru_practice_on(2), 0.0f},
+      {"plant record a plant update changed", t.plt_max_lai(1), 5.0f},
+      // A septic system starts as it started, its biozone with it.
+      {"septic status", static_cast<float>(t.hru_sep_status(3)), 1.0f},
+      {"days since the failure", static_cast<float>(t.hru_sep_fail_counter(3)), 0.0f},
+      {"biozone biomass", t.hru_sep_bz_biomass(3), 0.0f},
+      {"biozone plaque", t.hru_sep_bz_plaque(3), 0.0f},
+      {"biozone growth of the last day", t.hru_sep_bz_growth(3), 0.0f},
+      {"biozone percolation of the last day", t.hru_sep_biozone_perc(3), 0.0f},
+      {"biozone field capacity", t.sol_fc(2, 3), 40.0f},
+      {"biozone saturation", t.sol_ul(2, 3), 90.0f},
+      // Values a day hands to the next, and sums since planting.
+      {"nitrate recharge after the delay", t.hru_no3_rchg(2), 0.0f},
+      {"pothole seepage for the next day", t.hru_pot_seep_mm(1), 0.0f},
+      {"dry hours before the day", t.sub_dry_hours(1, 0), 100.0f},
+      {"30-day ring position", static_cast<float>(t.day30_index), 0.0f},
+      {"30-day potential ET", t.hru_ring_pet_mm(17, 1), 0.0f},
+      {"30-day water balance", t.hru_ring_balance_mm(17, 1), 0.0f},
+      {"climatic water-table depth", t.hru_wtab_cli(1), 0.8f},
+      {"nitrogen stress days", t.strsn(1), 0.0f},
+      {"water stress days", t.strsw(2), 0.0f},
+      {"irrigation source", static_cast<float>(t.irrsc(3)), 3.0f},
+      {"organic carbon the carbon model changed", t.sol_org_c_pct(1, 2), 1.5f},
       // Stores of the reaches start empty.
       {"reach water", t.rch_storage_m3(1), 0.0f},
       {"bank storage", t.rch_bank_storage_m3(2), 0.0f},

@@ -93,7 +93,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
       {"pnd_n_settle_mday", {2, 3}, false},
       {"hru_wgn_residual", {3, 3}, false},
       {"hru_withdrawal_pond", {12, 3}, true},  // the land use of the start-up, for every pass
-      {"hru_waterway_rating", {13, 3}, false},
+      {"hru_waterway_rating", {13, 3}, true},  // a waterway practice rebuilds it; a pass starts without
       {"hru_ring_pet_mm", {30, 3}, false},
       {"acc_hru_month", {73, 3}, false},
       {"acc_wtr_avg", {40, 3}, false},
