@@ -7,6 +7,7 @@
 #include "crop/plant_day.hpp"
 #include "route/irrigation.hpp"
 #include "state/state.hpp"
+#include "state/subbasin_hrus.hpp"
 
 namespace zelm {
 
@@ -27,8 +28,8 @@ Array<float, 1>& aquifer_withdrawal(State& s, int source) {
 // Water held by the aquifers of the HRUs of subbasin `sub`, m3.
 float aquifer_volume(State& s, const Array<float, 1>& store, int sub) {
   float v = 0.0f;
-  for (int i = 1; i <= s.hru_total; ++i)
-    if (s.hru_subbasin(i) == sub) v += store(i) * s.hru_area_ha(i) * 10.0f;
+  const HruSpan hrus = subbasin_hrus(s, sub);
+  for (int i = hrus.first; i < hrus.end; ++i) v += store(i) * s.hru_area_ha(i) * 10.0f;
   return v;
 }
 
@@ -59,16 +60,17 @@ void apply_irrigation_operation(State& s) {
   const int sub = s.hru_irr_op_source_no(h);
   const float q = s.hru_irr_op_source_factor(h);
   const float a = s.hru_area_ha(h);
-  s.irrsc(h) = source;
-  s.irrno(h) = sub;
+  set_irrigation_source(s, h, source, sub);
 
   Array<float, 1>* store = aquifer_store(s, source);
   float v = 0.0f;  // what the source may give, m3: its water times the factor
   float limit = 0.0f;
   if (store) {
-    if (source == shallow_aquifer)
-      for (int i = 1; i <= s.hru_total; ++i)
-        if (s.hru_subbasin(i) == sub && s.hru_sa_st(i) < 1e-6f) s.hru_sa_st(i) = 0.0f;
+    if (source == shallow_aquifer) {
+      const HruSpan hrus = subbasin_hrus(s, sub);
+      for (int i = hrus.first; i < hrus.end; ++i)
+        if (s.hru_sa_st(i) < 1e-6f) s.hru_sa_st(i) = 0.0f;
+    }
     v = aquifer_volume(s, *store, sub) * q;
     limit = std::min(v / (a * 10.0f), s.hru_fc_mm(h));
   } else if (source == outside) {
@@ -92,9 +94,10 @@ void apply_irrigation_operation(State& s) {
   }
 
   if (store) {
-    for (int i = 1; i <= s.hru_total; ++i) {
+    const HruSpan hrus = subbasin_hrus(s, sub);
+    for (int i = hrus.first; i < hrus.end; ++i) {
       const float w = s.hru_area_ha(i) * 10.0f;
-      if (s.hru_subbasin(i) != sub || !(w > 0.0f)) continue;
+      if (!(w > 0.0f)) continue;
       const float t = v > 0.01f ? (*store)(i) * w / v * taken_m3 : 0.0f;
       withdraw(s, source, i, t / w);
     }
@@ -106,8 +109,7 @@ void apply_auto_irrigation(State& s) {
   const int h = s.current_hru;
   const int source = s.hru_auto_irr_source(h);
   const int sub = s.hru_auto_irr_source_no(h);
-  s.irrsc(h) = source;
-  s.irrno(h) = sub;
+  set_irrigation_source(s, h, source, sub);
 
   const float trigger = s.hru_auto_irr_trigger(h);
   bool due = false;
@@ -137,9 +139,10 @@ void apply_auto_irrigation(State& s) {
   // efficiency; one that never set up automatic irrigation (0) delivers all it gives.
   if (store && available > 0.0001f) {
     const float v = a * 10.0f * infiltrating;
-    for (int i = 1; i <= s.hru_total; ++i) {
+    const HruSpan hrus = subbasin_hrus(s, sub);
+    for (int i = hrus.first; i < hrus.end; ++i) {
       const float w = s.hru_area_ha(i) * 10.0f;
-      if (s.hru_subbasin(i) != sub || !(w > 0.0f)) continue;
+      if (!(w > 0.0f)) continue;
       const float share = (*store)(i) * w / available * v;
       const float eff = s.hru_auto_irr_eff(i) > 0.0f ? s.hru_auto_irr_eff(i) : 1.0f;
       withdraw(s, source, i, share / w / eff);

@@ -23,10 +23,10 @@ void wash_off(float& foliage, float& solution, float frac) {
   solution += w;
 }
 
-// Net die-off of one pool over the day; a negative net rate lets it grow. A pool left below
-// the threshold is emptied.
-void die_off(float& pool, float net_rate, float theta, float temp, float threshold) {
-  const float k = correct_rate_for_temperature(net_rate, theta, temp);
+// Net die-off of one pool over the day, at the day's temperature factor theta^(T - 20); a
+// negative net rate lets it grow. A pool left below the threshold is emptied.
+void die_off(float& pool, float net_rate, float temp_factor, float threshold) {
+  const float k = net_rate * temp_factor;
   float left = std::max(0.0f, pool * std::exp(-k) - threshold);
   if (left < threshold) left = 0.0f;
   pool = left;
@@ -59,17 +59,17 @@ void simulate_bacteria(State& s) {
     wash_off(lp_fol, lp_sol, s.bsn_bactlp_washoff_frac);
   }
 
-  const float theta = s.bsn_bact_temp_adj;
-  const float temp = s.hru_tmp_av(j);
+  // One factor for the six pools: the same rate correction, its power taken once.
+  const float factor = correct_rate_for_temperature(1.0f, s.bsn_bact_temp_adj, s.hru_tmp_av(j));
   const float p_min = s.bsn_bactp_min, lp_min = s.bsn_bactlp_min;
-  die_off(p_fol, s.bsn_bactp_net_die_foliage, theta, temp, p_min);
-  die_off(lp_fol, s.bsn_bactlp_net_die_foliage, theta, temp, lp_min);
+  die_off(p_fol, s.bsn_bactp_net_die_foliage, factor, p_min);
+  die_off(lp_fol, s.bsn_bactlp_net_die_foliage, factor, lp_min);
   const float p_sol_before = p_sol, lp_sol_before = lp_sol;
   const float p_sorb_before = p_sorb, lp_sorb_before = lp_sorb;
-  die_off(p_sol, s.bsn_bactp_net_die_sol, theta, temp, p_min);
-  die_off(lp_sol, s.bsn_bactlp_net_die_sol, theta, temp, lp_min);
-  die_off(p_sorb, s.bsn_bactp_net_die_sorbed, theta, temp, p_min);
-  die_off(lp_sorb, s.bsn_bactlp_net_die_sorbed, theta, temp, lp_min);
+  die_off(p_sol, s.bsn_bactp_net_die_sol, factor, p_min);
+  die_off(lp_sol, s.bsn_bactlp_net_die_sol, factor, lp_min);
+  die_off(p_sorb, s.bsn_bactp_net_die_sorbed, factor, p_min);
+  die_off(lp_sorb, s.bsn_bactlp_net_die_sorbed, factor, lp_min);
 
   // Surface runoff takes the solution share of the water that runs off.
   const float surq = s.hru_surq_gen(j);

@@ -8,6 +8,7 @@
 #include "land/edge_of_field.hpp"
 #include "land/soil_column.hpp"
 #include "land/surface_water.hpp"
+#include "route/irrigation.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -254,8 +255,9 @@ void execute_subbasin_command(State& s) {
   const ChainSwitches w{s.bsn_carbon_model, s.bsn_rain_runoff_route_option, s.bsn_cn_method,
                         s.bsn_mineral_p_model, s.calendar_year};
   s.current_hru = s.sub_first_hru(subbasin);
-  pump_retention_irrigation(s);
   const int n = s.sub_hru_count(subbasin);
+  for (int k = 0; k < n; ++k) mark_irrigation_source_stale(s, s.current_hru + k);
+  pump_retention_irrigation(s);
   for (s.sub_hru_index = 1; s.sub_hru_index <= n; ++s.sub_hru_index) {
     const int j = s.current_hru;
     run_hru_day(s, j, subbasin, w);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "land/soil_column.hpp"
+#include "route/irrigation.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -78,6 +79,8 @@ void apply_hydrograph_to_hru_group(State& s, int mode) {
   const float f = s.cmd_cur_rval;
   clear_slot(s, out);
   const GroupShares gs = shares_of(s, subbasin, g);
+  // The water put on the group changes its HRUs' soil water, on which irrigation decides.
+  for (int j = gs.first; j < gs.first + gs.count; ++j) mark_irrigation_source_stale(s, j);
   const float receiving_ha = receiving_area_ha(s, g, gs);
   const auto in_part = [&](int p) { return s.hyd_day(p, in); };
   const auto out_part = [&](int p) -> float& { return s.hyd_day(p, out); };

@@ -13,27 +13,77 @@ namespace {
 
 enum class Mode { none, scheduled, automatic };
 
-// Automatic irrigation wins over a scheduled operation waiting for its source; the HRU's
-// current source settings follow the kind chosen (the automatic ones when none).
-Mode choose_irrigation(State& s, int i) {
-  Mode mode = Mode::none;
+// Automatic irrigation wins over a scheduled operation waiting for its source.
+Mode due_irrigation(const State& s, int i) {
   const float trigger = s.hru_auto_irr_trigger(i);
   if (trigger > 0.0f &&
       ((s.hru_auto_irr_trigger_type(i) == 1 && s.hru_water_stress_factor(i) < trigger) ||
        (s.hru_auto_irr_trigger_type(i) == 2 && s.hru_fc_mm(i) - s.sol_sw(i) > trigger)))
-    mode = Mode::automatic;
-  else if (s.hru_irr_op_today(i) == 1)
-    mode = Mode::scheduled;
+    return Mode::automatic;
+  if (s.hru_irr_op_today(i) == 1) return Mode::scheduled;
+  return Mode::none;
+}
+
+// The HRU's current source settings follow the kind chosen (the automatic ones when none).
+Mode choose_irrigation(State& s, int i) {
+  const Mode mode = due_irrigation(s, i);
   if (mode == Mode::scheduled) {
-    s.irrsc(i) = s.hru_irr_op_source(i);
-    s.irrno(i) = s.hru_irr_op_source_no(i);
+    set_irrigation_source(s, i, s.hru_irr_op_source(i), s.hru_irr_op_source_no(i));
     s.hru_cur_irr_runoff_frac(i) = s.hru_irr_op_runoff_frac(i);
   } else {
-    s.irrsc(i) = s.hru_auto_irr_source(i);
-    s.irrno(i) = s.hru_auto_irr_source_no(i);
+    set_irrigation_source(s, i, s.hru_auto_irr_source(i), s.hru_auto_irr_source_no(i));
     s.hru_cur_irr_runoff_frac(i) = s.hru_auto_irr_runoff_frac(i);
   }
   return mode;
+}
+
+// The head of the list of HRUs drawing on source `number` of kind `source`; none for the
+// aquifers, outside water and numbers no command can name.
+int* list_head(State& s, int source, int number) {
+  if (source == 1 && number >= 1 && number <= s.rch_irr_first_hru.upper(1)) return &s.rch_irr_first_hru(number);
+  if (source == 2 && number >= 1 && number <= s.res_irr_first_hru.upper(1)) return &s.res_irr_first_hru(number);
+  return nullptr;
+}
+
+void unlist(State& s, int i) {
+  int* p = list_head(s, s.hru_irr_listed_source(i), s.hru_irr_listed_no(i));
+  if (p == nullptr) return;
+  while (*p != 0 && *p != i) p = &s.hru_irr_next_listed(*p);
+  if (*p == i) *p = s.hru_irr_next_listed(i);
+}
+
+// Lists HRU i under its current source, before the first HRU numbered above it.
+void list(State& s, int i) {
+  s.hru_irr_listed_source(i) = s.irrsc(i);
+  s.hru_irr_listed_no(i) = s.irrno(i);
+  s.hru_irr_next_listed(i) = 0;
+  int* p = list_head(s, s.irrsc(i), s.irrno(i));
+  if (p == nullptr) return;
+  while (*p != 0 && *p < i) p = &s.hru_irr_next_listed(*p);
+  s.hru_irr_next_listed(i) = *p;
+  *p = i;
+}
+
+void list_irrigation_sources(State& s) {
+  s.rch_irr_first_hru.fill(0);
+  s.res_irr_first_hru.fill(0);
+  // Listed from the last HRU down, each goes to the head of its list.
+  for (int i = s.hru_total; i >= 1; --i) {
+    list(s, i);
+    s.hru_irr_stale(i) = 1;
+    s.hru_irr_stale_list(s.hru_total - i + 1) = i;
+  }
+  s.irr_stale_count = s.hru_total;
+  s.irr_sources_listed = 1;
+}
+
+void refresh_stale_sources(State& s) {
+  for (int k = 1; k <= s.irr_stale_count; ++k) {
+    const int i = s.hru_irr_stale_list(k);
+    choose_irrigation(s, i);
+    s.hru_irr_stale(i) = 0;
+  }
+  s.irr_stale_count = 0;
 }
 
 // The depth one irrigation of its kind may put on the HRU at most, mm.
@@ -75,6 +125,21 @@ void scale_reach_sediment(State& s, float ratio, bool zero_dry_steps) {
 
 }  // namespace
 
+void set_irrigation_source(State& s, int hru, int source, int number) {
+  s.irrsc(hru) = source;
+  s.irrno(hru) = number;
+  if (s.irr_sources_listed == 0) return;
+  if (s.hru_irr_listed_source(hru) == source && s.hru_irr_listed_no(hru) == number) return;
+  unlist(s, hru);
+  list(s, hru);
+}
+
+void mark_irrigation_source_stale(State& s, int hru) {
+  if (s.irr_sources_listed == 0 || s.hru_irr_stale(hru) == 1) return;
+  s.hru_irr_stale(hru) = 1;
+  s.hru_irr_stale_list(++s.irr_stale_count) = hru;
+}
+
 void apply_irrigation_to_hru(State& s, int hru, float depth_mm) {
   const float r = s.hru_cur_irr_runoff_frac(hru);
   const float infiltrating = depth_mm * (1.0f - r);
@@ -90,9 +155,11 @@ void apply_irrigation_to_hru(State& s, int hru, float depth_mm) {
 void irrigate_hrus_from_reservoir(State& s) {
   const int res = s.cmd_cur_inum1;
   float& stored = s.res_volume_m3(res);
-  for (int i = 1; i <= s.hru_total; ++i) {
-    // The HRU's source as it stood before today's decision.
-    if (s.irrsc(i) != 2 || s.irrno(i) != res) continue;
+  if (s.irr_sources_listed == 0) list_irrigation_sources(s);
+  // The HRUs whose source, as it stood before today's decision, is this reservoir. The
+  // decision may take an HRU off the list, so its successor is read first.
+  for (int i = s.res_irr_first_hru(res), next = 0; i != 0; i = next) {
+    next = s.hru_irr_next_listed(i);
     const Mode mode = choose_irrigation(s, i);
     if (mode == Mode::none) continue;
     const float c = s.hru_area_ha(i) * 10.0f;
@@ -110,10 +177,12 @@ void irrigate_hrus_from_reach(State& s) {
   float& storage = s.rch_storage_m3(j);
   const float outflow_before = outflow;
   const bool steps = s.bsn_rain_runoff_route_option >= 3;
-  for (int i = 1; i <= s.hru_total; ++i) {
-    const Mode mode = choose_irrigation(s, i);
+  if (s.irr_sources_listed == 0) list_irrigation_sources(s);
+  refresh_stale_sources(s);
+  for (int i = s.rch_irr_first_hru(j); i != 0; i = s.hru_irr_next_listed(i)) {
+    const Mode mode = due_irrigation(s, i);
     // The depths already applied today stay: a second source adds to them.
-    if (s.irrsc(i) != 1 || s.irrno(i) != j || mode == Mode::none) continue;
+    if (mode == Mode::none) continue;
     const float min_flow = s.hru_irr_min_flow_m3s(i) * 86400.0f;
     if (outflow <= min_flow) continue;
     const float c = s.hru_area_ha(i) * 10.0f;

@@ -8,6 +8,7 @@
 #include "route/reservoir.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
+#include "state/subbasin_hrus.hpp"
 
 namespace zelm {
 
@@ -52,8 +53,8 @@ void recharge_from_seepage(State& s, int res) {
   const float area_ha = s.wshd_area_ha * s.sub_wshd_frac(sub);
   if (area_ha <= 0.0f) return;
   const float depth_mm = s.res_day_seepage_m3 / (area_ha * 10.0f);
-  for (int h = 1; h <= s.hru_total; ++h)
-    if (s.hru_subbasin(h) == sub) s.hru_sa_st(h) += depth_mm;
+  const HruSpan hrus = subbasin_hrus(s, sub);
+  for (int h = hrus.first; h < hrus.end; ++h) s.hru_sa_st(h) += depth_mm;
 }
 
 void write_outflow_slot(State& s) {

@@ -202,6 +202,7 @@ void simulate_day(State& s, const LoopServices& sv, int d) {
     sv.apply_land_use_update(s);
     ++s.lup_next_update;
   }
+  s.irr_sources_listed = 0;  // the irrigation source lists are rebuilt from today's state
   sv.execute_routing_commands(s);
   // A run that starts in the second half of the year closes the southern HRUs' management
   // year on day 180 instead.

@@ -35,6 +35,11 @@ std::unique_ptr<State> farm() {
     s->hru_area_ha(i) = area[i - 1];
     s->hru_subbasin(i) = sub[i - 1];
   }
+  // Numbered by subbasin, as the subbasin reader numbers them.
+  s->sub_first_hru(1) = 1;
+  s->sub_hru_count(1) = 2;
+  s->sub_first_hru(2) = 3;
+  s->sub_hru_count(2) = 1;
   s->hru_sa_st(1) = 50.0f;
   s->hru_sa_st(2) = 20.0f;
   s->hru_da_st(1) = 100.0f;

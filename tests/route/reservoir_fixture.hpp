@@ -30,6 +30,11 @@ inline std::unique_ptr<State> reservoir_store(int steps = 0) {
     s->hru_subbasin(h) = h == 3 ? 2 : 1;
     s->hru_area_ha(h) = h == 1 ? 100.0f : 50.0f;
   }
+  // Numbered by subbasin, as the subbasin reader numbers them.
+  s->sub_first_hru(1) = 1;
+  s->sub_hru_count(1) = 2;
+  s->sub_first_hru(2) = 3;
+  s->sub_hru_count(2) = 1;
   testing::set_current(*s, {3, 4, 1, 1});
   const int r = 1;
   s->res_subbasin(r) = 1;
