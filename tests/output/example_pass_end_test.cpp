@@ -14,18 +14,14 @@
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/test_directory.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
 
-namespace fs = std::filesystem;
+using zelm::testing::lines_of;
 
-std::vector<std::string> file_lines(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+namespace fs = std::filesystem;
 
 TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHoldRecords) {
   testing::TestDirectory dir("example_pass_end");
@@ -38,7 +34,7 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHol
   testing::run_example_basin(dir.path());
 
   // Annual watershed lines start with the calendar year; the first year is warm-up.
-  const auto std_lines = file_lines(dir.path() / "output.std");
+  const auto std_lines = lines_of(dir.path() / "output.std");
   double precip_sum = 0.0;
   int years = 0;
   double final_precip = -1.0;
@@ -53,7 +49,7 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHol
   // Annual lines print two decimals, the final value one.
   EXPECT_NEAR(final_precip, precip_sum / years, 0.05 + 0.01);
 
-  const auto pst = file_lines(dir.path() / "output.pst");
+  const auto pst = lines_of(dir.path() / "output.pst");
   bool block = false;
   int average_records = 0;
   for (const std::string& l : pst) {
@@ -66,10 +62,10 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHol
   EXPECT_TRUE(block);
   EXPECT_GT(average_records, 0);
 
-  const auto swr = file_lines(dir.path() / "output.swr");
-  const auto snu = file_lines(dir.path() / "output.snu");
-  const auto vel = file_lines(dir.path() / "output.vel");
-  const auto dep = file_lines(dir.path() / "output.dep");
+  const auto swr = lines_of(dir.path() / "output.swr");
+  const auto snu = lines_of(dir.path() / "output.snu");
+  const auto vel = lines_of(dir.path() / "output.vel");
+  const auto dep = lines_of(dir.path() / "output.dep");
   // Two printed years of seven HRUs, 365 days each, after three head lines.
   EXPECT_EQ(swr.size(), 3u + 2 * 365 * 7);
   EXPECT_EQ(snu.size(), 3u + 2 * 365 * 7);
@@ -89,11 +85,11 @@ TEST(ExamplePassEnd, EveryPrintCodeRunsToTheEndWithItsFinalBlocks) {
     testing::copy_example_basin(dir.path());
     testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", c.code);
     testing::run_example_basin(dir.path());
-    const auto std_lines = file_lines(dir.path() / "output.std");
+    const auto std_lines = lines_of(dir.path() / "output.std");
     int finals = 0;
     for (const std::string& l : std_lines) finals += l == "    FINAL VALUES" ? 1 : 0;
     EXPECT_EQ(finals, 1) << c.code;
-    const auto hru = file_lines(dir.path() / "output.hru");
+    const auto hru = lines_of(dir.path() / "output.hru");
     bool average = false;
     for (const std::string& l : hru) average = average || (l.size() > 34 && l.substr(30, 4) == " 2.0");
     EXPECT_EQ(average, c.hru_average) << c.code;

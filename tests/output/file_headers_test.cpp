@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/small_store.hpp"
+#include "../support/text_lines.hpp"
 #include "io/file_table.hpp"
 #include "io/format.hpp"
 #include "output/run_summaries.hpp"
@@ -15,12 +16,7 @@
 namespace zelm {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using zelm::testing::lines_of;
 
 struct Heads {
   std::unique_ptr<State> s;

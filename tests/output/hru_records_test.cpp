@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/small_store.hpp"
+#include "../support/text_lines.hpp"
 #include "io/file_table.hpp"
 #include "land/subbasin_command.hpp"
 #include "output/hru_records.hpp"
@@ -19,6 +20,8 @@
 
 namespace zelm {
 namespace {
+
+using zelm::testing::lines_of;
 
 std::unique_ptr<State> basin(int hrus = 2) {
   auto d = testing::unit_dimensions();
@@ -53,13 +56,6 @@ std::unique_ptr<State> basin(int hrus = 2) {
 void select_columns(State& s, std::initializer_list<int> columns) {
   s.run_hru_print_var_count = 0;
   for (int c : columns) s.run_hru_print_vars(++s.run_hru_print_var_count) = c;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
 }
 
 std::vector<std::string> lines_of(State& s, FileRole role) { return lines_of(s.files.find_output(role)->text()); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/small_store.hpp"
+#include "../support/text_lines.hpp"
 #include "io/file_table.hpp"
 #include "output/run_summaries.hpp"
 #include "state/state.hpp"
@@ -13,12 +14,7 @@
 namespace zelm {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using zelm::testing::lines_of;
 
 // Two subbasins of one HRU each: HRU 1 with a plant, a pond and every flag, HRU 2 bare.
 std::unique_ptr<State> two_subbasins() {

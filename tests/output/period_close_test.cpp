@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/small_store.hpp"
+#include "../support/text_lines.hpp"
 #include "io/file_table.hpp"
 #include "output/daily_outputs.hpp"
 #include "run/year_day_loop.hpp"
@@ -16,6 +17,8 @@
 
 namespace zelm {
 namespace {
+
+using zelm::testing::lines_of;
 
 std::unique_ptr<State> basin() {
   auto s = testing::allocated_store(testing::unit_dimensions());
@@ -30,13 +33,6 @@ std::unique_ptr<State> basin() {
   s->calendar_year = 2003;
   s->wshd_area_ha = 100.0f;
   return s;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
 }
 
 bool has_time_field(const std::string& l) { return l.size() == 158 && std::isdigit(static_cast<unsigned char>(l[4])); }

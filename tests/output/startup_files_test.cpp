@@ -10,9 +10,12 @@
 #include "input/startup_readers.hpp"
 #include "io/errors.hpp"
 #include "state/state.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
+
+using zelm::testing::lines_of;
 
 using testing::CioFile;
 using testing::RunDir;
@@ -37,13 +40,6 @@ std::set<std::string> created_by(const CioFile& cio, RunDir& dir) {
   for (const std::string& f : dir.files())
     if (!fixture_inputs.count(f)) out.insert(f);
   return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
 }
 
 TEST(StartupFiles, TheSwitchesSelectExactlyTheirFiles) {

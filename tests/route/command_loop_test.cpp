@@ -8,18 +8,14 @@
 #include "route/routing.hpp"
 #include "routing_fixture.hpp"
 #include "state/state.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
 
-using testing::CommandRow;
+using zelm::testing::lines_of;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testing::CommandRow;
 
 TEST(CommandLoop, AnEmptyListDoesNothingAndLeavesNoRowRunning) {
   auto s = testing::routing_store();

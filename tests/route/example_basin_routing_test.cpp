@@ -9,21 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_lines.hpp"
+
 namespace {
 
+using zelm::testing::lines_of;
+using zelm::testing::write_lines;
+
 namespace fs = std::filesystem;
-
-std::vector<std::string> lines_of(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-void write_lines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream out(p);
-  for (const std::string& l : lines) out << l << "\n";
-}
 
 // The outlet's daily save records over the run, for a routing method.
 std::vector<double> outlet_water(int method) {

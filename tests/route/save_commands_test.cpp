@@ -8,16 +8,12 @@
 #include "route/routing.hpp"
 #include "routing_fixture.hpp"
 #include "state/state.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using zelm::testing::lines_of;
 
 std::unique_ptr<State> save_store() {
   auto s = testing::routing_store(24);

@@ -23,23 +23,15 @@
 #include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
 
+using zelm::testing::lines_of;
+using zelm::testing::write_lines;
+
 namespace fs = std::filesystem;
-
-std::vector<std::string> lines_of(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file);
-  for (const std::string& l : lines) out << l << "\n";
-}
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 

@@ -17,9 +17,12 @@
 #include "state/state.hpp"
 #include "weather/weather.hpp"
 #include "../support/test_directory.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
+
+using zelm::testing::lines_of;
 
 namespace fs = std::filesystem;
 
@@ -162,13 +165,6 @@ int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
 }
 
 // A watershed summary as both passes must write it: the date and time of the run masked, and

@@ -9,8 +9,12 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "../support/text_lines.hpp"
 
 namespace {
+
+using zelm::testing::lines_of;
+using zelm::testing::write_lines;
 
 namespace fs = std::filesystem;
 
@@ -55,18 +59,6 @@ TEST(Program, WithoutFileCioItNamesTheFileAndFails) {
   // A missing input is not created as a side effect of the run.
   EXPECT_FALSE(fs::exists(dir / "file.cio"));
   fs::remove_all(dir);
-}
-
-std::vector<std::string> lines_of(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file);
-  for (const std::string& l : lines) out << l << "\n";
 }
 
 void set_line(const fs::path& file, int n, const std::string& text) {
