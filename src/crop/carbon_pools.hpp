@@ -33,7 +33,7 @@ void add_residue_to_litter(State& s, int layer, int j, float phuacc, const Litte
 void partition_residue_into_litter(State& s, int j, float mass, float nitrogen);
 
 // Manure of `mass` kg/ha of fertiliser record f entering layer 1 of HRU j: 0.35 carbon, its
-// structural part 0.175 lignin, and the organic N the fertiliser carries.
+// structural pool 0.175 lignin, and the organic N the fertiliser carries.
 void partition_manure_into_litter(State& s, int j, float mass, int f);
 
 // The organic N of `mass` kg/ha of fertiliser record f entering layer `layer` of HRU j: half
