@@ -44,4 +44,17 @@ void add_manure_bacteria(State& s, int j, int f, float mass, float catch_share) 
   s.hru_bactlp_sorb(j) += (1.0f - soluble) * soil_lp;
 }
 
+void add_fertilizer_to_watershed_sums(State& s, int j, float mass, float min_n, float nh4, float org_n, float min_p,
+                                      float org_p) {
+  if (s.year_index <= s.run_skip_years) return;
+  const float w = mass * s.hru_wshd_frac(j);
+  s.wshd_fert_n += w * (min_n + org_n);
+  s.wshd_fert_orgn += w * org_n;
+  s.wshd_fert_no3 += w * min_n * (1.0f - nh4);
+  s.wshd_fert_nh4 += w * min_n * nh4;
+  s.wshd_fert_p += w * (min_p + org_p);
+  s.wshd_fert_orgp += w * org_p;
+  s.wshd_fert_minp += w * min_p;
+}
+
 }  // namespace zelm

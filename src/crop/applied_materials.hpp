@@ -23,6 +23,11 @@ int pesticide_in_use(const State& s, int p);
 // split; the stocks already in the soil stay as they are.
 void add_manure_bacteria(State& s, int j, int f, float mass, float catch_share);
 
+// The watershed's fertiliser sums after the warm-up years for `mass` kg/ha put on HRU j with
+// the given mineral N, ammonium-in-mineral-N, organic N, mineral P and organic P fractions.
+void add_fertilizer_to_watershed_sums(State& s, int j, float mass, float min_n, float nh4, float org_n, float min_p,
+                                      float org_p);
+
 // The multi-pool carbon model's share of an application (its pools are built with that
 // model): a fertiliser of `mass` kg/ha of record f entering layer `layer` with its organic
 // N as fresh litter; manure of record f entering layer 1 by the manure partition; plant

@@ -87,16 +87,7 @@ void apply_auto_fertilizer(State& s) {
   s.hru_day_nauto += (min_n + org_n) * m;
   s.hru_day_pauto += (min_p + org_p) * m;
 
-  if (s.year_index > s.run_skip_years) {
-    const float w = m * s.hru_wshd_frac(j);
-    s.wshd_fert_minp += min_p * w;
-    s.wshd_fert_orgp += org_p * w;
-    s.wshd_fert_p += (min_p + org_p) * w;
-    s.wshd_fert_n += (min_n + org_n) * w;
-    s.wshd_fert_orgn += org_n * w;
-    s.wshd_fert_nh4 += min_n * nh4 * w;
-    s.wshd_fert_no3 += min_n * (1.0f - nh4) * w;
-  }
+  add_fertilizer_to_watershed_sums(s, j, m, min_n, nh4, org_n, min_p, org_p);
 
   ManagementExtras e;
   e.at(mgt_amount, m)

@@ -54,16 +54,7 @@ void apply_continuous_fertilizer(State& s) {
       const float min_p = s.frt_min_p_frac(f), org_p = s.frt_org_p_frac(f);
       s.hru_day_ncfrt += (min_n + org_n) * m;
       s.hru_day_pcfrt += (min_p + org_p) * m;
-      if (s.year_index > s.run_skip_years) {
-        const float w = m * s.hru_wshd_frac(j);
-        s.wshd_fert_orgn += w * org_n;
-        s.wshd_fert_orgp += w * org_p;
-        s.wshd_fert_minp += w * min_p;
-        s.wshd_fert_n += w * (min_n + org_n);
-        s.wshd_fert_p += w * (min_p + org_p);
-        s.wshd_fert_nh4 += w * min_n * nh4;
-        s.wshd_fert_no3 += w * min_n * (1.0f - nh4);
-      }
+      add_fertilizer_to_watershed_sums(s, j, m, min_n, nh4, org_n, min_p, org_p);
     }
     s.hru_cont_fert_since(j) = 1;
     ManagementExtras e;

@@ -69,16 +69,7 @@ void apply_fertilizer_operation(State& s) {
   s.hru_day_n_app += a * (min_n + org_n);
   s.hru_day_p_app += a * (min_p + org_p);
 
-  if (s.year_index > s.run_skip_years) {
-    const float w = a * s.hru_wshd_frac(j);
-    s.wshd_fert_n += w * (min_n + org_n);
-    s.wshd_fert_orgn += w * org_n;
-    s.wshd_fert_no3 += w * min_n * (1.0f - nh4);
-    s.wshd_fert_nh4 += w * min_n * nh4;
-    s.wshd_fert_p += w * (min_p + org_p);
-    s.wshd_fert_orgp += w * org_p;
-    s.wshd_fert_minp += w * min_p;
-  }
+  add_fertilizer_to_watershed_sums(s, j, a, min_n, nh4, org_n, min_p, org_p);
 }
 
 void apply_pesticide_operation(State& s) {

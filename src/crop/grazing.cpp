@@ -46,16 +46,7 @@ void drop_manure(State& s, int j, float m) {
 
   s.hru_day_ngrz += (min_n + org_n) * m;
   s.hru_day_pgrz += (min_p + org_p) * m;
-  if (s.year_index > s.run_skip_years) {
-    const float w = m * s.hru_wshd_frac(j);
-    s.wshd_fert_orgn += w * org_n;
-    s.wshd_fert_orgp += w * org_p;
-    s.wshd_fert_minp += w * min_p;
-    s.wshd_fert_n += w * (min_n + org_n);
-    s.wshd_fert_nh4 += w * min_n * nh4;
-    s.wshd_fert_no3 += w * min_n * (1.0f - nh4);
-    s.wshd_fert_p += w * (min_p + org_p);
-  }
+  add_fertilizer_to_watershed_sums(s, j, m, min_n, nh4, org_n, min_p, org_p);
 }
 
 }  // namespace
