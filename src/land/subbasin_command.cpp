@@ -260,9 +260,11 @@ void execute_subbasin_command(State& s) {
   pump_retention_irrigation(s);
   for (s.sub_hru_index = 1; s.sub_hru_index <= n; ++s.sub_hru_index) {
     const int j = s.current_hru;
+    if (s.probes.before_hru_day) s.probes.before_hru_day(s, j);
     run_hru_day(s, j, subbasin, w);
     ++s.current_hru;
     s.hru_irr_mm(j) = 0.0f;
+    if (s.probes.after_hru_day) s.probes.after_hru_day(s, j);
   }
   if (s.sub_landscape_routing(subbasin) > 0) route_landscape(s, subbasin, own_slot);
 }

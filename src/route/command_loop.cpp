@@ -29,9 +29,9 @@ void execute_routing_commands(State& s) {
   }
   for (int row = 1; row <= s.cmd_count; ++row) {
     take_command_row(s, row);
+    if (s.cmd_cur_icode == 0) return;
+    if (s.probes.before_command) s.probes.before_command(s, row);
     switch (s.cmd_cur_icode) {
-      case 0:
-        return;
       case 1:
         // The subbasin command adds its own slot into the run totals.
         execute_subbasin_command(s);
@@ -103,6 +103,7 @@ void execute_routing_commands(State& s) {
         // 15 and 16 are rows that do nothing; other codes are refused by the configuration.
         break;
     }
+    if (s.probes.after_command) s.probes.after_command(s, row);
   }
 }
 

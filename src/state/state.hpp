@@ -11,6 +11,7 @@
 // The member declarations, the allocation with initial values and every generic pass
 // over the arrays are all expanded from these declarations.
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "core/fixed_text.hpp"
@@ -54,6 +55,17 @@ struct SavedArrays {
   bool taken = false;  // set once the initial state has been saved
 };
 
+struct State;
+
+// Observers a test sets to look at the state around each HRU-day (the HRU's number) and each
+// routing command (its row). Empty in a run of the program: each call costs one test.
+struct Probes {
+  std::function<void(State&, int)> before_hru_day;
+  std::function<void(State&, int)> after_hru_day;
+  std::function<void(State&, int)> before_command;
+  std::function<void(State&, int)> after_command;
+};
+
 struct State {
   State() = default;
   State(const State&) = delete;
@@ -61,6 +73,7 @@ struct State {
 
   ModelDimensions dim;
   FileTable files;
+  Probes probes;
 
   // One flag per pesticide record, set by the counting pre-pass; it has its own
   // allocation there, before the store is allocated.
