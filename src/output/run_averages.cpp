@@ -16,20 +16,17 @@ namespace zelm {
 namespace {
 
 // Simulated years of the pass: each year counted after the warm-up adds the share of its
-// length that was simulated before the forecast began, as the watershed sums skip the
-// forecast days. The HRU and reach sums hold forecast days too; they share the divisor.
+// length that was simulated. The run sums hold the forecast days too, so the forecast period
+// counts like any other.
 float simulated_years(const State& s) {
   // Once the pass is over the clock stands one year past its last year.
   const int first_year = s.calendar_year - s.run_years;
-  const bool forecast = s.run_forecast_year > 0 && s.run_forecast_day > 0;
   float years = 0.0f;
   for (int i = s.run_skip_years + 1; i <= s.run_years; ++i) {
     const int year = first_year + i - 1;
     const int length = i == s.run_years ? 366 - s.leap_offset : 366 - leap_offset_of(year);
     const int first = i == 1 && s.run_begin_day > 0 ? s.run_begin_day : 1;
-    int last = i == s.run_years && s.run_end_day > 0 ? s.run_end_day : length;
-    if (forecast && year > s.run_forecast_year) last = 0;
-    if (forecast && year == s.run_forecast_year) last = std::min(last, s.run_forecast_day - 1);
+    const int last = i == s.run_years && s.run_end_day > 0 ? s.run_end_day : length;
     if (last >= first) years += static_cast<float>(last - first + 1) / static_cast<float>(length);
   }
   return years;

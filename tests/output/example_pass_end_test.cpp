@@ -75,6 +75,51 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheYearsAndTheOptionalFilesHol
   EXPECT_EQ(vel.back().size(), dep.back().size());
 }
 
+// A run whose last year is forecast: the forecast days are in the watershed sums and in the
+// year count alike, so the final precipitation is still the mean of the annual lines.
+TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheAnnualLinesInAForecastRun) {
+  testing::TestDirectory dir("example_pass_end_forecast");
+  testing::copy_example_basin(dir.path());
+  const fs::path cio = dir.path() / "file.cio";
+  testing::set_input_value(cio, 31, "forecast period: first year", "2003");
+  testing::set_input_value(cio, 32, "forecast period: first day", "1");
+  testing::set_input_value(cio, 33, "forecast passes", "1");
+  {
+    std::ifstream in(cio);
+    std::string text;
+    for (std::string l; std::getline(in, l);)
+      text += (l.find("| forecast weather statistics file") == 16 ? "basin.wst" + l.substr(9) : l) + "\n";
+    in.close();
+    std::ofstream(cio) << text;
+  }
+  // One forecast region, the same statistics in every month.
+  const auto row = [](const char* v) {
+    std::string r;
+    for (int m = 0; m < 12; ++m) r += v;
+    return r + "\n";
+  };
+  std::ofstream(dir.path() / "basin.wst") << "forecast statistics\n     1\nregion 1\n     1\n"
+                                          << row(" 18.00") << row("  6.00") << row("  3.00") << row("  2.50")
+                                          << row(" 60.00") << row("  6.00") << row("  0.50") << row("  0.25")
+                                          << row("  0.55") << row("  7.00");
+  testing::run_example_basin(dir.path());
+
+  double precip_sum = 0.0;
+  int years = 0;
+  double final_precip = -1.0;
+  for (const std::string& l : lines_of(dir.path() / "output.std")) {
+    if (l.size() == 158 && l[0] == ' ' && l.substr(1, 2) == "20" && l[5] == ' ') {
+      precip_sum += std::stod(l.substr(5, 8));
+      ++years;
+    }
+    if (l.rfind("              PRECIP = ", 0) == 0) final_precip = std::stod(l.substr(23, 8));
+  }
+  ASSERT_EQ(years, 2);
+  // The forecast period ran: its record is on "zelm.qst".
+  EXPECT_FALSE(lines_of(dir.path() / "zelm.qst").empty());
+  EXPECT_NEAR(final_precip, precip_sum / years, 0.05 + 0.01);
+}
+
 TEST(ExamplePassEnd, EveryPrintCodeRunsToTheEndWithItsFinalBlocks) {
   struct Case {
     const char* code;

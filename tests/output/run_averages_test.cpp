@@ -98,7 +98,8 @@ TEST(RunAverages, PartYearsCountByTheirShareOfTheLastYearsLength) {
   }
 }
 
-TEST(RunAverages, YearsCountTheDaysSimulatedBeforeTheForecastByTheirYearsLength) {
+// The forecast days are in every run sum, so they count in the years like any other day.
+TEST(RunAverages, YearsCountTheDaysSimulatedForecastIncludedByTheirYearsLength) {
   struct Case {
     const char* what;
     int first_year, years, skip, begin, end, forecast_year, forecast_day;
@@ -109,9 +110,10 @@ TEST(RunAverages, YearsCountTheDaysSimulatedBeforeTheForecastByTheirYearsLength)
            {"one year from day 91 to the year end", 2007, 1, 0, 91, 365, 0, 0, (365.0 - 90) / 365},
            {"one year from day 91 to day 200", 2007, 1, 0, 91, 200, 0, 0, 110.0 / 365},
            {"a leap first year begun on day 60", 2004, 2, 0, 60, 0, 0, 0, (366.0 - 59) / 366 + 1},
-           {"a forecast from day 101 of the last year", 2006, 2, 0, 0, 0, 2007, 101, 1 + 100.0 / 365},
-           {"a forecast from the second year on", 2006, 3, 0, 0, 0, 2007, 1, 1.0},
-           {"a forecast and an end day", 2007, 1, 0, 0, 200, 2007, 151, 150.0 / 365},
+           {"a forecast from day 101 of the last year", 2006, 2, 0, 0, 0, 2007, 101, 2.0},
+           {"a forecast from the second year on", 2006, 3, 0, 0, 0, 2007, 1, 3.0},
+           {"a forecast and an end day", 2007, 1, 0, 0, 200, 2007, 151, 200.0 / 365},
+           {"a forecast after a warm-up year", 2001, 3, 1, 0, 0, 2003, 1, 2.0},
        }) {
     auto s = ended_pass(0);
     s->run_years = c.years;
