@@ -260,7 +260,9 @@ void step_through_years_and_days(State& s, const LoopServices& services) {
   if (s.run_years < 1) return;
   check_simulated_period(s);
   check_forecast_regions(s);
-  if (s.pass_number <= 1) skip_operations_before_begin_day(s);
+  // Every pass starts from the restored schedule, so every pass steps past the operations
+  // dated before the begin day.
+  skip_operations_before_begin_day(s);
   while (s.year_index <= s.run_years) simulate_year(s, services);
 }
 

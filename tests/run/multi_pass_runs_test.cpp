@@ -237,6 +237,21 @@ TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
   }
 }
 
+// A run that begins after operations of the schedule: each pass steps past them from the same
+// restored schedule, so the second pass runs the rotation in the first pass's phase.
+TEST(MultiPassRuns, BothPassesOfARunBegunLateInTheYearRunTheSameOperations) {
+  testing::TestDirectory dir("two_pass_late_begin");
+  lay_out_basin(dir.path(), Mode::two_pass);
+  set_lines(dir.path() / "file.cio", {{10, "             110    | first day of year simulated"}});
+  const Outcome r = run_binary_in(dir.path());
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string first = file_text(dir.path() / "output.std");
+  EXPECT_EQ(comparable_summary(file_text(dir.path() / "output2.std")), comparable_summary(first));
+  const PassRecords mgt = records_of_each_pass(dir.path() / "output.mgt", 5);
+  EXPECT_GT(mgt.first.size(), 10u);
+  EXPECT_EQ(mgt.second, mgt.first);
+}
+
 // Day by day, with the septic system running: every result of the second pass is the first's.
 TEST(MultiPassRuns, TheSecondPassOfTheTwoPassModeWritesTheFirstPassesResultsAgain) {
   testing::TestDirectory dir("two_pass_daily");
