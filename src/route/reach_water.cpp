@@ -149,25 +149,33 @@ float muskingum_outflow(const State& s, const MuskingumCoefficients& c, int j, f
 
 bool first_day_of_run(const State& s) { return s.year_index == 1 && s.day_loop_index == s.year_first_day; }
 
+// Length of a sub-daily step, hours.
+float step_hours(const State& s) { return 24.0f / static_cast<float>(s.dim.steps_per_day); }
+
 // The sub-daily step's travel time (h), loss and evaporation, taken from the outflow.
 struct StepLosses {
   float travel_h = 0.0f, loss = 0.0f, evap = 0.0f;
 };
 
+// The bed loses at its hourly rate for the part of the step the water is in the reach, so
+// that the steps of a day lose for 24 hours whatever their length. The evaporation depth is
+// already the step's share of the day's.
 StepLosses step_losses(State& s, const Reach& r, const StepSection& x, float& outflow, float rate_floor) {
   StepLosses l;
   const int n = s.dim.steps_per_day;
+  const float hours = step_hours(s);
   if (x.rate > rate_floor) {
     l.travel_h = r.length_km * x.area / (x.rate * 3.6f);
-    s.rch_day_travel_time_h += std::min(l.travel_h, 1.0f);
+    s.rch_day_travel_time_h += std::min(l.travel_h, hours);
   }
-  const float within = std::min(l.travel_h, 1.0f);
+  const float within = std::min(l.travel_h, hours);
   l.loss = std::min(r.cond * r.length_km * x.perimeter * within, outflow);
   l.loss = std::max(l.loss, 0.0f);
   outflow -= l.loss;
   if (outflow > 0.0f) {
     const float top = r.top_width(x.depth);
-    l.evap = s.bsn_rch_evap_coef * s.hru_day_pet / static_cast<float>(n) * r.length_km * top * within;
+    const float within_hour = std::min(l.travel_h, 1.0f);
+    l.evap = s.bsn_rch_evap_coef * s.hru_day_pet / static_cast<float>(n) * r.length_km * top * within_hour;
     l.evap = std::clamp(l.evap, 0.0f, outflow);
     outflow -= l.evap;
   }
@@ -268,8 +276,10 @@ void route_water_variable_storage_subdaily(State& s) {
     float out = 0.0f, end = start + v_k;
     StepLosses l;
     if (x.rate > 0.0f) {
+      // The daily coefficient 48 / (2T + 24) with the step's length in place of the day's.
       const float travel = r.length_km * x.area / (x.rate * 3.6f);
-      const float c = std::min(2.0f / (2.0f * travel + 1.0f), 1.0f);
+      const float dt = step_hours(s);
+      const float c = std::min(2.0f * dt / (2.0f * travel + dt), 1.0f);
       out = c * volume;
       if (out < 1e-12f) out = 0.0f;
       const float taken = out;

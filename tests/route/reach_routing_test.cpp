@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "route/channel_hydraulics.hpp"
 #include "route/reach_record.hpp"
@@ -105,6 +106,45 @@ TEST(VariableStorage, SubdailyTravelTimeAddsAtMostAnHourAStep) {
   route_reach(*s);
   EXPECT_GT(s->rch_day_travel_time_h, 20.0f);
   EXPECT_LE(s->rch_day_travel_time_h, 24.0f);
+}
+
+// One day of a constant inflow of 10000 m3/h through a 60 km reach holding 200000 m3, the bed
+// losing 2 mm/h: every step length gives the hourly day. The travel time of about 40 h is
+// longer than any step, so each step loses for its whole length and adds it to the day's
+// travel time. Both methods, each day balanced to float noise.
+TEST(SubdailyRouting, StepsOfHalfAndAQuarterHourRouteTheHourlyDay) {
+  for (int method : {0, 1}) {
+    struct Day {
+      double out, loss, travel, storage;
+    };
+    std::vector<Day> days;
+    for (int steps : {24, 48, 96}) {
+      SCOPED_TRACE(std::to_string(method) + " " + std::to_string(steps));
+      auto s = reach_store(steps, 60.0f);
+      s->bsn_ch_routing_method = method;
+      s->rch_eff_cond(2, 2) = 2.0f;
+      s->day_loop_index = 2;  // not the run's first day: the memories are a steady flow's
+      const float dt = 24.0f / static_cast<float>(steps);
+      const float v = 10000.0f * dt;
+      s->rch_storage_m3(2) = 200000.0f;
+      s->rch_msk_prev_inflow_m3(2) = v;
+      s->rch_msk_prev_outflow_m3(2) = v;
+      for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = v;
+      if (method == 0) route_water_variable_storage_subdaily(*s);
+      else route_water_muskingum_subdaily(*s);
+      const Day d{s->rch_day_outflow_m3, s->rch_day_tloss_m3, s->rch_day_travel_time_h, s->rch_storage_m3(2)};
+      EXPECT_NEAR(d.storage + d.out + d.loss + s->rch_day_evap_m3, 200000.0 + 240000.0, 1.0);
+      EXPECT_NEAR(d.travel, 24.0, 1e-3);
+      days.push_back(d);
+    }
+    for (std::size_t i = 1; i < days.size(); ++i) {
+      SCOPED_TRACE(std::to_string(method) + " step " + std::to_string(i));
+      // The bed loses about 2 x 60 x 8 m x 24 h = 23000 m3 a day.
+      EXPECT_GT(days[0].loss, 15000.0);
+      EXPECT_NEAR(days[i].loss, days[0].loss, 0.01 * days[0].loss);
+      EXPECT_NEAR(days[i].out, days[0].out, 0.02 * days[0].out);
+    }
+  }
 }
 
 // Losses larger than all the water: the storage empties, the outflow share is held to the
