@@ -376,7 +376,8 @@ void harvest_only_operation(State& s) {
   if (after_warm_up(s)) {
     s.wshd_yield_n += yn * s.hru_wshd_frac(j);
     s.wshd_yield_p += yp * s.hru_wshd_frac(j);
-    add_to_slot(s, j, y, y + rs + rr, 0);
+    // A cut is a harvest like any other: the mean yield of the slot is formed per harvest.
+    add_to_slot(s, j, y, y + rs + rr, 1);
     s.acc_hru_yield_year(j) += y / 1000.0f;
     s.acc_hru_biomass_year(j) += (y + rs + rr) / 1000.0f;
   }

@@ -241,7 +241,9 @@ TEST(HarvestOnly, KeepsThePlantAndBalancesWhatLeavesIt) {
       compute_root_fractions_by_layer(*b);
       EXPECT_LT(b->sol_rsd(1, 1) - surface0, 8000.0f * 0.3f * b->root_layer_frac(1) + 1.0f);
     }
-    EXPECT_EQ(b->acc_crop_harvests(1, 1), 0);
+    // Each cut counts as a harvest, so the mean yield per harvest is that of its cuts.
+    EXPECT_EQ(b->acc_crop_harvests(1, 1), 1) << eff;
+    EXPECT_NEAR(b->acc_crop_yield(1, 1), y, 1e-3f) << eff;
   }
 }
 
