@@ -91,9 +91,15 @@ void lag_surface_runoff_loads(State& s) {
   for (int b = 0; b < 4; ++b) *bacteria[b] = std::max(0.0f, *bacteria[b]);
 
   if (s.hru_pest_flag(j) == 1) {
+    // The coefficients of the reach numbered like the subbasin. A basin may route fewer
+    // reaches than it has subbasins; a subbasin without its reach takes the values a reach
+    // file leaves when it gives none.
+    constexpr float default_pst_react_coef = 0.007f;
+    constexpr float default_pst_bed_react_coef = 0.05f;
     const int reach = s.hru_subbasin(j);
-    const float water = std::exp(-s.rch_pst_react_coef(reach));
-    const float bed = std::exp(-s.rch_pst_bed_react_coef(reach));
+    const bool has_reach = reach >= s.rch_pst_react_coef.lower(1) && reach <= s.rch_pst_react_coef.upper(1);
+    const float water = std::exp(-(has_reach ? s.rch_pst_react_coef(reach) : default_pst_react_coef));
+    const float bed = std::exp(-(has_reach ? s.rch_pst_bed_react_coef(reach) : default_pst_bed_react_coef));
     for (int p = 1; p <= s.pst_used_count && p <= s.dim.pesticide_use_count; ++p) {
       float& dissolved = s.hru_pst_lag_store(p, 1, j);
       float& sorbed = s.hru_pst_lag_store(p, 2, j);

@@ -102,5 +102,42 @@ TEST_F(Lags, LateralFlowSedimentAndNegativeLoads) {
   EXPECT_EQ(s->hru_sed_silt(1), 0.0f);
 }
 
+// Three subbasins added together before a single route: the reach tables hold two entries,
+// and the HRU of subbasin 3 has no reach of its number. Its pesticide lag takes the reach
+// file's default reaction rates (0.007 and 0.05 a day); subbasin 2 takes its reach's.
+// Stores of 2 kg/ha, today's 1 and 0.5 kg/ha, a lag share of 0.4: released = 0.4 x (2 e^-k + load).
+TEST(PesticideLag, EverySubbasinHasItsReactionRatesWhenFewerReachesAreRouted) {
+  ModelDimensions d = testing::unit_dimensions();
+  d.subbasin_count = 3;
+  d.hru_count = 3;
+  d.reach_count = 2;
+  d.pesticide_use_count = 2;
+  auto s = testing::allocated_store(d);
+  s->pst_used_count = 1;
+  s->rch_pst_react_coef(2) = 0.1f;
+  s->rch_pst_bed_react_coef(2) = 0.2f;
+  const struct {
+    int hru;
+    double dissolved, sorbed;
+  } cases[] = {{2, 1.1238699, 0.8549846}, {3, 1.1944196, 0.9609835}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hru);
+    const int j = c.hru;
+    s->current_hru = j;
+    s->hru_subbasin(j) = j;
+    s->hru_pest_flag(j) = 1;
+    s->hru_surlag_frac(j) = 0.4f;
+    s->hru_pst_lag_store(1, 1, j) = 2.0f;
+    s->hru_pst_lag_store(1, 2, j) = 2.0f;
+    s->hru_pest_surq(1, j) = 1.0f;
+    s->hru_pest_sed(1, j) = 0.5f;
+    lag_surface_runoff_loads(*s);
+    EXPECT_NEAR(s->hru_pest_surq(1, j), c.dissolved, 1e-6);
+    EXPECT_NEAR(s->hru_pest_sed(1, j), c.sorbed, 1e-6);
+    // What was held and what came in is released or still held.
+    EXPECT_NEAR(s->hru_pest_surq(1, j) + s->hru_pst_lag_store(1, 1, j), c.dissolved / 0.4, 1e-5);
+  }
+}
+
 }  // namespace
 }  // namespace zelm
