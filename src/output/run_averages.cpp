@@ -93,7 +93,8 @@ void sum_final_soil_nutrients(State& s) {
           orgp = s.sol_fop(l, j) + s.sol_orgp(l, j);
           break;
         case 1:
-          orgn = s.sol_stable_orgn(l, j) + s.sol_fresh_orgn(l, j) + s.sol_manure_n(l, j);
+          // The active pool stays in the soil under this model and is in the initial sum.
+          orgn = s.sol_active_orgn(l, j) + s.sol_stable_orgn(l, j) + s.sol_fresh_orgn(l, j) + s.sol_manure_n(l, j);
           orgp = s.sol_fop(l, j) + s.sol_orgp(l, j) + s.sol_manure_p(l, j);
           break;
         case 2:

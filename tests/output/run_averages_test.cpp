@@ -151,8 +151,9 @@ TEST(RunAverages, FinalSoilNutrientsWeighTheHruPoolsOfTheCarbonModel) {
     float orgn, orgp;
   };
   // Pools of one layer: active 1, stable 2, fresh 4, manure N 8; litter and humus N
-  // 16 each; fresh P 1, humus P 2, manure P 4.
-  for (const Case& c : {Case{0, 7.0f, 3.0f}, {1, 14.0f, 7.0f}, {2, 80.0f, 3.0f}, {9, 0.0f, 0.0f}}) {
+  // 16 each; fresh P 1, humus P 2, manure P 4. Carbon model 1 keeps the active pool the
+  // initial sum counts, so its final sum counts it too.
+  for (const Case& c : {Case{0, 7.0f, 3.0f}, {1, 15.0f, 7.0f}, {2, 80.0f, 3.0f}, {9, 0.0f, 0.0f}}) {
     auto s = ended_pass(1);
     s->bsn_carbon_model = c.model;
     s->hru_layer_count(1) = 1;
