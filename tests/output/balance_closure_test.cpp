@@ -87,5 +87,27 @@ TEST(BalanceClosure, ASmallBalanceAreaLeavesThePondAndReservoirSumsAlone) {
   EXPECT_FLOAT_EQ(s->wshd_water_balance_mm, 10.0f);
 }
 
+// A snowy pass of one HRU, mm: 300 stored at the start (280 soil, 20 snow), 600 of
+// precipitation; out 120 surface runoff, 40 lateral, 10 tile, 90 percolation and 350 ET, of
+// which 30 sublimated from the snow; 290 left in the soil. The ET holds the sublimation, so
+// the balance closes with nothing left over.
+TEST(BalanceClosure, SublimationLeavesTheLandOnceWithTheEvapotranspiration) {
+  auto s = testing::allocated_store(testing::unit_dimensions());
+  s->hru_wshd_frac(1) = 1.0f;
+  s->wshd_water_balance_mm = 280.0f;
+  s->wshd_init_snow_mm = 20.0f;
+  auto& w = s->acc_wshd_avg;
+  w(1) = 600.0f;
+  w(3) = 120.0f;
+  w(4) = 40.0f;
+  w(109) = 10.0f;
+  w(5) = 90.0f;
+  w(7) = 350.0f;
+  w(37) = 30.0f;
+  s->sol_sw(1) = 290.0f;
+  check_water_balance_closure(*s);
+  EXPECT_NEAR(s->wshd_water_balance_mm, 0.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace zelm
