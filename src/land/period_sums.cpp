@@ -81,7 +81,7 @@ void add_hru_month(State& s, int j) {
   add(68, s.hru_no3_tile(j));
   add(69, s.hru_no3_latq(j));
   add(70, s.hru_gw_q_deep(j));
-  add(71, s.hru_latq(j) - s.hru_day_latq_to_pnd - s.hru_day_latq_to_wet);
+  add(71, s.hru_latq(j));  // already net of the pond's and the wetland's shares
 }
 
 void add_water_body_month(State& s, int j) {

@@ -118,7 +118,8 @@ void fill_day_columns(State& s, int j, HruColumns& v) {
   v[75] = s.hru_no3_tile(j);
   v[76] = s.hru_no3_latq(j);
   v[77] = s.hru_gw_q_deep(j);
-  v[78] = s.hru_latq(j) - s.hru_day_latq_to_pnd - s.hru_day_latq_to_wet;
+  // The pond and the wetland have already taken their shares out of the HRU's lateral flow.
+  v[78] = s.hru_latq(j);
   fill_state_columns(s, j, v);
 }
 

@@ -170,6 +170,24 @@ TEST(HruDailyRecord, ColumnSeventyIsZeroAndColumnSeventySixRepeatsTheLateralNitr
   EXPECT_NEAR(value_at(line, 76, false), 3.25, 1e-6);
 }
 
+// 8 mm of lateral flow, a pond draining a quarter of the HRU and a wetland a fifth of the
+// rest: the pond takes 2 mm, the wetland 1.2, and 4.8 mm reach the stream. The HRU's lateral
+// flow is already net of both, so "LATQCNT" prints it as it stands, daily and in the periods.
+TEST(HruDailyRecord, LateralFlowNetOfThePondAndWetlandIsTakenOffOnce) {
+  auto s = basin();
+  s->hru_latq(1) = 4.8f;
+  s->hru_day_latq_to_pnd = 2.0f;
+  s->hru_day_latq_to_wet = 1.2f;
+  s->year_index = 1;
+  s->current_hru = 1;
+  accumulate_hru_period_sums(*s);
+  EXPECT_NEAR(s->acc_hru_month(71, 1), 4.8f, 1e-6f);
+  write_day(*s, 1);
+  const auto line = lines_of(*s, FileRole::output_hru).at(0);
+  EXPECT_NEAR(value_at(line, 20, false), 4.8, 1e-6);
+  EXPECT_NEAR(value_at(line, 78, false), 4.8, 1e-6);
+}
+
 TEST(HruDailyRecord, AHarvestIsPrintedInItsOwnHrusRecordOnly) {
   auto s = basin(3);
   s->run_hru_print_list(1) = 2;
