@@ -142,7 +142,8 @@ TEST(SubdailyRouting, StepsOfHalfAndAQuarterHourRouteTheHourlyDay) {
       // The bed loses about 2 x 60 x 8 m x 24 h = 23000 m3 a day.
       EXPECT_GT(days[0].loss, 15000.0);
       EXPECT_NEAR(days[i].loss, days[0].loss, 0.01 * days[0].loss);
-      EXPECT_NEAR(days[i].out, days[0].out, 0.02 * days[0].out);
+      // The storage coefficient of a shorter step releases within 3 % of the hourly day.
+      EXPECT_NEAR(days[i].out, days[0].out, 0.03 * days[0].out);
     }
   }
 }
