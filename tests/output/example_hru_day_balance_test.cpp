@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "run/main_program.hpp"
+#include "state/state.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
@@ -49,17 +52,36 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
   if (HasFatalFailure()) return;
   ASSERT_FALSE(septic.empty());
 
-  testing::run_example_basin(dir.path());
-  if (HasFatalFailure()) return;
+  // The lateral flow each HRU's pond and wetland take on each printed day, in record order.
+  std::map<int, std::vector<double>> diverted_of;
+  {
+    auto s = std::make_unique<State>();
+    s->files.capture_console();
+    s->probes.after_hru_day = [&](State& t, int j) {
+      if (t.year_index > t.run_skip_years) diverted_of[j].push_back(t.hru_day_latq_to_pnd + t.hru_day_latq_to_wet);
+    };
+    const auto home = fs::current_path();
+    fs::current_path(dir.path());
+    const int rc = run_program(*s);
+    fs::current_path(home);
+    ASSERT_EQ(rc, 0) << s->files.console().text();
+    s->files.close_all();
+  }
 
   std::ifstream in(dir.path() / "output.hru");
   std::map<int, int> checked;
   double latq = 0.0, tile = 0.0, diverted = 0.0;
   std::map<int, bool> irrigated_yesterday;
+  std::map<int, std::size_t> records_of;
   for (std::string l; std::getline(in, l);) {
     if (l.size() != 826 || l.substr(10, 9).find_first_not_of("0123456789") != std::string::npos) continue;
-    if (septic.count(l.substr(10, 9))) continue;
     const int hru = std::stoi(l.substr(4, 5));
+    const std::size_t record = records_of[hru]++;
+    ASSERT_LT(record, diverted_of[hru].size()) << "HRU " << hru;
+    const double diverted_today = diverted_of[hru][record];
+    // LATQCNT: the lateral flow reaching the stream, net of the water bodies' shares once.
+    EXPECT_EQ(column(l, 78).value, column(l, 20).value) << "HRU " << hru;
+    if (septic.count(l.substr(10, 9))) continue;
     const int day = std::stoi(l.substr(30, 4));
     bool snow_or_irrigation = false;
     for (int k : {2, 3, 4, 71}) snow_or_irrigation = snow_or_irrigation || column(l, k).value != 0.0;
@@ -70,11 +92,11 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
     if (snow_or_irrigation || after_irrigation) continue;
     // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - DIVERTED - PERC - ET - QTILE, within the
     // rounding of the printed values and the single-precision sum of a profile of some 300 mm.
-    // LATQ is what reaches the stream; the share of the profile's lateral flow that the HRU's
-    // pond or wetland took is DIVERTED = LATQGEN - LATQCNT (LATQGEN being LATQ).
-    double change = 0.0, tolerance = 1e-3;
+    // LATQ is what reaches the stream; DIVERTED, the share of the profile's lateral flow that
+    // the HRU's pond or wetland took, is in no column and comes from the run's state.
+    double change = diverted_today, tolerance = 1e-3;
     for (const auto& [k, sign] :
-         {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {20, 1}, {78, -1}, {9, 1}, {6, 1}, {74, 1}}) {
+         {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {9, 1}, {6, 1}, {74, 1}}) {
       const testing::Printed p = column(l, k);
       change += sign * p.value;
       tolerance += p.half_unit;
@@ -84,7 +106,7 @@ TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile
     ++checked[hru];
     latq += lat;
     tile += qtile;
-    diverted += lat - column(l, 78).value;
+    diverted += diverted_today;
   }
   // Every HRU without a septic system, on most of its 730 printed days; lateral and tile flow
   // both take part, and so does the lateral flow the ponds and wetland take.
