@@ -37,7 +37,7 @@ class StructureLines {
   }
   template <class T>
   void value(T& v) {
-    more_ = more_ && read_free(in_, v, Need::optional);
+    more_ = more_ && read_free_or_zero(in_, v);
   }
   // A count of table slots, at most the table's 10.
   void count(int& n, const char* what) {
@@ -57,7 +57,7 @@ class StructureLines {
     using T = typename A::value_type;
     std::array<T, cap::structures_per_subbasin> v{};
     for (int k = 1; k <= n; ++k) v[k - 1] = table(sb, k);
-    more_ = read_free_list(in_, std::span<T>(v.data(), static_cast<std::size_t>(n)), Need::optional);
+    more_ = read_free_list_or_zero(in_, std::span<T>(v.data(), static_cast<std::size_t>(n)));
     if (more_)
       for (int k = 1; k <= n; ++k) table(sb, k) = v[k - 1];
   }
@@ -69,7 +69,7 @@ class StructureLines {
       return;
     }
     std::array<float, cap::structures_per_subbasin> v{};
-    more_ = read_free_list(in_, std::span<float>(v.data(), static_cast<std::size_t>(n)), Need::optional);
+    more_ = read_free_list_or_zero(in_, std::span<float>(v.data(), static_cast<std::size_t>(n)));
   }
 
  private:

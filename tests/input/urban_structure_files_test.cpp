@@ -64,6 +64,33 @@ TEST(UrbanStructureFiles, ThreeStagesFillThreeSlotsAndAShortRowContinues) {
   EXPECT_FLOAT_EQ(t->bmp_dp_stage_design_rain(1, 1), 1.0f);
 }
 
+// The structure files never stop a run: an unreadable value, a real on an integer line
+// included, reads as 0 in a single value and in a row alike, and the lines after it are read.
+TEST(UrbanStructureFiles, UnreadableValuesReadAsZeroAndReadingGoesOn) {
+  testing::TestDirectory dir("urban_unreadable");
+  auto s = structure_store();
+  write_file("pond.dp", "detention pond\n1 | switch\nn/a | month\n2002 | year\n0.2 | evap\n2.0 | outlets\n"
+                        "3 | stages\n1.5 | shape\n4.0 | spillway\n0 | rating\n1\n0\n0\n0\n0\n0\n"
+                        "1 x 1\n0 0 1\n2.0 2.0 2.0\n0.5 0.5 0.5\n0.1 0.2 0.3\n0.0 0.3 0.6\n0.5 - 2.0\n0.9 0.8 0.7\n"
+                        "9 9 9\n1 2 3\n");
+  write_file("pond.wp", "wet pond\n1 | switch\n");
+  s->bmp_dp_file = FileName("pond.dp");
+  s->bmp_wp_file = FileName("pond.wp");
+  read_urban_structure_files(*s);
+  EXPECT_EQ(s->bmp_dp_switch(1), 1);
+  EXPECT_EQ(s->bmp_dp_start_month(1), 0);
+  EXPECT_EQ(s->bmp_dp_start_year(1), 2002);
+  EXPECT_EQ(s->bmp_dp_outlet_count(1), 0);
+  EXPECT_EQ(s->bmp_dp_stage_count(1), 3);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 1), 1);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 2), 0);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 3), 1);
+  EXPECT_EQ(s->bmp_dp_stage_design_flow(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s->bmp_dp_stage_design_flow(1, 3), 2.0f);
+  EXPECT_FLOAT_EQ(s->bmp_dp_stage_design_rain(1, 3), 3.0f);
+  EXPECT_EQ(s->bmp_wp_switch(1), 1);  // the next file is read
+}
+
 TEST(UrbanStructureFiles, ACountOfZeroStillConsumesItsRowLines) {
   testing::TestDirectory dir("urban_zero");
   auto s = structure_store();
