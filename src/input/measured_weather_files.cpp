@@ -56,6 +56,10 @@ void open_single_file(State& s, FileRole role, const FileName& name, bool measur
 
 }  // namespace
 
+bool measured_wind_is_read(const State& s) {
+  return s.run_wind_source == measured && s.bsn_pet_method == pet_penman_monteith;
+}
+
 void check_weather_gauge(const TextInput& in, int source, int gauge, int count, const char* series) {
   if (source != 1 || (gauge >= 1 && gauge <= count)) return;
   in.fail(std::string(msg::gauge_outside) + " " + series + " gauge " + std::to_string(gauge) + " (" +
@@ -89,12 +93,12 @@ void open_measured_weather_files(State& s) {
   }
   if (s.run_precip_source == measured && s.run_precip_file_count < 1)
     fail_unnamed(master_control_name, 0, "precipitation");
-  if (s.run_tmp_source == measured && s.run_tmp_file_count < 1) fail_unnamed(master_control_name, 0, "temperature");
+  if (s.run_tmp_source == measured && s.run_tmp_file_count < 1)
+    fail_unnamed(master_control_name, 0, "temperature");
   open_single_file(s, FileRole::solar_file, s.run_solar_file, s.run_solar_source == measured, "solar radiation");
   open_single_file(s, FileRole::humidity_file, s.run_humidity_file, s.run_humidity_source == measured,
                    "relative humidity");
-  open_single_file(s, FileRole::wind_file, s.run_wind_file,
-                   s.run_wind_source == measured && s.bsn_pet_method == pet_penman_monteith, "wind speed");
+  open_single_file(s, FileRole::wind_file, s.run_wind_file, measured_wind_is_read(s), "wind speed");
   if (s.bsn_pet_method == pet_from_file && s.bsn_pet_file.blank())
     fail_unnamed(s.run_basin_file.str(), pet_file_line, "potential ET");
   open_single_file(s, FileRole::pet_file, s.bsn_pet_file, false, "potential ET");

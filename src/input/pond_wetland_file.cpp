@@ -33,7 +33,7 @@ class PondLines {
   }
   template <class T>
   void value(T& v) {
-    more_ = more_ && read_free(in_, v, Need::optional);
+    more_ = more_ && read_free_or_zero(in_, v);
   }
   // The name as written, in the line's first 13 columns.
   void name(FileName& n) {

@@ -307,7 +307,8 @@ void read_subbasin_file(State& s) {
   check_weather_gauge(in, s.run_humidity_source, s.sub_humidity_gage(sub), s.run_humidity_gage_count,
                       "relative humidity");
   s.sub_wind_gage(sub) = read_int(in);
-  check_weather_gauge(in, s.run_wind_source, s.sub_wind_gage(sub), s.run_wind_gage_count, "wind speed");
+  check_weather_gauge(in, measured_wind_is_read(s) ? 1 : 0, s.sub_wind_gage(sub), s.run_wind_gage_count,
+                      "wind speed");
   const FileName generator = read_name(in);  // 12
   const int generator_line = in.line_number();
   s.sub_forecast_region(sub) = read_int(in);

@@ -37,7 +37,7 @@ class StructureLines {
   }
   template <class T>
   void value(T& v) {
-    more_ = more_ && read_free(in_, v, Need::optional);
+    more_ = more_ && read_free_or_zero(in_, v);
   }
   // A count of table slots, at most the table's 10.
   void count(int& n, const char* what) {
@@ -57,7 +57,7 @@ class StructureLines {
     using T = typename A::value_type;
     std::array<T, cap::structures_per_subbasin> v{};
     for (int k = 1; k <= n; ++k) v[k - 1] = table(sb, k);
-    more_ = read_free_list(in_, std::span<T>(v.data(), static_cast<std::size_t>(n)), Need::optional);
+    more_ = read_free_list_or_zero(in_, std::span<T>(v.data(), static_cast<std::size_t>(n)));
     if (more_)
       for (int k = 1; k <= n; ++k) table(sb, k) = v[k - 1];
   }
@@ -69,7 +69,7 @@ class StructureLines {
       return;
     }
     std::array<float, cap::structures_per_subbasin> v{};
-    more_ = read_free_list(in_, std::span<float>(v.data(), static_cast<std::size_t>(n)), Need::optional);
+    more_ = read_free_list_or_zero(in_, std::span<float>(v.data(), static_cast<std::size_t>(n)));
   }
 
  private:
@@ -320,8 +320,11 @@ bool rescale_fractions(State& s, int sb) {
   return true;
 }
 
+// Without treated urban land there is no water-quality volume: only the sizing from it is
+// skipped, and the basins keep the dimensions their file gives.
 void setup_retention_irrigation(State& s, int sb, float urban_ha, float ic) {
   TextOutput* out = s.files.find_output(FileRole::bmp_ri_out);
+  const bool sizable = urban_ha > 0.0f;
   for (int j = 1; j <= s.bmp_ri_count(sb); ++j) {
     const float f = s.bmp_ri_drain_frac(sb, j);
     if (f == 0.0f) continue;
@@ -329,12 +332,14 @@ void setup_retention_irrigation(State& s, int sb, float urban_ha, float ic) {
     float& capacity = s.bmp_ri_capacity_m3(sb, j);
     float& area = s.bmp_ri_area_m2(sb, j);
     if (s.bmp_ri_geometry_flag(sb, j) == 0.0f) {
-      capacity = wqv_m3;
-      area = wqv_m3 / 1.5f;
+      if (sizable) {
+        capacity = wqv_m3;
+        area = wqv_m3 / 1.5f;
+      }
       s.bmp_ri_drawdown_hr(sb, j) = 60.0f;
       s.bmp_ri_seep_mmhr(sb, j) = 2.5f;
       s.bmp_ri_evap_coef(sb, j) = 0.6f;
-    } else if (area < 1.0f || capacity < 1.0f) {
+    } else if (sizable && (area < 1.0f || capacity < 1.0f)) {
       // The depth of a sized basin, 1.5 m, for a given basin that lacks its dimensions.
       capacity = wqv_m3;
       area = wqv_m3 / 1.5f;
@@ -360,6 +365,7 @@ void setup_retention_irrigation(State& s, int sb, float urban_ha, float ic) {
 
 void setup_sedimentation_filtration(State& s, int sb, float urban_ha, float ic) {
   TextOutput* out = s.files.find_output(FileRole::bmp_sedfil_out);
+  const bool sizable = urban_ha > 0.0f;
   for (int j = 1; j <= s.bmp_sf_count(sb); ++j) {
     if (out != nullptr) block_head(*out, sb, "SED-FIL #:", j);
     const float wqv_ft3 = (ic + 0.5f - 0.2f) / 12.0f * urban_ha * s.bmp_sf_drain_frac(sb, j) * 107639.1f;
@@ -367,15 +373,15 @@ void setup_sedimentation_filtration(State& s, int sb, float urban_ha, float ic) 
     int& type = s.bmp_sf_type(sb, j);
     float& max_ponding = s.bmp_sf_max_ponding_mm(sb, j);
     if (s.bmp_sf_geometry_flag(sb, j) == 0) {
-      if (out != nullptr) out->line(msg::sedfil_sized);
+      if (out != nullptr && sizable) out->line(msg::sedfil_sized);
       // A pond-only basin (type 3 or above) is routed as a pond: it is sized as one.
-      if (type == 1 || type >= 3) {
+      if (sizable && (type == 1 || type >= 3)) {
         s.bmp_sf_pond_capacity_m3(sb, j) = wqv_m3;
         s.bmp_sf_pond_area_m2(sb, j) = wqv_m3 / 1.5f;
         s.bmp_sf_pond_pipe_mm(sb, j) = drain_pipe_mm(s.bmp_sf_pond_area_m2(sb, j));
         s.bmp_sf_filter_area_m2(sb, j) = wqv_ft3 / 16.32f * 0.093f;
         s.bmp_sf_filter_frac(sb, j) = 1.0f;
-      } else {
+      } else if (sizable) {
         // The water-quality volume in m3 taken as an area in m2, as the sizing rule has it.
         s.bmp_sf_filter_area_m2(sb, j) = wqv_m3;
       }
@@ -385,13 +391,13 @@ void setup_sedimentation_filtration(State& s, int sb, float urban_ha, float ic) 
       max_ponding = 1200.0f;
     } else {
       if (type > 3) type = 1;
-      if (s.bmp_sf_pond_area_m2(sb, j) < 1.0f) {
+      if (sizable && s.bmp_sf_pond_area_m2(sb, j) < 1.0f) {
         s.bmp_sf_pond_capacity_m3(sb, j) = wqv_m3;
         s.bmp_sf_pond_area_m2(sb, j) = wqv_m3 / 1.5f;
       }
       if (s.bmp_sf_pond_pipe_mm(sb, j) < 0.1f) s.bmp_sf_pond_pipe_mm(sb, j) = 152.4f;
       if (max_ponding < 5.0f) max_ponding = 1200.0f;
-      if (s.bmp_sf_filter_area_m2(sb, j) < 1.0f) {
+      if (sizable && s.bmp_sf_filter_area_m2(sb, j) < 1.0f) {
         if (type == 1) {
           s.bmp_sf_filter_area_m2(sb, j) = wqv_ft3 / (max_ponding * 2.33f / 304.8f + 7.0f) * 0.093f;
           s.bmp_sf_filter_frac(sb, j) = 1.0f;
@@ -500,7 +506,6 @@ void setup_urban_bmps(State& s) {
     static const Format f("(A,I5)");
     if (TextOutput* log = s.files.find_output(FileRole::input_std))
       log->write(f, {std::string(msg::bmp_without_urban_area), sb});
-    return;
   }
   const float ic = urban_ha > 0.0f ? s.sub_bmp_imperv_area_ha(sb) / urban_ha : 0.0f;
   setup_retention_irrigation(s, sb, urban_ha, ic);

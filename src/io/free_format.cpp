@@ -64,19 +64,30 @@ bool split_repeat(std::string_view tok, int& count, std::string_view& value) {
   return true;
 }
 
+// What a value that is not a number of the kind asked for means.
+enum class Unreadable { error, zero };
+
 template <class T>
-void convert(const TextInput& in, std::string_view tok, T& value) {
-  if constexpr (std::is_same_v<T, int>) {
-    if (!parse_integer(tok, value)) bad_value(in, msg::bad_integer, tok);
-  } else if constexpr (std::is_same_v<T, std::string>) {
+void convert(const TextInput& in, std::string_view tok, T& value, Unreadable unreadable = Unreadable::error) {
+  if constexpr (std::is_same_v<T, std::string>) {
     value.assign(tok);
   } else {
-    if (!parse_real(tok, value)) bad_value(in, msg::bad_real, tok);
+    bool read;
+    if constexpr (std::is_same_v<T, int>)
+      read = parse_integer(tok, value);
+    else
+      read = parse_real(tok, value);
+    if (read) return;
+    if (unreadable == Unreadable::zero) {
+      value = T{};
+      return;
+    }
+    bad_value(in, std::is_same_v<T, int> ? msg::bad_integer : msg::bad_real, tok);
   }
 }
 
 template <class T>
-bool read_one(TextInput& in, T& value, Need need) {
+bool read_one(TextInput& in, T& value, Need need, Unreadable unreadable = Unreadable::error) {
   std::string_view line;
   while (in.next_line(line)) {
     LineScanner sc{line};
@@ -89,11 +100,11 @@ bool read_one(TextInput& in, T& value, Need need) {
         std::string_view repeated;
         if constexpr (!std::is_same_v<T, std::string>) {
           if (split_repeat(tok, count, repeated)) {
-            if (!repeated.empty()) convert(in, repeated, value);
+            if (!repeated.empty()) convert(in, repeated, value, unreadable);
             return true;
           }
         }
-        convert(in, tok, value);
+        convert(in, tok, value, unreadable);
         return true;
       }
       case LineScanner::null_value:
@@ -144,10 +155,10 @@ std::size_t scan_list(TextInput& in, std::size_t n, Store store, bool& at_end, i
 }
 
 template <class T>
-bool read_list(TextInput& in, std::span<T> values, Need need) {
+bool read_list(TextInput& in, std::span<T> values, Need need, Unreadable unreadable = Unreadable::error) {
   bool at_end;
   const std::size_t k = scan_list(in, values.size(), [&](std::size_t i, std::string_view tok) {
-    convert(in, tok, values[i]);
+    convert(in, tok, values[i], unreadable);
   }, at_end);
   if (!at_end) return true;
   if (need == Need::mandatory) in.fail_end_of_file();
@@ -226,6 +237,14 @@ bool read_free(TextInput& in, int& v, Need need) { return read_one(in, v, need);
 bool read_free(TextInput& in, float& v, Need need) { return read_one(in, v, need); }
 bool read_free(TextInput& in, double& v, Need need) { return read_one(in, v, need); }
 bool read_free(TextInput& in, std::string& v, Need need) { return read_one(in, v, need); }
+bool read_free_or_zero(TextInput& in, int& v) { return read_one(in, v, Need::optional, Unreadable::zero); }
+bool read_free_or_zero(TextInput& in, float& v) { return read_one(in, v, Need::optional, Unreadable::zero); }
+bool read_free_list_or_zero(TextInput& in, std::span<int> v) {
+  return read_list(in, v, Need::optional, Unreadable::zero);
+}
+bool read_free_list_or_zero(TextInput& in, std::span<float> v) {
+  return read_list(in, v, Need::optional, Unreadable::zero);
+}
 bool read_free_list(TextInput& in, std::span<int> v, Need need) { return read_list(in, v, need); }
 bool read_free_list(TextInput& in, std::span<float> v, Need need) { return read_list(in, v, need); }
 bool read_free_record(TextInput& in, std::span<int> ints, std::span<float> reals, int* first_line) {

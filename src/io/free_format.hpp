@@ -22,6 +22,13 @@ bool read_free(TextInput& in, double& value, Need need = Need::mandatory);
 // A text value: a token, or a quoted text.
 bool read_free(TextInput& in, std::string& value, Need need = Need::mandatory);
 
+// Lenient forms for files that never stop a run: a value that is not a number of the kind
+// asked for reads as 0, and the end of the file leaves the value as it stands (false).
+bool read_free_or_zero(TextInput& in, int& value);
+bool read_free_or_zero(TextInput& in, float& value);
+bool read_free_list_or_zero(TextInput& in, std::span<int> values);
+bool read_free_list_or_zero(TextInput& in, std::span<float> values);
+
 // Reads values.size() values, on as many lines as they take. A slash ends the list
 // early and an empty field between commas leaves its value; both keep what stood before.
 // A repeated number "r*c" stands for r values c ("r*" for r empty fields).

@@ -69,8 +69,9 @@ void write_daily_soil_nutrients(State& s) {
       else if (s.bsn_carbon_model == 2)
         orgn += s.sol_HSN(l, j) + s.sol_HPN(l, j);
     }
-    out->write(record, {s.day_loop_index, s.hru_id_sub_text(j), s.hru_id_seq_text(j), s.sol_rsd(1, j), solp, no3,
-                        orgn, orgp, s.hru_daily_cn(j)});
+    // The residue is kept in kg/ha; its column is headed t/ha.
+    out->write(record, {s.day_loop_index, s.hru_id_sub_text(j), s.hru_id_seq_text(j), s.sol_rsd(1, j) / 1000.0f,
+                        solp, no3, orgn, orgp, s.hru_daily_cn(j)});
   }
 }
 

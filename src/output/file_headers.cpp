@@ -227,7 +227,9 @@ void init_output_header_tables(State& s) {
   const bool calendar = s.run_print_calendar_dates == 1;
   for (int p = 1; p <= s.hru_output_starts.upper(1); ++p) s.hru_output_starts(p) = hru_value_start(p, calendar);
   for (int p = 1; p <= s.sub_output_starts.upper(1); ++p) s.sub_output_starts(p) = sub_value_start(p, calendar);
-  const ReachRecordForm form = s.run_print_code == 3 ? ReachRecordForm::subdaily
+  // Print code 3 writes step records only when the routing runs in steps; otherwise daily ones.
+  const bool step_records = s.run_print_code == 3 && s.bsn_rain_runoff_route_option == 3;
+  const ReachRecordForm form = step_records ? ReachRecordForm::subdaily
                                : calendar && s.run_variant == 2 ? ReachRecordForm::calendar_alternate
                                : calendar              ? ReachRecordForm::calendar
                                                        : ReachRecordForm::day_of_year;

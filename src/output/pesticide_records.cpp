@@ -83,7 +83,6 @@ void write_pesticide_annual_lines(State& s) { write_period_records(s, s.acc_pst_
 void write_pesticide_average_annual_lines(State& s, float years) {
   TextOutput* out = pesticide_file(s);
   if (!out) return;
-  out->line("");
   out->line("Average Annual Loadings");
   for (int j = 1; j <= s.dim.hru_count; ++j)
     if (s.hru_pest_flag(j) == 1) write_record(s, *out, j, 0, 0, true, years, s.acc_pst_avg);

@@ -230,9 +230,7 @@ void zero_carried_stores(State& s) {
   zero(s.rch_msk_prev_inflow_m3);
   zero(s.rch_msk_prev_outflow_m3);
   zero(s.rch_pst_conc_water);
-  zero(s.rch_bactp);
-  zero(s.rch_bactlp);
-  zero(s.rch_wtmp);
+  // The reach bacteria and the simulated water temperature carry into the next pass.
   zero(s.rch_algae_conc);
   zero(s.rch_chla_conc);
   zero(s.rch_orgn_conc);

@@ -168,14 +168,28 @@ TEST_F(PondWetlandFile, AlternateLayoutsHaveNoWetlands) {
   EXPECT_FLOAT_EQ(s->wet_normal_vol_m3(2), 10.0f);
 }
 
-TEST_F(PondWetlandFile, AnUnreadableValueNamesItsFileAndLine) {
-  std::string text = pond_file({});
-  const std::string old7 = "      0    | line 7\n";
-  text.replace(text.find(old7), old7.size(), "      4.0e    | line 7\n");
-  const InputError e = input_error_of([&] { read(text); });
+// The file never stops a run: a value that is not a number of its kind reads as 0 (a real on
+// an integer line too), and every later line keeps its place. A name that leaves the run
+// directory is still refused at its line.
+TEST_F(PondWetlandFile, UnreadableValuesReadAsZeroAndReadingGoesOn) {
+  read(pond_file({{3, "0.25"}, {5, "n/a"}, {7, "4.0e"}, {8, "1.5"}, {12, "10.0"}, {13, "4"}, {14, "*"},
+                  {21, "2"}, {29, "x"}, {31, "1.2"}, {48, "0.5"}}));
+  EXPECT_FLOAT_EQ(s->pnd_drain_frac(2), 0.25f);
+  EXPECT_EQ(s->pnd_principal_vol_m3(2), 0.0f);
+  EXPECT_EQ(s->pnd_emergency_vol_m3(2), 0.0f);
+  // No principal or emergency volume to hold it: the initial water goes to 0 with its nitrate.
+  EXPECT_EQ(s->pnd_vol_m3(2), 0.0f);
+  EXPECT_EQ(s->pnd_no3_surq_kg(2), 0.0f);
+  EXPECT_EQ(s->pnd_target_last_month(2), 0);
+  EXPECT_EQ(s->pnd_target_first_month(2), 4);
+  EXPECT_EQ(s->pnd_target_days(2), 15);  // unreadable, then the default of 0
+  EXPECT_EQ(s->wet_drain_frac(2), 0.0f);
+  EXPECT_FLOAT_EQ(s->wet_normal_vol_m3(3), 1.2f);
+  EXPECT_FLOAT_EQ(s->pnd_evap_coef(3), 0.5f);
+
+  const InputError e = input_error_of([&] { read(pond_file({{5, "n/a"}, {51, "../pond.dp"}})); });
   EXPECT_EQ(e.file(), "000020000.pnd");
-  EXPECT_EQ(e.line(), 7);
-  EXPECT_NE(e.message().find("4.0e"), std::string::npos) << e.message();
+  EXPECT_EQ(e.line(), 51);
 }
 
 }  // namespace

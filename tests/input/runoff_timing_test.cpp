@@ -216,6 +216,24 @@ TEST_F(UnitHydrograph, ASlowGammaIsCutAtTwoDaysWithAMessage) {
   EXPECT_EQ(s->files.console().text().find("too long"), std::string::npos);
 }
 
+// A sharp gamma (alpha 5) with its peak at step 20 starts below the 1e-4 cut: its first shape
+// value is 0.05^5 x e^4.75 = 3.6e-5. Cut there it would be one ordinate that sends the whole
+// runoff in the first step; the cut waits for the falling limb and ends at step 87, the first
+// step past the peak below 1e-4. Ordinates from the formula in double precision.
+TEST_F(UnitHydrograph, ASharpGammaRisesToItsPeakBeforeTheTailIsCut) {
+  make(15);
+  s->bsn_uh_alpha = 5.0f;
+  // tc 21.5 h: base 0.6 x 21.5 + 0.5 = 13.4 h, peak 0.375 x 13.4 = 5.025 h = 20.1 steps -> 20.
+  ASSERT_EQ(build(2, 21.5f), 87);
+  const struct {
+    int step;
+    double ordinate;
+  } expected[] = {{1, 7.922519e-07}, {2, 2.053646e-05}, {10, 1.468149e-02}, {20, 4.372628e-02},
+                  {21, 4.373538e-02}, {40, 1.007968e-02}, {86, 4.866357e-06}, {87, 4.016939e-06}};
+  for (const auto& e : expected) EXPECT_NEAR(s->sub_uh(1, e.step), e.ordinate, 1e-4 * e.ordinate) << e.step;
+  EXPECT_NEAR(sum(87), 1.0, 1e-5);
+}
+
 TEST_F(RunoffTiming, SubDailyRunsBuildEveryUnitHydrograph) {
   ModelDimensions d = testing::unit_dimensions();
   d.subbasin_count = 2;

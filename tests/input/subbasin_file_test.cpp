@@ -365,6 +365,25 @@ TEST_F(Subbasin, TheGaugeOfAMeasuredSeriesMustBeOneOfItsGauges) {
   }
 }
 
+// Measured wind is read only for the Penman-Monteith potential ET (method 1): a basin of another
+// method may name a wind gauge it has no file for.
+TEST_F(Subbasin, TheWindGaugeIsCheckedOnlyWhereWindIsRead) {
+  s->run_wind_source = 1;
+  s->run_wind_gage_count = 0;
+  for (const int method : {0, 1, 2, 3}) {
+    SCOPED_TRACE(method);
+    s->bsn_pet_method = method;
+    const InputError e = input_error_of([&] { read(1, SubbasinFile()); });
+    s->hru_total = 0;
+    if (method == 1) {
+      EXPECT_EQ(e.line(), 11);
+      EXPECT_NE(e.message().find("wind speed gauge 1"), std::string::npos) << e.message();
+    } else {
+      EXPECT_EQ(e.line(), -1) << e.message();
+    }
+  }
+}
+
 TEST_F(Subbasin, Line34NamesABandFileUnlessBlankOrTheClimateChangeLabel) {
   dir.write("bands.sno", "Bands\n   2.500\n");
   s->bsn_snowfall_tmp = 1.0f;

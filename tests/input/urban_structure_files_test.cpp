@@ -64,6 +64,33 @@ TEST(UrbanStructureFiles, ThreeStagesFillThreeSlotsAndAShortRowContinues) {
   EXPECT_FLOAT_EQ(t->bmp_dp_stage_design_rain(1, 1), 1.0f);
 }
 
+// The structure files never stop a run: an unreadable value, a real on an integer line
+// included, reads as 0 in a single value and in a row alike, and the lines after it are read.
+TEST(UrbanStructureFiles, UnreadableValuesReadAsZeroAndReadingGoesOn) {
+  testing::TestDirectory dir("urban_unreadable");
+  auto s = structure_store();
+  write_file("pond.dp", "detention pond\n1 | switch\nn/a | month\n2002 | year\n0.2 | evap\n2.0 | outlets\n"
+                        "3 | stages\n1.5 | shape\n4.0 | spillway\n0 | rating\n1\n0\n0\n0\n0\n0\n"
+                        "1 x 1\n0 0 1\n2.0 2.0 2.0\n0.5 0.5 0.5\n0.1 0.2 0.3\n0.0 0.3 0.6\n0.5 - 2.0\n0.9 0.8 0.7\n"
+                        "9 9 9\n1 2 3\n");
+  write_file("pond.wp", "wet pond\n1 | switch\n");
+  s->bmp_dp_file = FileName("pond.dp");
+  s->bmp_wp_file = FileName("pond.wp");
+  read_urban_structure_files(*s);
+  EXPECT_EQ(s->bmp_dp_switch(1), 1);
+  EXPECT_EQ(s->bmp_dp_start_month(1), 0);
+  EXPECT_EQ(s->bmp_dp_start_year(1), 2002);
+  EXPECT_EQ(s->bmp_dp_outlet_count(1), 0);
+  EXPECT_EQ(s->bmp_dp_stage_count(1), 3);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 1), 1);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 2), 0);
+  EXPECT_EQ(s->bmp_dp_stage_type(1, 3), 1);
+  EXPECT_EQ(s->bmp_dp_stage_design_flow(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s->bmp_dp_stage_design_flow(1, 3), 2.0f);
+  EXPECT_FLOAT_EQ(s->bmp_dp_stage_design_rain(1, 3), 3.0f);
+  EXPECT_EQ(s->bmp_wp_switch(1), 1);  // the next file is read
+}
+
 TEST(UrbanStructureFiles, ACountOfZeroStillConsumesItsRowLines) {
   testing::TestDirectory dir("urban_zero");
   auto s = structure_store();
@@ -260,15 +287,41 @@ TEST(UrbanStormwaterSetup, SedimentationFiltrationBasins) {
   EXPECT_NE(out.find("           Full type sed-fil selected\nSedimentation pond\n"), std::string::npos);
 }
 
-TEST(UrbanStormwaterSetup, WithoutTreatedUrbanLandTheBasinsAreNotSized) {
+// Without treated urban land there is no water-quality volume: a basin to be sized keeps the
+// dimensions it has, but every basin still gets its defaults, pump rate, start date and block.
+TEST(UrbanStormwaterSetup, WithoutTreatedUrbanLandOnlyTheSizingIsSkipped) {
   auto s = setup_store();
   s->sub_bmp_urban_area_ha(1) = 0.0f;
+  s->sub_bmp_imperv_area_ha(1) = 0.0f;
   s->bmp_sf_count(1) = 1;
   s->bmp_sf_drain_frac(1, 1) = 0.5f;
+  s->bmp_sf_type(1, 1) = 1;
+  s->bmp_ri_count(1) = 1;
+  s->bmp_ri_drain_frac(1, 1) = 0.4f;
+  s->bmp_ri_geometry_flag(1, 1) = 1.0f;
+  s->bmp_ri_area_m2(1, 1) = 100.0f;
+  s->bmp_ri_capacity_m3(1, 1) = 150.0f;
   setup_urban_bmps(*s);
-  EXPECT_EQ(s->bmp_sf_pond_area_m2(1, 1), 0.0f);
   EXPECT_NE(s->files.find_output(FileRole::input_std)->text().find("not sized"), std::string::npos);
-  EXPECT_TRUE(s->files.find_output(FileRole::bmp_sedfil_out)->text().empty());
+  // The sized basin: nothing to size from, so no pond or filter area, but its defaults.
+  EXPECT_EQ(s->bmp_sf_pond_area_m2(1, 1), 0.0f);
+  EXPECT_EQ(s->bmp_sf_filter_area_m2(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(s->bmp_sf_porosity(1, 1), 0.45f);
+  EXPECT_FLOAT_EQ(s->bmp_sf_filter_ksat_mmhr(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(s->bmp_sf_filter_frac(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(s->bmp_sf_start_year(1, 1), 2001.0f);
+  EXPECT_FLOAT_EQ(s->bmp_sf_pond_pipe_mm(1, 1), 10.0f);  // the smallest pond pipe
+  const std::string sf = s->files.find_output(FileRole::bmp_sedfil_out)->text();
+  EXPECT_NE(sf.find("SED-FIL #:    1"), std::string::npos) << sf;
+  EXPECT_EQ(sf.find("automatically estimated"), std::string::npos) << sf;
+  // The given basin keeps its dimensions and is pumped empty over 72 - 12 hours: 150 / 60.
+  EXPECT_FLOAT_EQ(s->bmp_ri_capacity_m3(1, 1), 150.0f);
+  EXPECT_FLOAT_EQ(s->bmp_ri_depth_m(1, 1), 1.5f);
+  EXPECT_FLOAT_EQ(s->bmp_ri_drawdown_hr(1, 1), 72.0f);
+  EXPECT_FLOAT_EQ(s->bmp_ri_pump_m3(1, 1), 2.5f);
+  EXPECT_FLOAT_EQ(s->bmp_ri_start_month(1, 1), 1.0f);
+  EXPECT_NE(s->files.find_output(FileRole::bmp_ri_out)->text().find("Total volume =     150.0 m^3"),
+            std::string::npos);
 }
 
 TEST(UrbanStormwaterSetup, DetentionPondStagesAreSizedFromTheirDesignFlows) {

@@ -88,7 +88,7 @@ TEST(DailyFiles, SoilNutrientRecordsSumTheProfileInKilogramsUnderEveryCarbonMode
     s->bsn_carbon_model = c.model;
     s->hru_total = 1;
     s->hru_layer_count(1) = 2;
-    s->sol_rsd(1, 1) = 1.5f;
+    s->sol_rsd(1, 1) = 1500.0f;  // kg/ha, printed in the t/ha of its header
     s->hru_daily_cn(1) = 72.5f;
     for (int l = 1; l <= 2; ++l) {
       s->sol_solp(l, 1) = 2.0f;

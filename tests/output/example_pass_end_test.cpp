@@ -120,6 +120,36 @@ TEST(ExamplePassEnd, FinalPrecipitationIsTheMeanOfTheAnnualLinesInAForecastRun) 
   EXPECT_NEAR(final_precip, precip_sum / years, 0.05 + 0.01);
 }
 
+// The value after "label =" on the line that holds it; -1 when no line holds the label.
+double summary_value(const std::vector<std::string>& lines, const std::string& label) {
+  for (const std::string& l : lines) {
+    const std::size_t at = l.find(label);
+    if (at != std::string::npos) return std::stod(l.substr(at + label.size()));
+  }
+  return -1.0;
+}
+
+// The example is a temperate basin: what leaves it is less than the rain, and the farmstead's
+// septic effluent is a minor source. From the inputs: 3 persons x 0.227 m3 a day over a 45 m2
+// drain field is 15.133 mm a day on HRU 7's 2 ha (0.001 of the 20 km2 subbasin); the biozone at
+// 500 mm never freezes and the system never fails, so every day of a 365-day year loads it:
+// 15.133 x 365 x 2 / 4050 = 2.728 mm a year over the basin's 4050 ha.
+TEST(ExamplePassEnd, TheFinalSummaryIsThatOfATemperateBasin) {
+  testing::TestDirectory dir("example_plausible");
+  testing::copy_example_basin(dir.path());
+  testing::run_example_basin(dir.path());
+  const auto out = lines_of(dir.path() / "output.std");
+  const double precip = summary_value(out, "PRECIP =");
+  const double yield = summary_value(out, "TOTAL WATER YLD =");
+  const double septic = summary_value(out, "SEPTIC INFLOW =");
+  const double et = summary_value(out, " ET =");
+  ASSERT_GT(precip, 0.0);
+  EXPECT_LT(yield, precip);
+  EXPECT_GT(yield, 0.0);
+  EXPECT_LT(et, precip);
+  EXPECT_NEAR(septic, 2.728, 0.006);
+}
+
 TEST(ExamplePassEnd, EveryPrintCodeRunsToTheEndWithItsFinalBlocks) {
   struct Case {
     const char* code;

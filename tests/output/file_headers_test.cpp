@@ -107,6 +107,7 @@ TEST(FileHeaders, DictionaryStartsFindTheValuesOfTheRecords) {
     FileRole dat;
     int calendar, print_code, count;
     Record record;  // a record of the file in the form its head announces
+    int route_option = 0;
   };
   static const Format hru_day("(A4,I5,1X,A5,A4,I5,1X,I4,1X,I4,E10.5,66F10.3,2(1X,E10.5),8E10.3,2F10.3)");
   static const Format hru_calendar("(A4,I5,1X,A5,A4,I5,1X,I4,1X,I2,1X,I2,1X,I4,1X,E10.5,66F10.3)");
@@ -157,12 +158,22 @@ TEST(FileHeaders, DictionaryStartsFindTheValuesOfTheRecords) {
          std::string r;
          rch_subdaily.append(r, {1, 0, 1, 2, 1.0f, x});
          return r;
-       }},
+       },
+       3},
+      // Print code 3 without sub-daily routing writes daily records.
+      {"reach, print code 3, daily routing", FileRole::rch_dat, 0, 3, 45,
+       [](std::span<const float> x) {
+         std::string r;
+         rch_day.append(r, {1, 0, 1, 1.0f, x});
+         return r;
+       },
+       1},
   };
   for (const Case& c : cases) {
     Heads h;
     h.s->run_print_calendar_dates = c.calendar;
     h.s->run_print_code = c.print_code;
+    h.s->bsn_rain_runoff_route_option = c.route_option;
     if (c.dat == FileRole::hru_dat) h.s->run_hru_print_var_count = c.count;
     h.write(c.dat);
     const auto dat = lines_of(h.files[c.dat]->text());

@@ -311,6 +311,20 @@ TEST(HruPeriodRecords, MeansAreDividedByTheCalendarLengthOfThePeriod) {
   }
 }
 
+// The average year's means divide the per-year sums by 365.4: 1827 / 365.4 = 5.0000, where
+// 365 or 366 days would give 5.0055 or 4.9918.
+TEST(HruPeriodRecords, AverageAnnualMeansAreDividedBy365Point4) {
+  auto s = basin(1);
+  select_columns(*s, {1, 24, 7, 23, 25, 26, 27, 28});
+  s->acc_hru_avg(1, 1) = 900.0f;
+  for (int e : {57, 21, 20, 55, 56, 30, 58}) s->acc_hru_avg(e, 1) = 1827.0f;
+  write_hru_average_annual(*s, 3.0f);
+  const auto lines = lines_of(*s, FileRole::output_hru);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(value_at(lines[0], 1, false), 900.0, 1e-3);
+  for (int p = 2; p <= 8; ++p) EXPECT_NEAR(value_at(lines[0], p, false), 5.0, 1e-3) << p;
+}
+
 TEST(HruPeriodRecords, AccumulatorElementsLandInTheirColumns) {
   auto s = basin(1);
   s->prev_month = 5;

@@ -88,10 +88,9 @@ TEST(PesticideRecords, PeriodsWithoutLoadHaveNoRecordButTheAverageYearHasOne) {
   EXPECT_TRUE(lines(*s, FileRole::output_pst).empty());
   write_pesticide_average_annual_lines(*s, 2.0f);
   const auto out = lines(*s, FileRole::output_pst);
-  ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0], "");
-  EXPECT_EQ(out[1], "Average Annual Loadings");
-  EXPECT_EQ(out[2], " 000010001   2.     " + std::string("      0.0000E+00       0.0000E+00 "));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "Average Annual Loadings");
+  EXPECT_EQ(out[1], " 000010001   2.     " + std::string("      0.0000E+00       0.0000E+00 "));
 }
 
 TEST(PesticideRecords, RecordsHoldEveryPesticideInUse) {

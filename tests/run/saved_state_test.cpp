@@ -233,6 +233,8 @@ void simulate_a_pass(State& t) {
   t.hru_sa_no3_kgha(3) = 0.0f;
   t.res_pst_water_mg(1) = 10.0f;
   t.rch_bactp(2) = 1.0e6f;
+  t.rch_bactlp(2) = 3.0e5f;
+  t.rch_wtmp(1) = 12.5f;
   t.rch_storage_m3(1) = 5.0e4f;
   t.rch_bank_storage_m3(2) = 30.0f;
   t.rch_no3_conc(1) = 2.5f;
@@ -410,7 +412,10 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       {"reach water", t.rch_storage_m3(1), 0.0f},
       {"bank storage", t.rch_bank_storage_m3(2), 0.0f},
       {"reach nitrate", t.rch_no3_conc(1), 0.0f},
-      {"reach bacteria", t.rch_bactp(2), 0.0f},
+      // The reach bacteria and the simulated water temperature carry into the next pass.
+      {"reach persistent bacteria", t.rch_bactp(2), 1.0e6f},
+      {"reach less persistent bacteria", t.rch_bactlp(2), 3.0e5f},
+      {"reach water temperature", t.rch_wtmp(1), 12.5f},
       {"sediment of the reach water", t.rch_sed_stored_t(1), 0.0f},
       {"day hydrograph", t.hyd_day(1, 2), 0.0f},
       // Totals of the pass.
