@@ -248,20 +248,25 @@ TEST(MultiPassRuns, BothPassesOfARunBegunLateInTheYearRunTheSameScheduledOperati
   set_lines(dir.path() / "file.cio", {{10, "             110    | first day of year simulated"}});
   const Outcome r = run_binary_in(dir.path());
   ASSERT_EQ(r.status, 0) << r.console;
-  // The scheduled operations of each pass: a pass begins where the year falls back.
+  // The scheduled operations of each pass: a pass begins where the first year, 2001, follows a
+  // record of a later year (or the head).
   static const std::set<std::string> automatic = {"AUTOIRR", "AUTOFERT", "CONT PEST", "CONT FERT",
                                                   "START-DORM", "END-DORM"};
   std::vector<std::vector<std::string>> passes;
-  int last_year = 1 << 30;
+  int last_year = 0;
   const std::vector<std::string> all = lines_of(file_text(dir.path() / "output.mgt"));
   for (std::size_t k = 5; k < all.size(); ++k) {
     const std::string& l = all[k];
-    if (l.size() < 58) continue;
-    const int year = std::stoi(l.substr(10, 6));
-    if (year < last_year) passes.emplace_back();
+    std::istringstream fields(l);
+    std::string sub, hru;
+    int year = 0;
+    if (!(fields >> sub >> hru >> year)) continue;
+    if (year == 2001 && last_year != 2001) passes.emplace_back();
     last_year = year;
-    const std::string label = l.substr(43, 15);
-    if (automatic.count(label.substr(label.find_first_not_of(' ')))) continue;
+    if (passes.empty()) continue;
+    bool automatic_action = false;
+    for (const std::string& a : automatic) automatic_action = automatic_action || l.find(a) != std::string::npos;
+    if (automatic_action) continue;
     passes.back().push_back(l.substr(0, 58));  // HRU, date, name and operation
   }
   ASSERT_EQ(passes.size(), 2u);
