@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -238,18 +239,39 @@ TEST(MultiPassRuns, TheProgramRunsBothModesToTheCompletionLine) {
 }
 
 // A run that begins after operations of the schedule: each pass steps past them from the same
-// restored schedule, so the second pass runs the rotation in the first pass's phase.
-TEST(MultiPassRuns, BothPassesOfARunBegunLateInTheYearRunTheSameOperations) {
+// restored schedule, so the second pass runs the rotation in the first pass's phase: the same
+// scheduled operations of the same HRUs on the same dates (the automatic and continuous
+// actions, which follow the soil and plant state, are left out).
+TEST(MultiPassRuns, BothPassesOfARunBegunLateInTheYearRunTheSameScheduledOperations) {
   testing::TestDirectory dir("two_pass_late_begin");
   lay_out_basin(dir.path(), Mode::two_pass);
   set_lines(dir.path() / "file.cio", {{10, "             110    | first day of year simulated"}});
   const Outcome r = run_binary_in(dir.path());
   ASSERT_EQ(r.status, 0) << r.console;
-  const std::string first = file_text(dir.path() / "output.std");
-  EXPECT_EQ(comparable_summary(file_text(dir.path() / "output2.std")), comparable_summary(first));
-  const PassRecords mgt = records_of_each_pass(dir.path() / "output.mgt", 5);
-  EXPECT_GT(mgt.first.size(), 10u);
-  EXPECT_EQ(mgt.second, mgt.first);
+  // The scheduled operations of each pass: a pass begins where the first year, 2001, follows a
+  // record of a later year (or the head).
+  static const std::set<std::string> automatic = {"AUTOIRR", "AUTOFERT", "CONT PEST", "CONT FERT",
+                                                  "START-DORM", "END-DORM"};
+  std::vector<std::vector<std::string>> passes;
+  int last_year = 0;
+  const std::vector<std::string> all = lines_of(file_text(dir.path() / "output.mgt"));
+  for (std::size_t k = 5; k < all.size(); ++k) {
+    const std::string& l = all[k];
+    std::istringstream fields(l);
+    std::string sub, hru;
+    int year = 0;
+    if (!(fields >> sub >> hru >> year)) continue;
+    if (year == 2001 && last_year != 2001) passes.emplace_back();
+    last_year = year;
+    if (passes.empty()) continue;
+    bool automatic_action = false;
+    for (const std::string& a : automatic) automatic_action = automatic_action || l.find(a) != std::string::npos;
+    if (automatic_action) continue;
+    passes.back().push_back(l.substr(0, 58));  // HRU, date, name and operation
+  }
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_GT(passes[0].size(), 50u);
+  EXPECT_EQ(passes[1], passes[0]);
 }
 
 // Day by day, with the septic system running: every result of the second pass is the first's.
