@@ -44,6 +44,22 @@ float impervious_share(const State& s, int j) {
   return u >= 1 ? s.urb_impervious_frac(u) : 0.0f;
 }
 
+// The steps release what the day releases: the transmission loss is taken from the step
+// runoff, from the pervious part in proportion to each step, then from the impervious part.
+void take_loss_from_steps(State& s, float loss) {
+  const int n = s.dim.steps_per_day;
+  if (loss <= 0.0f || n < 1) return;
+  for (auto* steps : {&s.hru_day_step_surq, &s.hru_day_step_imperv_surq}) {
+    float held = 0.0f;
+    for (int k = 1; k <= n; ++k) held += (*steps)(k);
+    if (held <= 0.0f) continue;
+    const float kept = loss >= held ? 0.0f : (held - loss) / held;
+    for (int k = 1; k <= n; ++k) (*steps)(k) *= kept;
+    loss = std::max(0.0f, loss - held);
+    if (loss <= 0.0f) return;
+  }
+}
+
 }  // namespace
 
 void reduce_runoff_by_transmission_loss(State& s) {
@@ -83,6 +99,7 @@ void reduce_runoff_by_transmission_loss(State& s) {
     s.hru_day_surq_cnt = q0;
     s.hru_day_tloss = 0.0f;
   }
+  if (s.bsn_rain_runoff_route_option >= 2) take_loss_from_steps(s, s.hru_day_tloss);
 }
 
 void compute_rainfall_erosivity(State& s) {

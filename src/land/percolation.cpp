@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "land/soil_column.hpp"
+#include "land/surface_water.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -216,7 +217,7 @@ void redistribute_layer_excess(State& s, int l) {
       if (s.pot_drain_frac(j) > 0.0f) {
         s.pot_volume_mm(j) += surplus;
       } else {
-        s.hru_surq_gen(j) += surplus;
+        release_runoff_today(s, surplus);
       }
     }
     return;
@@ -237,7 +238,7 @@ void redistribute_layer_excess(State& s, int l) {
       if (st1 > s.sol_ul(1, j)) {
         const float out = st1 - s.sol_ul(1, j);
         st1 = s.sol_ul(1, j);
-        s.hru_surq_gen(j) += out;
+        release_runoff_today(s, out);
         s.hru_no3_surq(j) += (s.sep_no3_conc(t) + s.sep_no2_conc(t)) * 0.01f * out;
         s.hru_solp_surq(j) += s.sep_solp_conc(t) * 0.01f * out;
         if (s.hru_sep_fail_counter(j) == 0) s.hru_sep_fail_counter(j) = 1;

@@ -73,8 +73,9 @@ void water_yield_and_surface_share(State& s, int j) {
   s.hru_day_surq_frac = s.hru_wyld(j) > 0.0f ? s.hru_day_surq_cnt / s.hru_wyld(j) : 0.0f;
 }
 
-// Steps 5 to 32 of an HRU's day: everything but the reset and the sums.
-void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
+// Steps 5 to 32 of an HRU's day: everything but the reset and the sums. Returns the
+// irrigation depth the day's percolation took into the soil.
+float land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   if (s.hru_tmp_av(j) > 0.0f && s.sub_heat_units_annual(subbasin) > 0.01f)
     s.phubase(j) += s.hru_tmp_av(j) / s.sub_heat_units_annual(subbasin);
   apply_scheduled_conservation_practices(s);
@@ -86,6 +87,7 @@ void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   s.hru_day_infil = std::max(0.0f, s.hru_day_precip_net - (s.hru_surq_gen(j) - s.hru_day_irr_runoff));
   if (s.hru_ops_year_done(j) == 0) execute_due_operations(s);
   if (s.hru_auto_irr_trigger(j) > 1e-6f && s.irrsc(j) > 2) apply_auto_irrigation(s);
+  const float irrigation_taken = s.hru_irr_mm(j);
   percolate_soil_water(s);
   compute_potential_evapotranspiration(s);
   compute_actual_evapotranspiration(s);
@@ -159,9 +161,11 @@ void land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
     cap_hru_loads_at_concentration(s);
   apply_consumptive_water_use(s);
   s.hru_surq_cnt(j) = s.hru_day_surq_cnt;
+  return irrigation_taken;
 }
 
-void run_hru_day(State& s, int j, int subbasin, const ChainSwitches& w) {
+// Returns the irrigation depth the HRU's soil took in today; a water surface takes all.
+float run_hru_day(State& s, int j, int subbasin, const ChainSwitches& w) {
   if (w.carbon_model == 2 && s.hru_tillage_flag(j) == 1) {
     if (s.hru_tillage_days(j) >= 30) {
       s.hru_tillage_flag(j) = 0;
@@ -173,12 +177,14 @@ void run_hru_day(State& s, int j, int subbasin, const ChainSwitches& w) {
   reset_hru_daily_state(s);
   if (s.hru_crop_slot(j) < 1) s.hru_crop_slot(j) = 1;
   s.hru_crop_slot_plant(s.hru_crop_slot(j), j) = s.hru_plant_id(j);
+  float irrigation_taken = s.hru_irr_mm(j);
   if (is_water_surface(s, j))
     compute_water_hru_et(s);
   else
-    land_chain(s, j, subbasin, w);
+    irrigation_taken = land_chain(s, j, subbasin, w);
   accumulate_hru_period_sums(s);
   sum_hru_into_subbasin(s);
+  return irrigation_taken;
 }
 
 // The four internal commands of a subbasin that routes group 1's outflow over group 2. They
@@ -261,9 +267,11 @@ void execute_subbasin_command(State& s) {
   for (s.sub_hru_index = 1; s.sub_hru_index <= n; ++s.sub_hru_index) {
     const int j = s.current_hru;
     if (s.probes.before_hru_day) s.probes.before_hru_day(s, j);
-    run_hru_day(s, j, subbasin, w);
+    const float irrigation_taken = run_hru_day(s, j, subbasin, w);
     ++s.current_hru;
-    s.hru_irr_mm(j) = 0.0f;
+    // An irrigation the plant cycle's operations applied after percolation reaches the soil
+    // in the next day's percolation.
+    s.hru_irr_mm(j) = std::max(0.0f, s.hru_irr_mm(j) - irrigation_taken);
     if (s.probes.after_hru_day) s.probes.after_hru_day(s, j);
   }
   if (s.sub_landscape_routing(subbasin) > 0) route_landscape(s, subbasin, own_slot);

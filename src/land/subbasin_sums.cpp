@@ -29,12 +29,31 @@ void add_hru_sums(State& s, int j, int sub) {
   s.sub_tile(sub) += s.hru_day_tile * w;
   s.sub_wyld(sub) += s.hru_wyld(j) * w;
   const int steps = s.dim.steps_per_day;
-  // The step sums serve the step outflows alone.
-  if (s.bsn_rain_runoff_route_option >= 2) {
+  // The step sums serve the step outflows alone. They carry what the HRU yields today: its
+  // water above the base flow, in the shape of its step runoff (evenly without any), and its
+  // sediment, in the shape of its step sediment (else of its step runoff). Sediment is in t:
+  // it is not weighted by the HRU's share.
+  if (s.bsn_rain_runoff_route_option >= 2 && steps >= 1) {
     for (int k = 1; k <= steps; ++k) s.sub_step_precip(sub, k) += s.hru_step_precip(j, k) * w;
+    const float base = s.hru_latq(j) + s.hru_gw_q(j) + s.hru_day_tile + s.hru_gw_q_deep(j);
+    const float quick = std::max(0.0f, s.hru_wyld(j) - std::max(0.0f, base));
+    float runoff_shape = 0.0f, sed_shape = 0.0f;
     for (int k = 1; k <= steps; ++k) {
-      const float q = (s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k)) * w;
-      const float sed = (s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k)) * w;
+      runoff_shape += s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k);
+      sed_shape += s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k);
+    }
+    // The urban wash-off solids of the steps belong to the day's sediment too.
+    float urban_sed = 0.0f;
+    for (int k = 1; k <= steps; ++k) urban_sed += s.hru_day_step_urban_sed(k);
+    const float sediment = s.hru_sed_yield(j) + urban_sed;
+    const float even = 1.0f / static_cast<float>(steps);
+    for (int k = 1; k <= steps; ++k) {
+      const float runoff_k =
+          runoff_shape > 0.0f ? (s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k)) / runoff_shape : even;
+      const float sed_k = sed_shape > 0.0f ? (s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k)) / sed_shape
+                                           : runoff_k;
+      const float q = quick * runoff_k * w;
+      const float sed = sediment * sed_k;
       float& sq = s.hru_urban_bmp_flag(j) == 1 ? s.sub_step_bmp_surq(sub, k) : s.sub_step_surq(sub, k);
       float& ss = s.hru_urban_bmp_flag(j) == 1 ? s.sub_step_bmp_sed(sub, k) : s.sub_step_sed(sub, k);
       sq += q;
@@ -47,6 +66,8 @@ void add_hru_sums(State& s, int j, int sub) {
   }
 
   s.sub_sed(sub) += s.hru_sed_yield(j);
+  if (s.bsn_rain_runoff_route_option >= 2)
+    for (int k = 1; k <= steps; ++k) s.sub_sed(sub) += s.hru_day_step_urban_sed(k);
   s.sub_sed_sand(sub) += s.hru_sed_sand(j);
   s.sub_sed_silt(sub) += s.hru_sed_silt(j);
   s.sub_sed_clay(sub) += s.hru_sed_clay(j);
@@ -150,28 +171,41 @@ void write_daily_slot(State& s, int sub, int slot, float area_ha) {
 }
 
 // The slot's step outflows: the unit-hydrograph runoff plus the base flow, spread evenly or
-// after the subbasin's step rain.
-void write_step_slot(State& s, int sub, int slot, float area_ha) {
+// after the subbasin's step rain. The base flow is the day's water yield the step runoff did
+// not carry into the unit hydrograph (`quick`, mm): groundwater, deep-aquifer return flow,
+// lateral and tile flow. The loads are shared out by the steps' water, so that the steps
+// carry the day's loads; the sediment classes follow the step sediment.
+void write_step_slot(State& s, int sub, int slot, float area_ha, float quick) {
   const int steps = s.dim.steps_per_day;
-  const float base = std::max(0.0f, s.sub_gw_q(sub) + s.sub_latq(sub) + s.sub_tile(sub));
+  const float base = std::max(0.0f, s.sub_wyld(sub) - quick);
   // The subbasin's area-weighted step rain, not the last HRU's: every HRU yields base flow.
   float rain = 0.0f;
   for (int k = 1; k <= steps; ++k) rain += s.sub_step_precip(sub, k);
   const float n = static_cast<float>(steps);
   const float beta = s.BFLO_DIST;
+  auto& depth = s.sub_uh_work_surq;  // free again after the convolution
+  float all = 0.0f;
   for (int k = 1; k <= steps; ++k) {
     float q = s.sub_step_surq(sub, k);
     if (base <= 0.1f || rain <= 0.1f)
       q += base / n;
     else
       q += (beta * s.sub_step_precip(sub, k) / rain + (1.0f - beta) / n) * base;
+    depth(k) = q;
+    if (q > 0.0f) all += q;
+  }
+  const float day_sed = s.hyd_day(3, slot);
+  for (int k = 1; k <= steps; ++k) {
+    const float q = depth(k);
     s.sub_step_water_temp(sub, k) = 0.75f * s.sub_step_tmp(sub, k) + 5.0f;
     for (int p = 1; p <= s.hyd_step.upper(1); ++p) s.hyd_step(p, slot, k) = 0.0f;
     if (q <= 0.0f) continue;
-    const float f = s.sub_wyld(sub) > 0.001f ? q / s.sub_wyld(sub) : 0.0f;
+    const float f = q / all;
     s.hyd_step(1, slot, k) = s.sub_step_water_temp(sub, k);
     s.hyd_step(2, slot, k) = q * area_ha * 10.0f;
     s.hyd_step(3, slot, k) = s.sub_step_sed(sub, k);
+    if (day_sed > 0.0f)
+      for (int p = 23; p <= 27; ++p) s.hyd_step(p, slot, k) = s.hyd_day(p, slot) * s.sub_step_sed(sub, k) / day_sed;
     for (int p : {4, 5, 6, 7, 11, 12, 13, 16, 17}) s.hyd_step(p, slot, k) = s.hyd_day(p, slot) * f;
     // Bacteria are counts per m3 of the slot's water: a step's water carries the day's concentration.
     s.hyd_step(18, slot, k) = s.hyd_day(18, slot);
@@ -197,7 +231,9 @@ void finish_subbasin(State& s, int sub) {
   const float area_ha = s.wshd_area_ha * s.sub_wshd_frac(sub);
   const int slot = s.cmd_cur_ic;
   const bool steps = s.bsn_rain_runoff_route_option >= 2;
+  float quick = 0.0f;  // water the HRUs' step runoff brings into the unit hydrograph, mm
   if (steps) {
+    for (int k = 1; k <= s.dim.steps_per_day; ++k) quick += s.sub_step_surq(sub, k) + s.sub_step_bmp_surq(sub, k);
     simulate_subbasin_urban_bmps(s);
     for (int k = 1; k <= s.dim.steps_per_day; ++k) {
       s.sub_step_surq(sub, k) += s.sub_step_bmp_surq(sub, k);
@@ -208,7 +244,7 @@ void finish_subbasin(State& s, int sub) {
   s.sub_water_temp(sub) = s.sub_wyld(sub) > 0.1f ? s.sub_water_temp(sub) / s.sub_wyld(sub) : 0.0f;
   if (slot < 1 || slot > s.hyd_day.upper(2)) return;
   write_daily_slot(s, sub, slot, area_ha);
-  if (steps) write_step_slot(s, sub, slot, area_ha);
+  if (steps) write_step_slot(s, sub, slot, area_ha, quick);
   if (s.year_index > s.run_skip_years) {
     add_monthly_subbasin_sums(s, sub, area_ha);
     if (s.run_print_code == 1) write_subbasin_daily_output(s);

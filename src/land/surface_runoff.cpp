@@ -136,17 +136,30 @@ void lag_surface_runoff(State& s) {
     store = total - frac * total;
     return;
   }
+  // Runoff of the day that no step produced (the irrigation runoff and what the
+  // retention-irrigation water could not fill into the profile) enters the steps evenly.
+  const float unstepped = s.hru_day_irr_runoff / static_cast<float>(n);
   float store = s.hru_surq_lag_store_step(1, j, n);
   float released = 0.0f;
   for (int k = 1; k <= n; ++k) {
-    const float total = std::max(0.0f, store + s.hru_day_step_surq(k));
+    const float total = std::max(0.0f, store + s.hru_day_step_surq(k) + unstepped);
     s.hru_day_step_surq(k) = frac * total;
     store = total - frac * total;
     s.hru_surq_lag_store_step(1, j, k) = store;
-    released += s.hru_day_step_surq(k);
+    // The impervious runoff leaves unlagged, in its own step, as the step sums take it.
+    released += s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k);
   }
   s.hru_day_surq_lag_prev_mm = store;
   s.hru_day_surq_cnt = released;
+}
+
+void release_runoff_today(State& s, float mm) {
+  if (!(mm > 0.0f)) return;
+  s.hru_surq_gen(s.current_hru) += mm;
+  s.hru_day_surq_cnt += mm;
+  const int n = s.dim.steps_per_day;
+  if (!subdaily_rain(s) || n < 1) return;
+  for (int k = 1; k <= n; ++k) s.hru_day_step_surq(k) += mm / static_cast<float>(n);
 }
 
 void compute_half_hour_rain_fraction(State& s, int) {

@@ -23,6 +23,10 @@ void compute_curve_number_runoff(State& s);
 void compute_green_ampt_runoff(State& s);
 
 void lag_surface_runoff(State& s);
+// Water that comes to the surface after the runoff lag ran (saturation excess, a failing
+// septic system's effluent) runs off the same day: into the generated and the released
+// runoff and, on sub-daily days, evenly into the steps.
+void release_runoff_today(State& s, float mm);
 // `hru` is 0 for the current HRU (the only use).
 void compute_half_hour_rain_fraction(State& s, int hru);
 void compute_peak_runoff_rate(State& s, int hru);

@@ -120,7 +120,7 @@ void apply_hydrograph_to_hru_group(State& s, int mode) {
 
     if (q_in > 1e-6f && receiving_ha > 0.0f) {
       const float q = q_in / (receiving_ha * 10.0f);  // the same depth on every receiving HRU, mm
-      float surface = 0.0f, lateral = 0.0f, perc = 0.0f;
+      float surface = 0.0f, lateral = 0.0f, perc = 0.0f, tile = 0.0f;
       for (int j = gs.first; j < gs.first + gs.count; ++j) {
         const float w = share(s, g, j);
         if (w <= 1e-9f) continue;
@@ -136,15 +136,31 @@ void apply_hydrograph_to_hru_group(State& s, int mode) {
         s.hru_latq(j) = 0.0f;
         s.hru_perc(j) = 0.0f;
         s.hru_day_tile = 0.0f;
+        // The profile takes in only the run-on: the HRU's irrigation, pothole seepage and
+        // septic effluent of the day entered it in the HRU's own percolation (or wait for
+        // the next one). What comes back to the surface leaves with the run-on.
+        const float irrigation = s.hru_irr_mm(j), seepage = s.hru_pot_seep_mm(j),
+                    effluent = s.hru_sep_hlr_mm(j), released = s.hru_day_surq_cnt,
+                    generated = s.hru_surq_gen(j);
+        s.hru_irr_mm(j) = s.hru_pot_seep_mm(j) = s.hru_sep_hlr_mm(j) = 0.0f;
+        s.hru_day_surq_cnt = 0.0f;
         percolate_soil_water(s);
-        surface += (q - infil) * 10.0f * a;
+        const float excess = s.hru_day_surq_cnt;
+        s.hru_irr_mm(j) = irrigation;
+        s.hru_pot_seep_mm(j) = seepage;
+        s.hru_sep_hlr_mm(j) = effluent;
+        s.hru_day_surq_cnt = released;
+        s.hru_surq_gen(j) = generated;
+        surface += (q - infil + excess) * 10.0f * a;
         lateral += s.hru_latq(j) * 10.0f * a;
         perc += s.hru_perc(j) * 10.0f * a;
+        tile += s.hru_day_tile * 10.0f * a;
       }
       out_part(hyd::surq) += surface;
       out_part(hyd::latq) += lateral;
+      out_part(hyd::tile) += tile;
       out_part(hyd::gw) += perc;
-      out_part(hyd::water) += surface + lateral + perc;
+      out_part(hyd::water) += surface + lateral + tile + perc;
     }
   }
 

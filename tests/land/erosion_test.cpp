@@ -5,6 +5,7 @@
 
 #include "../input/hru_fixture.hpp"
 #include "land/soil_column.hpp"
+#include "land_fixture.hpp"
 
 namespace zelm {
 namespace {
@@ -165,6 +166,50 @@ TEST_F(Erosion, ErosivityOfTheDay) {
   EXPECT_GT(s->hru_day_usle_ei, 0.0f);
   EXPECT_TRUE(std::isfinite(s->hru_day_usle_ei));
   EXPECT_EQ(s->hru_usle_ei(1), s->hru_day_usle_ei);
+}
+
+// On sub-daily days the steps carry what the HRU releases: the loss comes out of them too, or
+// the reaches would route the lost water while the aquifer is recharged with it.
+TEST(TransmissionLossOfSteps, TheStepsLoseWhatTheDayLoses) {
+  struct Case {
+    const char* what;
+    int option;
+    float pervious[4], impervious[4];
+    float k, peak;
+  };
+  for (const Case c : {Case{"pervious steps", 2, {1.0f, 3.0f, 4.0f, 2.0f}, {}, 50.0f, 2.0f},
+                       Case{"pervious and impervious steps", 3, {0.5f, 0.5f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f, 2.0f}, 50.0f,
+                            2.0f},
+                       // a = 2.6466 K dur / vo is far above 1: every step is lost
+                       Case{"slow runoff, leaky bed", 3, {0.01f, 0.02f, 0.01f, 0.01f}, {0.0f, 0.01f, 0.0f, 0.0f}, 5000.0f,
+                            0.001f}}) {
+    SCOPED_TRACE(c.what);
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 4});
+    s->bsn_rain_runoff_route_option = c.option;
+    s->rch_eff_cond(1, 1) = c.k;
+    s->rch_width_m(1, 1) = 3.0f;
+    s->hru_trib_len_km(1) = 2.0f;
+    float q0 = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hru_day_step_surq(k) = c.pervious[k - 1];
+      s->hru_day_step_imperv_surq(k) = c.impervious[k - 1];
+      q0 += c.pervious[k - 1] + c.impervious[k - 1];
+    }
+    s->hru_day_surq_cnt = q0;
+    s->peak_rate = c.peak;
+    reduce_runoff_by_transmission_loss(*s);
+    ASSERT_GT(s->hru_day_tloss, 0.05f * q0);
+    float steps = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_GE(s->hru_day_step_surq(k), 0.0f);
+      EXPECT_GE(s->hru_day_step_imperv_surq(k), 0.0f);
+      steps += s->hru_day_step_surq(k) + s->hru_day_step_imperv_surq(k);
+    }
+    // Balance: released before = steps after + loss, and the steps hold the day's release,
+    // to 1e-5 mm.
+    EXPECT_NEAR(steps, s->hru_day_surq_cnt, 1e-5f);
+    EXPECT_NEAR(steps + s->hru_day_tloss, q0, 1e-5f);
+  }
 }
 
 }  // namespace

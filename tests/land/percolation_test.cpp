@@ -256,5 +256,50 @@ TEST_F(Percolation, TileFlowIsLimitedToTheWaterAboveFieldCapacity) {
   for (int l = 1; l <= 3; ++l) EXPECT_NEAR(s->sol_st(l, 1), s->sol_fc(l, 1), 1e-4f);
 }
 
+TEST_F(Percolation, WaterBroughtToTheSurfaceRunsOffTheSameDay) {
+  // The runoff lag has run before percolation: water the profile sends back to the surface
+  // joins the day's released runoff (and, on sub-daily days, its steps), never only the
+  // generated runoff, which nothing releases any more.
+  struct Case {
+    const char* name;
+    int septic, option;
+  };
+  for (const Case c : {Case{"saturated profile", 0, 0}, Case{"saturated profile, sub-daily", 0, 2},
+                       Case{"failing septic system", 2, 0}, Case{"failing septic system, sub-daily", 2, 3}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    s->bsn_rain_runoff_route_option = c.option;
+    s->dim.steps_per_day = c.option >= 2 ? 1 : 0;
+    s->hru_day_surq_cnt = 2.0f;  // what the lag released
+    s->hru_day_step_surq(1) = c.option >= 2 ? 2.0f : 0.0f;
+    float in = 0.0f;
+    if (c.septic == 0) {
+      s->hru_impervious_depth_mm(1) = 1500.0f;
+      s->hru_slope(1) = 0.0f;
+      for (int l = 1; l <= 3; ++l) s->sol_st(l, 1) = s->sol_ul(l, 1);
+      in = 25.0f;
+    } else {
+      s->hru_sep_status(1) = 2;
+      s->hru_sep_type(1) = 1;
+      s->hru_sep_bz_layer(1) = 2;
+      s->hru_sep_hlr_mm(1) = 3.0f;
+      s->sep_no3_conc(1) = 20.0f;
+      in = 400.0f + 3.0f;
+    }
+    s->hru_day_infil = c.septic == 0 ? 25.0f : 400.0f;
+    const float before = stored();
+    percolate_soil_water(*s);
+    const float surfaced = s->hru_day_surq_cnt - 2.0f;
+    ASSERT_GT(surfaced, 1.0f);
+    // Balance: stored before + in = stored after + perc + lateral + tile + released at the
+    // surface, to 2e-4 mm.
+    EXPECT_NEAR(before + in, stored() + s->hru_perc(1) + s->hru_latq(1) + s->hru_day_tile + surfaced, 2e-4f);
+    EXPECT_NEAR(s->hru_surq_gen(1), surfaced, 1e-5f);
+    if (c.option >= 2) {
+      EXPECT_NEAR(s->hru_day_step_surq(1), s->hru_day_surq_cnt, 1e-5f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelm

@@ -5,6 +5,7 @@
 #include "land_fixture.hpp"
 #include "land/subbasin_command.hpp"
 #include "route/routing.hpp"
+#include "run/resets.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -257,6 +258,44 @@ TEST(CommandLoop, RunsTheSubbasinRowsInOrderAndStopsAtTheFirstEmptyRow) {
   EXPECT_EQ(s->hyd_day(2, 2), 0.0f);
   EXPECT_EQ(s->hyd_day(2, 3), 0.0f);
   EXPECT_EQ(s->cmd_index, 2);  // the closing row
+}
+
+// An irrigation the plant cycle's operations perform comes after the day's percolation: it is
+// booked and drawn on its day and reaches the soil in the next day's percolation, never lost.
+TEST(IrrigationAfterPercolation, ReachesTheSoilTheNextDay) {
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1});
+  s->sub_heat_units_annual(1) = 2000.0f;
+  // The year's schedule is done, so only the plant cycle's call of the scheduler runs; it
+  // finds a 20 mm irrigation from outside the watershed due today (day 100).
+  s->hru_ops_year_done(1) = 1;
+  s->hru_op_count(1) = 1;
+  s->hru_next_op(1) = 1;
+  s->ops_code(1, 1) = 2;
+  s->ops_day(1, 1) = 100;
+  s->ops_param2(1, 1) = 5;
+  s->ops_param4(1, 1) = 20.0f;
+  s->ops_param6(1, 1) = 1.0f;
+  const auto soil = [&] { return s->sol_st(1, 1); };
+  const float soil_before = soil();
+  float out = 0.0f;
+  for (int day = 100; day <= 101; ++day) {
+    SCOPED_TRACE(day);
+    reset_daily_state(*s);
+    s->day_of_year = day;
+    s->hru_tmp_av(1) = 12.0f;
+    s->hru_tmp_mx(1) = 18.0f;
+    execute_subbasin_command(*s);
+    out += s->hru_perc(1) + s->hru_latq(1) + s->hru_day_tile + s->hru_day_et;
+    if (day == 100) {
+      ASSERT_NEAR(s->acc_hru_month(22, 1), 20.0f, 1e-5f);  // applied and booked today
+      EXPECT_NEAR(s->hru_irr_mm(1), 20.0f, 1e-5f);           // waiting for the soil
+    }
+  }
+  EXPECT_EQ(s->hru_irr_mm(1), 0.0f);
+  // Balance over the two days: soil before + irrigation booked = soil after + what left the
+  // profile, to 1e-4 mm.
+  EXPECT_NEAR(soil_before + s->acc_hru_month(22, 1), soil() + out, 1e-4f);
+  EXPECT_GT(soil(), soil_before + 15.0f);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST(SubbasinSteps, RunoffRoutedPastTheLastStepIsReleasedTheNextDay) {
   s->sub_uh(1, 3) = 0.3f;
   s->sub_hru_index = 1;
   s->hru_day_step_surq(4) = 1.0f;  // all of day 1's runoff in its last step
+  s->hru_wyld(1) = 1.0f;           // the HRU's yield is that runoff
   sum_hru_into_subbasin(*s);
   EXPECT_FLOAT_EQ(s->sub_step_surq(1, 4), 0.2f);
   EXPECT_FLOAT_EQ(s->sub_uh_surq_carry(1, 1), 0.5f);
@@ -142,6 +143,7 @@ TEST(SubbasinSteps, RunoffRoutedPastTheLastStepIsReleasedTheNextDay) {
 
   reset_daily_state(*s);
   s->hru_day_step_surq.fill(0.0f);
+  s->hru_wyld(1) = 0.0f;
   sum_hru_into_subbasin(*s);
   EXPECT_FLOAT_EQ(s->sub_step_surq(1, 1), 0.5f);
   EXPECT_FLOAT_EQ(s->sub_step_surq(1, 2), 0.3f);
@@ -231,6 +233,86 @@ TEST(HourlyAirTemperature, StepsThatNeverEndAtHourThreeOrFifteenKeepTheStartingZ
   for (int k = 1; k <= 205; ++k) hourly_air_temperature(*s, static_cast<float>(k * 7) / 60.0f, 1);
   EXPECT_EQ(s->hru_hour3_tmp_mn(1), 0.0f);
   EXPECT_EQ(s->hru_hour15_tmp_mx(1), 0.0f);
+}
+
+// What the steps of the slot carry against the day's values: the unit hydrograph may carry
+// runoff and sediment into the next day, nothing else is held back.
+TEST(SubbasinSteps, TheStepsCarryTheDaysWaterSedimentAndLoads) {
+  struct Case {
+    const char* what;
+    int uh_len;
+    float uh[2];
+  };
+  for (const Case c : {Case{"no delay", 1, {1.0f, 0.0f}}, Case{"half into the next step", 2, {0.5f, 0.5f}}}) {
+    SCOPED_TRACE(c.what);
+    // Two HRUs of 100 ha. HRU 1: 3 mm of step runoff, 1 mm lateral, 0.5 mm groundwater, 0.2 mm
+    // tile and 0.3 mm deep-aquifer return flow (5 mm); 2 t of sediment, a quarter of it in its
+    // steps. HRU 2: 1 mm groundwater and 0.4 mm deep return flow (1.4 mm) and 0.6 t of
+    // sediment brought by lateral and groundwater flow, nothing in the steps.
+    // The day: 0.5 x 5 + 0.5 x 1.4 = 3.2 mm on 200 ha, 6400 m3; 2.6 t; 300 kg nitrate.
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2, .steps = 4});
+    s->bsn_rain_runoff_route_option = 3;
+    s->sub_uh_len(1) = c.uh_len;
+    s->sub_uh(1, 1) = c.uh[0];
+    s->sub_uh(1, 2) = c.uh[1];
+    s->BFLO_DIST = 0.0f;
+    for (s->sub_hru_index = 1, s->current_hru = 1; s->sub_hru_index <= 2; ++s->sub_hru_index, ++s->current_hru) {
+      const int j = s->current_hru;
+      reset_hru_daily_state(*s);
+      if (j == 1) {
+        s->hru_day_step_surq(3) = 2.0f;
+        s->hru_day_step_surq(4) = 1.0f;
+        s->hru_day_surq_cnt = 3.0f;
+        s->hru_latq(1) = 1.0f;
+        s->hru_gw_q(1) = 0.5f;
+        s->hru_day_tile = 0.2f;
+        s->hru_gw_q_deep(1) = 0.3f;
+        s->hru_wyld(1) = 5.0f;
+        s->hru_sed_yield(1) = 2.0f;
+        s->hru_step_sed_t(1, 3) = 0.25f;
+        s->hru_step_sed_t(1, 4) = 0.25f;
+        s->hru_sed_sand(1) = 1.2f;
+        s->hru_sed_silt(1) = 0.8f;
+        s->hru_no3_gw(1) = 2.0f;
+      } else {
+        s->hru_gw_q(2) = 1.0f;
+        s->hru_gw_q_deep(2) = 0.4f;
+        s->hru_wyld(2) = 1.4f;
+        s->hru_sed_yield(2) = 0.6f;
+        s->hru_sed_sand(2) = 0.6f;
+        s->hru_no3_gw(2) = 1.0f;
+      }
+      sum_hru_into_subbasin(*s);
+    }
+    const double a10 = s->wshd_area_ha * s->sub_wshd_frac(1) * 10.0;
+    ASSERT_NEAR(s->hyd_day(2, 1), 6400.0f, 0.01f);
+    ASSERT_NEAR(s->hyd_day(3, 1), 2.6f, 1e-6f);
+    double water = 0, sed = 0, sand = 0, silt = 0, no3 = 0;
+    for (int k = 1; k <= 4; ++k) {
+      water += s->hyd_step(2, 1, k);
+      sed += s->hyd_step(3, 1, k);
+      sand += s->hyd_step(23, 1, k);
+      silt += s->hyd_step(24, 1, k);
+      no3 += s->hyd_step(6, 1, k);
+    }
+    double water_carried = 0, sed_carried = 0;
+    for (int m = 1; m <= c.uh_len; ++m) {
+      water_carried += s->sub_uh_surq_carry(1, m) * a10;
+      sed_carried += s->sub_uh_sed_carry(1, m);
+    }
+    // Balance: the day's values (nothing carried in) = the steps + what the unit hydrograph
+    // carries on, to 1e-6 of the day's water and sediment.
+    EXPECT_NEAR(water + water_carried, 6400.0, 0.0064);
+    EXPECT_NEAR(sed + sed_carried, 2.6, 2.6e-6);
+    EXPECT_NEAR(no3, 300.0, 3e-4);
+    if (c.uh_len == 1) {
+      EXPECT_EQ(water_carried, 0.0);
+      EXPECT_NEAR(sand, 1.8, 1.8e-6);
+      EXPECT_NEAR(silt, 0.8, 0.8e-6);
+    } else {
+      EXPECT_GT(water_carried, 0.0);
+    }
+  }
 }
 
 }  // namespace

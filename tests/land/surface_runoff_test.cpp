@@ -230,5 +230,55 @@ TEST(PeakRunoffRate, NoneWithoutAHalfHourShareAndMoreWithMore) {
   }
 }
 
+// On sub-daily days the released runoff is built from the steps: runoff that no step
+// generated (irrigation runoff, the retention-irrigation water the profile could not hold)
+// and the impervious runoff must pass through them, or it neither runs off nor infiltrates.
+TEST(RunoffLag, OnSubDailyDaysEverythingGeneratedIsReleasedOrHeld) {
+  struct Case {
+    const char* what;
+    int option;
+    float irrigation_runoff, pumped_m3, fcimp;
+    float generated;  // at least, mm
+  };
+  for (const Case c : {Case{"irrigation runoff", 2, 3.0f, 0.0f, 0.0f, 3.0f},
+                       Case{"irrigation runoff, hourly routing", 3, 3.0f, 0.0f, 0.0f, 3.0f},
+                       // 20 mm a step on a profile with 10 mm of room: 70 mm run off
+                       Case{"retention-irrigation excess", 3, 0.0f, 20000.0f, 0.0f, 70.0f},
+                       Case{"impervious runoff", 2, 0.0f, 0.0f, 0.4f, 7.9f}}) {
+    SCOPED_TRACE(c.what);
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 4});
+    s->bsn_rain_runoff_route_option = c.option;
+    s->hru_surlag_frac(1) = 0.5f;
+    s->hru_surq_lag_store_step(1, 1, 4) = 1.0f;
+    s->hru_irr_runoff(1) = c.irrigation_runoff;
+    if (c.pumped_m3 > 0.0f) {
+      s->hru_ri_irrigated(1) = 1;
+      s->bmp_ri_irr_area_km2(1) = 1.0f;
+      s->sol_st(1, 1) = 140.0f;
+      for (int k = 1; k <= 4; ++k) s->bmp_ri_step_pumped_m3(k) = c.pumped_m3;
+    }
+    if (c.fcimp > 0.0f) {
+      s->hru_urban_method(1) = 1;
+      s->hru_urban_type(1) = 1;
+      s->urb_connected_impervious_frac(1) = c.fcimp;
+      s->urb_impervious_frac(1) = c.fcimp;
+      s->hru_tmp_av(1) = 12.0f;  // rain, not snow
+      s->hru_tmp_mx(1) = 18.0f;
+      s->hru_precip(1) = 20.0f;
+      s->hru_step_precip(1, 2) = 10.0f;
+      s->hru_step_precip(1, 3) = 10.0f;
+    }
+    reset_hru_daily_state(*s);
+    route_surface_water(*s);
+    ASSERT_GE(s->hru_surq_gen(1), c.generated - 1e-4f);
+    float steps = 0.0f;
+    for (int k = 1; k <= 4; ++k) steps += s->hru_day_step_surq(k) + s->hru_day_step_imperv_surq(k);
+    // Balance: store before + generated = released + store after, and the steps hold the
+    // release, to 1e-5 mm.
+    EXPECT_NEAR(1.0f + s->hru_surq_gen(1), s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 1, 4), 1e-5f);
+    EXPECT_NEAR(steps, s->hru_day_surq_cnt, 1e-5f);
+  }
+}
+
 }  // namespace
 }  // namespace zelm

@@ -174,5 +174,57 @@ TEST(HruGroupApply, GroundwaterRunOnSharedOverTheGroupUnlessSkipped) {
   }
 }
 
+// The run-on reruns the receiving HRUs' percolation with the run-on infiltration alone: the
+// HRU's own irrigation and septic effluent entered (or wait for) its own percolation, and the
+// tile flow and saturation excess the run-on causes leave in the output slot.
+TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
+  struct Case {
+    const char* what;
+    float irrigation, effluent, soil, drain_depth;
+    int part;  // the output part that must carry water, besides the surface
+  };
+  for (const Case c : {Case{"pending irrigation", 7.0f, 0.0f, 50.0f, 0.0f, 0},
+                       Case{"septic effluent", 0.0f, 3.0f, 50.0f, 0.0f, 0},
+                       Case{"tile flow", 0.0f, 0.0f, 135.0f, 800.0f, 31},
+                       Case{"saturation excess", 0.0f, 0.0f, 145.0f, 0.0f, 29}}) {
+    SCOPED_TRACE(c.what);
+    auto s = two_groups();
+    s->bsn_drain_coef_mm = 10.0f;
+    for (int j = 1; j <= 2; ++j) {
+      s->sol_ksat(1, j) = 2000.0f;  // the 15 mm of run-on all infiltrate
+      s->sol_tmp(1, j) = 10.0f;
+      s->sol_st(1, j) = c.soil;
+      s->sol_sw(j) = c.soil;
+      s->hru_irr_mm(j) = c.irrigation;
+      if (c.effluent > 0.0f) {
+        s->hru_sep_status(j) = 1;
+        s->hru_sep_bz_layer(j) = 1;
+        s->hru_sep_hlr_mm(j) = c.effluent;
+      }
+      if (c.drain_depth > 0.0f) {
+        s->hru_impervious_depth_mm(j) = 1000.0f;
+        s->hru_drain_depth_mm(j) = c.drain_depth;
+        s->hru_drain_time_hr(j) = 24.0f;
+      }
+    }
+    s->hyd_day(29, 5) = 3000.0f;  // 15 mm over the 20 ha
+    s->hyd_day(2, 5) = 3000.0f;
+    select_apply(*s, 0, 1.0f);
+    const float soil_before = s->sol_st(1, 1) + s->sol_st(1, 2);
+    apply_hydrograph_to_hru_group(*s, 0);
+    const double stored = (s->sol_st(1, 1) + s->sol_st(1, 2) - soil_before) * 10.0 * 10.0;  // m3 on 10 ha each
+    double out = 0.0;
+    for (int p = 29; p <= 32; ++p) out += s->hyd_day(p, 6);
+    // Balance: run-on = stored + every part of the output, to 0.05 m3 of the 3000.
+    EXPECT_NEAR(stored + out, 3000.0, 0.05);
+    EXPECT_NEAR(s->hyd_day(2, 6), out, 0.01);
+    if (c.part > 0) {
+      EXPECT_GT(s->hyd_day(c.part, 6), 10.0f);
+    }
+    EXPECT_EQ(s->hru_irr_mm(1), c.irrigation);
+    EXPECT_EQ(s->hru_sep_hlr_mm(1), c.effluent);
+  }
+}
+
 }  // namespace
 }  // namespace zelm
