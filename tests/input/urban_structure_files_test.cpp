@@ -296,6 +296,7 @@ TEST(UrbanStormwaterSetup, WithoutTreatedUrbanLandOnlyTheSizingIsSkipped) {
   s->bmp_sf_count(1) = 1;
   s->bmp_sf_drain_frac(1, 1) = 0.5f;
   s->bmp_sf_type(1, 1) = 1;
+  s->bmp_sf_porosity(1, 1) = 0.0f;
   s->bmp_ri_count(1) = 1;
   s->bmp_ri_drain_frac(1, 1) = 0.4f;
   s->bmp_ri_geometry_flag(1, 1) = 1.0f;
