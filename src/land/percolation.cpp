@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "crop/carbon_pools.hpp"
 #include "land/soil_column.hpp"
 #include "state/state.hpp"
 
@@ -21,7 +20,8 @@ void add_effluent_loads(State& s, int l, int j, float w) {
   const float x = 0.01f * w;
   s.sol_no3(l, j) += (s.sep_no3_conc(t) + s.sep_no2_conc(t)) * x;
   s.sol_nh4(l, j) += s.sep_nh4_conc(t) * x;
-  add_organic_nitrogen(s, j, l, 0.5f * s.sep_orgn_conc(t) * x, 0.5f * s.sep_orgn_conc(t) * x);
+  s.sol_fresh_orgn(l, j) += 0.5f * s.sep_orgn_conc(t) * x;
+  s.sol_stable_orgn(l, j) += 0.5f * s.sep_orgn_conc(t) * x;
   s.sol_fop(l, j) += 0.5f * s.sep_orgp_conc(t) * x;
   s.sol_orgp(l, j) += 0.5f * s.sep_orgp_conc(t) * x;
   s.sol_solp(l, j) += s.sep_solp_conc(t) * x;
@@ -193,10 +193,8 @@ void redistribute_layer_excess(State& s, int l) {
   const int j = s.current_hru;
   const int n = s.hru_layer_count(j);
   const int septic = s.hru_sep_status(j);
-  const int b = s.hru_sep_bz_layer(j);
 
-  // Outside its biozone an active system's profile handles saturation as one without.
-  if (septic == 0 || (septic == 1 && l != b)) {
+  if (septic == 0) {
     float& st = s.sol_st(l, j);
     const float ul = s.sol_ul(l, j);
     if (st - ul <= 1e-4f) return;
@@ -224,24 +222,7 @@ void redistribute_layer_excess(State& s, int l) {
     return;
   }
 
-  if (septic == 1) {
-    // An active system's biozone lets only a little through, so what its effluent brings
-    // above saturation backs up toward the surface and surfaces over a full top layer. The
-    // effluent's loads stay with the biozone, which takes them in its own step.
-    float surplus = 0.0f;
-    for (int i = b; i >= 1; --i) {
-      float& sti = s.sol_st(i, j);
-      sti += surplus;
-      surplus = 0.0f;
-      if (sti - s.sol_ul(i, j) > 1e-4f) {
-        surplus = sti - s.sol_ul(i, j);
-        sti = s.sol_ul(i, j);
-      }
-      if (surplus <= 0.0f) break;
-    }
-    if (surplus > 0.0f) s.hru_surq_gen(j) += surplus;
-    return;
-  }
+  const int b = s.hru_sep_bz_layer(j);
   if (septic != 2 || l != b || s.sol_st(b, j) <= 0.0f) return;
   // A failing system's effluent backs up from the biozone toward the surface.
   const int t = s.hru_sep_type(j);
