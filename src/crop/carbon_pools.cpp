@@ -102,6 +102,18 @@ void add_fertilizer_to_litter_pools(State& s, int j, int l, float x, int f) {
   s.sol_fresh_orgn(l, j) = s.sol_LMN(l, j) + s.sol_LSN(l, j);
 }
 
+void add_organic_nitrogen(State& s, int j, int l, float fresh, float stable) {
+  if (s.bsn_carbon_model == 2) {
+    s.sol_LMN(l, j) += fresh;
+    s.sol_HPN(l, j) += stable;
+    s.sol_fresh_orgn(l, j) = s.sol_LMN(l, j) + s.sol_LSN(l, j);
+    s.sol_stable_orgn(l, j) = s.sol_HPN(l, j);
+    return;
+  }
+  s.sol_fresh_orgn(l, j) += fresh;
+  s.sol_stable_orgn(l, j) += stable;
+}
+
 void book_grazing_carbon(State& s, int j, float eaten, float trampled) {
   s.emitc(j) += plant_carbon * eaten;
   s.rsdc(j) += plant_carbon * trampled;

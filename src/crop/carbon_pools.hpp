@@ -41,6 +41,11 @@ void partition_manure_into_litter(State& s, int j, float mass, int f);
 // with their carbon). The organic P is the caller's.
 void add_fertilizer_to_litter_pools(State& s, int j, int layer, float mass, int f);
 
+// Organic N entering layer l of HRU j without carbon (septic effluent): `fresh` kg N/ha to the
+// fresh pool and `stable` to the stable one. The multi-pool model rebuilds those two from its
+// own pools every day, so there it goes into the metabolic litter and the passive humus.
+void add_organic_nitrogen(State& s, int j, int l, float fresh, float stable);
+
 // The carbon of the biomass grazing eats (removed) and tramples into the residue.
 void book_grazing_carbon(State& s, int j, float eaten, float trampled);
 

@@ -382,12 +382,15 @@ void route_hru_pond_substep(State& s) {
   s.pnd_day_seep_mm = seep / (10.0f * ha);
   s.hru_day_surq_cnt = std::max(0.0f, s.hru_day_surq_cnt + runoff_change);
   s.hru_wyld(j) = std::max(0.0f, s.hru_wyld(j) + runoff_change);
-  // The classes keep their shares of the day's sediment.
-  const float sed_day = s.hru_sed_yield(j);
-  const float sed_new = std::max(0.0f, sed_day + sed_change);
-  if (sed_day > 0.0f)
-    for (float* x : {&s.hru_sed_sand(j), &s.hru_sed_silt(j), &s.hru_sed_clay(j), &s.hru_sed_smag(j), &s.hru_sed_lag(j)})
-      *x *= sed_new / sed_day;
+  // The classes keep their shares of the day's sediment. The shares come from the classes'
+  // own sum: a ratio over a near-zero total would blow a class up to infinity.
+  const float sed_new = std::max(0.0f, s.hru_sed_yield(j) + sed_change);
+  float* cls[5] = {&s.hru_sed_sand(j), &s.hru_sed_silt(j), &s.hru_sed_clay(j), &s.hru_sed_smag(j),
+                   &s.hru_sed_lag(j)};
+  double class_sum = 0.0;
+  for (float* x : cls) class_sum += std::max(0.0f, *x);
+  if (class_sum > 0.0)
+    for (float* x : cls) *x = static_cast<float>(sed_new * (std::max(0.0f, *x) / class_sum));
   s.hru_sed_yield(j) = sed_new;
 }
 

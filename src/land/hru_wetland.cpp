@@ -2,7 +2,7 @@
 // rain on its surface, loses water to seepage (into the HRU's shallow aquifer, as the pond's
 // does) and evaporation, spills a tenth of its excess over the normal level each day and all
 // of it above the maximum level, and settles sediment and nutrients. Its own surface (A/H of
-// the HRU) yields no runoff or sediment to it and gets its rain directly.
+// the HRU) yields no sediment to it and gets its rain directly.
 #include <algorithm>
 #include <cmath>
 
@@ -68,8 +68,9 @@ void route_hru_wetland(State& s) {
     const float area = v0 > 0.0f ? s.wet_area_coef(j) * std::pow(v0, s.wet_area_exp(j)) : 0.0f;
     const float surq = s.hru_day_surq_cnt;
     const float latq = s.hru_latq(j);
-    // A wetland wider than its share of the HRU takes nothing from the rest of it.
-    s.wet_day_inflow_m3 = std::max(0.0f, (surq + latq) * 10.0f * (ha * f - area));
+    // The wetland receives all the runoff and lateral flow the HRU gives up, that of its own
+    // surface included, as the pond does; its own surface only yields it no sediment.
+    s.wet_day_inflow_m3 = (surq + latq) * 10.0f * ha * f;
     s.hru_day_latq_to_wet = latq * f;
     s.hru_wyld(j) -= surq * f + latq * f;
     s.hru_day_surq_cnt = surq * (1.0f - f);

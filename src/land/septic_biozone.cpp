@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "crop/carbon_pools.hpp"
 #include "crop/plant_day.hpp"
 #include "io/file_table.hpp"
 #include "io/format.hpp"
@@ -108,8 +109,7 @@ void simulate_septic_biozone(State& s) {
   no3 += static_cast<float>((s.sep_no3_conc(t) + s.sep_no2_conc(t)) * l);
   const float orgn_half = static_cast<float>(s.sep_orgn_conc(t) * l * 0.5);
   const float orgp_half = static_cast<float>(s.sep_orgp_conc(t) * l * 0.5);
-  s.sol_fresh_orgn(bz, j) += orgn_half;
-  s.sol_stable_orgn(bz, j) += orgn_half;
+  add_organic_nitrogen(s, j, bz, orgn_half, orgn_half);
   s.sol_orgp(bz, j) += orgp_half;
   s.sol_fop(bz, j) += orgp_half;
   s.hru_sep_bz_bod(j) += static_cast<float>(s.sep_bod_conc(t) * l);

@@ -143,6 +143,13 @@ void lag_subsurface_flow(State& s) {
   store(3) -= s.hru_day_tile;
   store(4) -= s.hru_no3_tile(j);
 
+  // The tile water's soluble P travels with it.
+  float& tile_p = s.hru_tile_solp_lag_store(j);
+  tile_p += s.hru_solp_tile(j);
+  if (tile_p < 1e-6f) tile_p = 0.0f;
+  s.hru_solp_tile(j) = release(tile_p, rt);
+  tile_p -= s.hru_solp_tile(j);
+
   if (s.hru_pest_flag(j) == 1) {
     for (int p = 1; p <= s.pst_used_count && p <= s.dim.pesticide_use_count; ++p) {
       const int record = s.pst_used_list(p);

@@ -78,6 +78,11 @@ void pump_retention_irrigation(State& s) {
   for (int j = 1; j <= basins; ++j) stored[j] = s.bmp_ri_storage_m3(sb, j);
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= basins; ++j) {
+      // A basin that takes no runoff or is not yet built is not routed today: it has
+      // nothing to give up.
+      if (s.bmp_ri_drain_frac(sb, j) == 0.0f ||
+          !basin_operates(s, s.bmp_ri_start_year(sb, j), s.bmp_ri_start_month(sb, j)))
+        continue;
       const float losses = s.bmp_ri_last_evap_m3(sb, j) + s.bmp_ri_last_seep_m3(sb, j);
       float q = 0.0f;
       if (s.sub_dry_hours(sb, k) > 12.0f) {
@@ -158,8 +163,16 @@ void route_sedfil_basin_simple(State& s, int j) {
       m = 0.0;
     }
     c = cm * 1e6;
+    if (out > 0.0 && v <= 0.0) {
+      // The pipe emptied the pond: nothing stays behind to settle, the sediment leaves with
+      // the water.
+      sed(2, k) = static_cast<float>(m);
+      sed(3, k) = static_cast<float>(sover);
+      m = 0.0;
+      continue;
+    }
     if (c > ceq) {
-      if (out > 0.0 && v > 0.0) {
+      if (out > 0.0) {
         const double depth = ap > 0.0 ? v3 / ap : 0.0;
         const double rate = depth > 0.0 ? std::min(134.8, 41.1 * std::pow(depth, -0.999)) : 134.8;
         const double residence = v / out / n;
@@ -347,6 +360,10 @@ void route_retention_irrigation_basin(State& s, int j) {
   const double ab = s.bmp_ri_area_m2(sb, j), vc = s.bmp_ri_capacity_m3(sb, j), db = s.bmp_ri_depth_m(sb, j);
   double v = s.bmp_ri_storage_m3(sb, j), m = s.bmp_ri_sed_t(sb, j);
   double evap = 0.0, seep = 0.0;
+  // The plan's water has irrigated the HRUs already; the basin keeps back what its later
+  // steps still owe, so the losses never eat into it.
+  double owed = 0.0;
+  for (int k = 1; k <= n; ++k) owed += std::max(0.0f, s.bmp_ri_basin_step_pumped_m3(j, k));
   auto water = [&](int i, int k) -> float& { return s.bmp_step_water_mm(i, k); };
   auto sed = [&](int i, int k) -> float& { return s.bmp_step_sed_t(i, k); };
   for (int k = 1; k <= n; ++k) {
@@ -362,11 +379,13 @@ void route_retention_irrigation_basin(State& s, int j) {
     m = m + sin - sover;
     double c = v > 0.0 ? m / v * 1e6 : 0.0;
     // The HRUs have had the planned water: it leaves first, and the losses take what remains.
-    const double pumped = std::max(0.0f, s.bmp_ri_basin_step_pumped_m3(j, k));
-    v = std::max(0.0, v - pumped);
-    seep = std::min(v, s.bmp_ri_seep_mmhr(sb, j) * ab / 1000.0 / 60.0 * dt);
+    const double pumped = std::min(v, static_cast<double>(std::max(0.0f, s.bmp_ri_basin_step_pumped_m3(j, k))));
+    v -= pumped;
+    owed = std::max(0.0, owed - pumped);
+    const double spare = std::max(0.0, v - owed);
+    seep = std::min(spare, s.bmp_ri_seep_mmhr(sb, j) * ab / 1000.0 / 60.0 * dt);
     v -= seep;
-    evap = std::min(v, s.bmp_ri_evap_coef(sb, j) * ab * s.hru_day_pet / 1000.0 / 1440.0 * dt);
+    evap = std::min(spare - seep, s.bmp_ri_evap_coef(sb, j) * ab * s.hru_day_pet / 1000.0 / 1440.0 * dt);
     v -= evap;
     const double depth = vc > 0.0 && db > 0.0 ? v / (vc / db) : 0.0;
     if (c > 12.0) {
@@ -400,22 +419,22 @@ void simulate_subbasin_urban_bmps(State& s) {
   static const Format sf_line("(5I6,12F12.3)");
   static const Format ri_line("(5I6,6F12.3)");
 
-  // Value 1 of the step tables: the basin's share of the treated runoff; the record's first
-  // two entries keep it, to be taken from the subbasin's runoff.
+  // Every basin takes its share of the runoff as it was before any basin ran; the changes
+  // the basins make are summed and applied once all have run.
+  for (int k = 1; k <= n; ++k) s.bmp_step_taken(1, k) = s.bmp_step_taken(2, k) = 0.0f;
+  // Value 1 of the step tables: the basin's share of the treated runoff.
   const auto take_in = [&](float f) {
     for (int k = 1; k <= n; ++k) {
       water(1, k) = s.sub_step_bmp_surq(sb, k) * f;
       sed(1, k) = s.sub_step_bmp_sed(sb, k) * f;
-      s.bmp_step_taken(1, k) = water(1, k);
-      s.bmp_step_taken(2, k) = sed(1, k);
       for (int v = 1; v <= 12; ++v) rec(v, k) = 0.0f;
     }
   };
-  // The runoff the basin takes is replaced by what leaves it (m3 and t).
-  const auto hand_back = [&](int k, double out_m3, double out_t) {
+  // The share `f` the basin took is replaced by what leaves it (m3 and t).
+  const auto hand_back = [&](int k, float f, double out_m3, double out_t) {
     const double out_mm = area > 0.0 ? out_m3 / (area * 10.0) : 0.0;
-    s.sub_step_bmp_surq(sb, k) = static_cast<float>(s.sub_step_bmp_surq(sb, k) - s.bmp_step_taken(1, k) + out_mm);
-    s.sub_step_bmp_sed(sb, k) = static_cast<float>(s.sub_step_bmp_sed(sb, k) - s.bmp_step_taken(2, k) + out_t);
+    s.bmp_step_taken(1, k) += static_cast<float>(out_mm - s.sub_step_bmp_surq(sb, k) * f);
+    s.bmp_step_taken(2, k) += static_cast<float>(out_t - s.sub_step_bmp_sed(sb, k) * f);
   };
   // The record of a chamber: water of the step tables in m3, sediment in kg, at `first`.
   const auto record_chamber = [&](int first, double structure_m2) {
@@ -458,7 +477,7 @@ void simulate_subbasin_urban_bmps(State& s) {
             s.bmp_step_out(2, k) += sed(i, k);
           }
       }
-      for (int k = 1; k <= n; ++k) hand_back(k, s.bmp_step_out(1, k), s.bmp_step_out(2, k));
+      for (int k = 1; k <= n; ++k) hand_back(k, s.bmp_sf_drain_frac(sb, j), s.bmp_step_out(1, k), s.bmp_step_out(2, k));
     }
     // A basin not yet in operation passes its share on untreated and records zeros.
     if (sf_out != nullptr)
@@ -475,13 +494,17 @@ void simulate_subbasin_urban_bmps(State& s) {
     if (basin_operates(s, s.bmp_ri_start_year(sb, j), s.bmp_ri_start_month(sb, j))) {
       route_retention_irrigation_basin(s, j);
       record_chamber(1, ab);
-      for (int k = 1; k <= n; ++k) hand_back(k, to_m3(water(2, k), area, ab), sed(2, k));
+      for (int k = 1; k <= n; ++k) hand_back(k, f, to_m3(water(2, k), area, ab), sed(2, k));
     } else {
       for (int k = 1; k <= n; ++k) rec(4, k) = rec(5, k) = sed(1, k) * 1000.0f;
     }
     if (ri_out != nullptr)
       for (int k = 1; k <= n; ++k)
         ri_out->write(ri_line, {s.calendar_year, s.day_of_year, k, sb, j, std::span<const float>(&rec(1, k), 6)});
+  }
+  for (int k = 1; k <= n; ++k) {
+    s.sub_step_bmp_surq(sb, k) += s.bmp_step_taken(1, k);
+    s.sub_step_bmp_sed(sb, k) += s.bmp_step_taken(2, k);
   }
 }
 

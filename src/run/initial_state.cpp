@@ -162,6 +162,7 @@ void zero_carried_stores(State& s) {
   zero(s.sol_manure_c);
   // Lag stores, daily and sub-daily, and the sub-daily runoff carried into the next day.
   zero(s.hru_subsurf_lag_store);
+  zero(s.hru_tile_solp_lag_store);
   zero(s.hru_surq_lag_store);
   zero(s.hru_pst_lag_store);
   zero(s.hru_surq_lag_store_step);

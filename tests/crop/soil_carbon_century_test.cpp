@@ -297,6 +297,28 @@ void erosion_day(State& s, const ErosionCase& c) {
   }
 }
 
+TEST(Denitrification, AWaterloggedLayerDenitrifiesAsAtNoAirAndNeverGainsNitrate) {
+  // v = 1 / (1 + (a / 0.04)^5) has a pole at a = -0.04 and turns negative below it, which
+  // would create nitrate; an air-filled porosity below 0 counts as 0. 10 kg/ha of nitrate,
+  // 2 % organic carbon, a rate coefficient of 1.4 and a temperature factor of 0.5:
+  // d = 10 (1 - exp(-1.4 x 0.5 x v x 2)).
+  struct Case {
+    float air, removed;
+  };
+  for (const Case c : {Case{0.1f, 0.1409047f}, {0.04f, 5.034147f}, {0.0f, 7.534030f}, {-0.04f, 7.534030f},
+                       {-0.1f, 7.534030f}}) {
+    SCOPED_TRACE(c.air);
+    auto s = soil();
+    s->sol_no3(2, 1) = 10.0f;
+    s->sol_org_c_pct(2, 1) = 2.0f;
+    float d = -1.0f;
+    denitrify_layer(*s, 2, 1, 0.5f, d, c.air);
+    EXPECT_NEAR(d, c.removed, 1e-5f);
+    EXPECT_NEAR(s->sol_no3(2, 1) + d, 10.0f, 1e-5f);
+    EXPECT_GE(s->sol_no3(2, 1), 0.0f);
+  }
+}
+
 TEST(SedimentCarbon, TheLossesLeaveThePoolsAndNoMore) {
   // Layer 2 percolates nothing, so that all the percolated carbon leaves the profile from
   // layer 3 (the sum counts every layer's percolate, also what the next layer receives).

@@ -2,6 +2,7 @@
 // target storage, its water, sediment and nutrient balances, and a pond that falls dry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "land/edge_of_field.hpp"
@@ -319,6 +320,45 @@ TEST_F(PondSteps, TheDaysLoadsAreSharedOnce) {
   EXPECT_EQ(s->pnd_day_outflow_m3, 0.0f);
   EXPECT_NEAR(s->hru_no3_surq(1), 0.2f * 0.75f, 1e-6f);
   EXPECT_NEAR(s->hru_orgn(1), 0.2f * 0.75f, 1e-6f);
+}
+
+TEST_F(PondSteps, ANearZeroDaySedimentKeepsTheClassesFiniteAndAddingUpToTheTotal) {
+  // The steps bring no sediment; the spilling pond sends its suspended sediment back to a
+  // day whose total is next to nothing. The classes share the new total by their own sum.
+  struct Case {
+    float sed_day, silt, clay;
+  };
+  for (const Case c : {Case{1e-42f, 0.0f, 0.0f}, {1e-30f, 1e-6f, 1e-6f}, {2.0f, 1.5f, 0.5f}}) {
+    SCOPED_TRACE(c.sed_day);
+    SetUp();
+    s->bsn_rain_runoff_route_option = 3;
+    s->pnd_sed_conc(1) = 5e-7f;  // 0.005 t in 10^4 m3
+    s->pnd_sed_eq_conc(1) = 1e-6f;
+    s->pnd_principal_vol_m3(1) = 9000.0f;
+    s->pnd_emergency_vol_m3(1) = 0.0f;
+    set_steps({1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+    s->hru_sed_yield(1) = c.sed_day;
+    s->hru_sed_silt(1) = c.silt;
+    s->hru_sed_clay(1) = c.clay;
+    const float sed0 = pond_sediment(*s);
+    day();
+    // Pond balance of the day, and the HRU gets what the pond released.
+    EXPECT_GT(s->pnd_day_sed_out_t, 1e-4f);
+    EXPECT_NEAR(sed0, s->pnd_day_sed_settled_t + s->pnd_day_sed_out_t + pond_sediment(*s), 1e-7f);
+    EXPECT_NEAR(s->hru_sed_yield(1), c.sed_day + s->pnd_day_sed_out_t, 1e-7f);
+    float sum = 0.0f;
+    for (float x : {s->hru_sed_sand(1), s->hru_sed_silt(1), s->hru_sed_clay(1), s->hru_sed_smag(1), s->hru_sed_lag(1)}) {
+      EXPECT_TRUE(std::isfinite(x));
+      EXPECT_GE(x, 0.0f);
+      sum += x;
+    }
+    if (c.silt + c.clay > 0.0f) {
+      EXPECT_NEAR(sum, s->hru_sed_yield(1), 1e-6f * s->hru_sed_yield(1));
+      EXPECT_NEAR(s->hru_sed_silt(1) / sum, c.silt / (c.silt + c.clay), 1e-6f);
+    } else {
+      EXPECT_EQ(sum, 0.0f);
+    }
+  }
 }
 
 }  // namespace

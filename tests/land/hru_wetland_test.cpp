@@ -69,16 +69,16 @@ TEST_F(Wetland, AnyPositiveShareRunsTheWetland) {
 }
 
 TEST_F(Wetland, ReleaseAboveTheNormalAndTheMaximumLevel) {
-  // The balance before the release: 10000 - 120 seepage - 24 evaporation + 100 rain + 900
-  // inflow (10 mm from 10 ha less the wetland's own hectare) = 10856 m3.
+  // The balance before the release: 10000 - 120 seepage - 24 evaporation + 100 rain + 1000
+  // inflow (10 mm from 10 ha) = 10956 m3.
   struct Case {
     const char* name;
     float normal, maximum, outflow, left;
   };
-  for (const Case c : {Case{"1000 m3 above the normal level", 9856.0f, 20000.0f, 100.0f, 10756.0f},
-                       {"above the maximum level", 9000.0f, 10000.0f, 856.0f, 10000.0f},
-                       {"at the normal level", 10856.0f, 20000.0f, 0.0f, 10856.0f},
-                       {"below it", 12000.0f, 20000.0f, 0.0f, 10856.0f}}) {
+  for (const Case c : {Case{"1000 m3 above the normal level", 9956.0f, 20000.0f, 100.0f, 10856.0f},
+                       {"above the maximum level", 9000.0f, 10000.0f, 956.0f, 10000.0f},
+                       {"at the normal level", 10956.0f, 20000.0f, 0.0f, 10956.0f},
+                       {"below it", 12000.0f, 20000.0f, 0.0f, 10956.0f}}) {
     SCOPED_TRACE(c.name);
     SetUp();
     s->wet_normal_vol_m3(1) = c.normal;
@@ -93,8 +93,7 @@ TEST_F(Wetland, ReleaseAboveTheNormalAndTheMaximumLevel) {
 
 TEST_F(Wetland, Balances) {
   // Water: V0 + inflow + rain - seepage - evaporation - outflow = V, and the HRU lost its
-  // share of runoff and lateral flow: the inflow plus what would have run off the wetland's own
-  // hectare. Sediment: the HRU's and the wetland's together lose what settled and what the
+  // share of runoff and lateral flow, 10 mm x 0.1 x 100 ha: the inflow. Sediment: the HRU's and the wetland's together lose what settled and what the
   // wetland's own surface did not yield. Nutrients, with no settling: their sum is kept. The
   // seepage reaches the shallow aquifer.
   struct Case {
@@ -117,7 +116,8 @@ TEST_F(Wetland, Balances) {
     const float out = s->wet_day_outflow_m3;
     EXPECT_NEAR(v0 + s->wet_day_inflow_m3 + s->wet_day_precip_m3 - s->wet_day_seep_m3 - s->wet_day_evap_m3 - out,
                 s->wet_vol_m3(1), 0.05f);
-    EXPECT_NEAR((12.0f - s->hru_wyld(1)) * 1000.0f + out, s->wet_day_inflow_m3 + 1.0f * 10.0f * 10.0f, 0.05f);
+    EXPECT_NEAR((12.0f - s->hru_wyld(1)) * 1000.0f + out, s->wet_day_inflow_m3, 0.05f);
+    EXPECT_NEAR(s->wet_day_inflow_m3, 1000.0f, 0.05f);
     EXPECT_NEAR(s->hru_day_latq_to_wet, 0.2f, 1e-6f);
     EXPECT_NEAR(40.0f + sed0,
                 s->hru_sed_yield(1) + wetland_sediment(*s) + s->wet_day_sed_settled_t + 0.01f * 40.0f, 1e-4f);
@@ -157,6 +157,21 @@ TEST_F(Wetland, ThePondsNutrientSeasonDoesNotRunOverTheYearsEnd) {
     day();
     EXPECT_EQ(s->wet_no3_surq_kg(1), 0.0f);
   }
+}
+
+TEST_F(Wetland, AWetlandAsWideAsItsShareKeepsTheWaterTheHruGivesUp) {
+  // 40 000 m3 spread over 10 ha, the whole of its share 0.1 x 100 ha: the HRU still gives up
+  // 10 mm over 10 ha, 1000 m3, and the wetland holds it.
+  s->wet_vol_m3(1) = 40000.0f;
+  s->wet_normal_vol_m3(1) = 50000.0f;
+  s->wet_max_vol_m3(1) = 60000.0f;
+  s->wet_area_coef(1) = 2.5e-4f;  // 10 ha at 40 000 m3
+  const float v0 = s->wet_vol_m3(1);
+  day();
+  EXPECT_NEAR((12.0f - s->hru_wyld(1)) * 1000.0f, 1000.0f, 0.05f);
+  EXPECT_NEAR(s->wet_day_inflow_m3, 1000.0f, 0.05f);
+  EXPECT_NEAR(v0 + 1000.0f + s->wet_day_precip_m3 - s->wet_day_seep_m3 - s->wet_day_evap_m3 - s->wet_day_outflow_m3,
+              s->wet_vol_m3(1), 0.05f);
 }
 
 }  // namespace

@@ -311,5 +311,32 @@ TEST_F(SepticBiozone, TheDayRecordHoldsItsColumns) {
   EXPECT_NEAR(v[15], 1.2 - v[16] * 120.0 * 1e-5, 1e-4);         // solpend: loaded less leached
 }
 
+TEST_F(SepticBiozone, UnderTheMultiPoolModelTheEffluentsOrganicNitrogenEntersItsPools) {
+  // 14.7 mg/L of organic N in 15 mm of effluent is 2.205 kg/ha, half fresh, half stable.
+  // The multi-pool model rebuilds the fresh and stable N from its litter and humus pools
+  // every day, so the effluent's N has to be in those pools.
+  for (const int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    SetUp();
+    s->bsn_carbon_model = model;
+    s->sol_LMN(3, 1) = 1.0f;
+    s->sol_LSN(3, 1) = 2.0f;
+    s->sol_HPN(3, 1) = 30.0f;
+    s->sol_HSN(3, 1) = 5.0f;
+    s->sol_fresh_orgn(3, 1) = 3.0f;
+    s->sol_stable_orgn(3, 1) = 30.0f;
+    const float pools0 = s->sol_LMN(3, 1) + s->sol_LSN(3, 1) + s->sol_HPN(3, 1) + s->sol_HSN(3, 1);
+    simulate_septic_biozone(*s);
+    EXPECT_NEAR(s->sol_fresh_orgn(3, 1), 3.0f + 1.1025f, 1e-5f);
+    EXPECT_NEAR(s->sol_stable_orgn(3, 1), 30.0f + 1.1025f, 1e-5f);
+    if (model == 2) {
+      const float pools = s->sol_LMN(3, 1) + s->sol_LSN(3, 1) + s->sol_HPN(3, 1) + s->sol_HSN(3, 1);
+      EXPECT_NEAR(pools, pools0 + 2.205f, 1e-5f);
+      EXPECT_NEAR(s->sol_fresh_orgn(3, 1), s->sol_LMN(3, 1) + s->sol_LSN(3, 1), 1e-6f);
+      EXPECT_NEAR(s->sol_stable_orgn(3, 1), s->sol_HPN(3, 1), 1e-6f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelm

@@ -136,6 +136,36 @@ TEST(PesticideLag, EverySubbasinHasItsReactionRatesWhenFewerReachesAreRouted) {
     EXPECT_NEAR(s->hru_pest_sed(1, j), c.sorbed, 1e-6);
     // What was held and what came in is released or still held.
     EXPECT_NEAR(s->hru_pest_surq(1, j) + s->hru_pst_lag_store(1, 1, j), c.dissolved / 0.4, 1e-5);
+}
+
+TEST_F(Lags, TileSolublePhosphorusTravelsWithTheTileWater) {
+  // Tile shares of 0.6 and 0: the released P is the share of the store the water's share is,
+  // and what entered = what was released + what the store still holds, every day.
+  for (const float rt : {0.6f, 0.0f}) {
+    SCOPED_TRACE(rt);
+    SetUp();
+    s->hru_latq_lag_frac(1) = 1.0f;
+    s->hru_tile_lag_frac(1) = rt;
+    double in = 0.0, out = 0.0;
+    float held = 0.0f;
+    for (int day = 0; day < 20; ++day) {
+      const float wet = day % 5 == 0 ? 1.0f : 0.0f;
+      s->hru_day_tile = 6.0f * wet;
+      s->hru_solp_tile(1) = 0.05f * wet;
+      in += s->hru_solp_tile(1);
+      const float before = held + s->hru_solp_tile(1);
+      lag_subsurface_flow(*s);
+      out += s->hru_solp_tile(1);
+      held = s->hru_tile_solp_lag_store(1);
+      EXPECT_NEAR(before, s->hru_solp_tile(1) + held, 1e-7f) << day;
+      if (before * rt >= 1e-6f) {
+        EXPECT_NEAR(s->hru_solp_tile(1), before * rt, 1e-7f) << day;
+      }
+    }
+    EXPECT_NEAR(in, out + held, 1e-6);
+    if (rt == 0.0f) {
+      EXPECT_EQ(out, 0.0);
+    }
   }
 }
 

@@ -278,5 +278,142 @@ TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
   EXPECT_LE((runoff_before - runoff_after) * 1000.0, stored_after - stored_before + seepage + 1.0);
 }
 
+TEST(SedimentationPond, APipeThatEmptiesThePondTakesItsSedimentAlong) {
+  // 1 m3 at 500 mg/L on 1 m2: 1000 mm of head over a 100 mm pipe drains about 73 m3 an hour,
+  // so the first step empties the pond. Nothing stays behind to settle.
+  auto s = basin_store();
+  s->bmp_sf_pond_area_m2(1, 1) = 1.0f;
+  s->bmp_sf_pond_capacity_m3(1, 1) = 2.0f;
+  s->bmp_sf_pond_pipe_mm(1, 1) = 100.0f;
+  s->bmp_sf_weir_length_m(1, 1) = 1.0f;
+  s->bmp_sf_equilibrium_sed_conc(1, 1) = 10.0f;
+  s->bmp_sf_pond_storage_m3(1, 1) = 1.0f;
+  s->bmp_sf_pond_sed_conc_mgl(1, 1) = 500.0f;
+  const double sed0 = 1.0 * 500.0 * 1e-6;
+  route_sedfil_basin_simple(*s, 1);
+  const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 1.0 / 10000.0); };
+  EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), 1.0, 1e-4);
+  EXPECT_EQ(s->bmp_sf_pond_storage_m3(1, 1), 0.0f);
+  double out = 0.0;
+  for (int k = 1; k <= steps; ++k) out += s->bmp_step_sed_t(2, k) + s->bmp_step_sed_t(3, k);
+  const double held = s->bmp_sf_pond_storage_m3(1, 1) * s->bmp_sf_pond_sed_conc_mgl(1, 1) * 1e-6;
+  EXPECT_NEAR(sed0, out + held, 1e-9);
+  EXPECT_NEAR(s->bmp_step_sed_t(2, 1), sed0, 1e-9);
+}
+
+TEST(RetentionIrrigationBasin, TheLossesNeverEatIntoWaterThePlanHasGivenTheHrus) {
+  // 100 m3 stored, 30 m3 of seepage a step, 100 m3 planned in step 2 and, in one case, 40 m3
+  // of runoff in step 2. The plan's water has already irrigated the HRUs, so the basin keeps
+  // it back: no seepage in step 1, and step 2 seeps from the runoff alone.
+  struct Case {
+    double inflow, end, last_seep;
+  };
+  for (const Case c : {Case{0.0, 0.0, 0.0}, {40.0, 10.0, 30.0}}) {
+    SCOPED_TRACE(c.inflow);
+    auto s = land_store(LandShape{.steps = 2});
+    s->wshd_area_ha = 100.0f;
+    s->sub_wshd_frac(1) = 1.0f;
+    s->cmd_cur_inum1 = 1;
+    s->bmp_ri_area_m2(1, 1) = 100.0f;
+    s->bmp_ri_capacity_m3(1, 1) = 1000.0f;
+    s->bmp_ri_depth_m(1, 1) = 2.0f;
+    s->bmp_ri_seep_mmhr(1, 1) = 25.0f;  // 25 mm/h x 100 m2 x 12 h = 30 m3
+    s->bmp_ri_storage_m3(1, 1) = 100.0f;
+    s->bmp_ri_basin_step_pumped_m3(1, 2) = 100.0f;
+    const double m3_per_mm = 10.0 * (100.0 - 100.0 / 10000.0);
+    s->bmp_step_water_mm(1, 2) = static_cast<float>(c.inflow / m3_per_mm);
+    route_retention_irrigation_basin(*s, 1);
+    double pumped = 0.0, over = 0.0;
+    for (int k = 1; k <= 2; ++k) {
+      pumped += s->bmp_step_water_mm(3, k) * m3_per_mm;
+      over += s->bmp_step_water_mm(2, k) * m3_per_mm;
+    }
+    EXPECT_NEAR(pumped, 100.0, 1e-3);
+    EXPECT_NEAR(s->bmp_ri_storage_m3(1, 1), c.end, 1e-3);
+    EXPECT_NEAR(s->bmp_ri_last_seep_m3(1, 1), c.last_seep, 1e-3);
+    // Stored + in = stored + overflow + pumped + seepage (all of it in step 2).
+    EXPECT_NEAR(100.0 + c.inflow, s->bmp_ri_storage_m3(1, 1) + over + pumped + s->bmp_ri_last_seep_m3(1, 1), 1e-3);
+  }
+}
+
+TEST(UrbanBasinPumping, OnlyABasinThatIsRoutedTodayPumps) {
+  // Rain in the first hour: the basins are routed today and pump from hour 14 on. What the
+  // HRUs get is what the basins give up.
+  struct Case {
+    const char* name;
+    float start_year, frac1, frac2;
+    double planned;
+  };
+  for (const Case c : {Case{"in operation", 2001.0f, 0.5f, 0.0f, 100.0}, {"not yet built", 2002.0f, 0.5f, 0.0f, 0.0},
+                       {"no share of the runoff", 2001.0f, 0.0f, 0.5f, 0.0}}) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    s->bmp_ri_count(1) = 2;
+    s->bmp_ri_drain_frac(1, 1) = c.frac1;
+    s->bmp_ri_drain_frac(1, 2) = c.frac2;
+    for (int j = 1; j <= 2; ++j) {
+      s->bmp_ri_start_year(1, j) = c.start_year;
+      s->bmp_ri_start_month(1, j) = 1.0f;
+      s->bmp_ri_area_m2(1, j) = 100.0f;
+      s->bmp_ri_capacity_m3(1, j) = 1000.0f;
+      s->bmp_ri_depth_m(1, j) = 2.0f;
+      s->bmp_ri_pump_m3(1, j) = 10.0f;
+    }
+    s->bmp_ri_storage_m3(1, 1) = 100.0f;  // the second basin is empty
+    s->hru_step_precip(1, 1) = 5.0f;
+    pump_retention_irrigation(*s);
+    double planned = 0.0;
+    for (int k = 1; k <= steps; ++k) planned += s->bmp_ri_step_pumped_m3(k);
+    EXPECT_NEAR(planned, c.planned, 1e-3);
+    simulate_subbasin_urban_bmps(*s);  // no runoff, no rain on the basins
+    const double given_up = 100.0 - s->bmp_ri_storage_m3(1, 1) - s->bmp_ri_storage_m3(1, 2);
+    EXPECT_NEAR(given_up, planned, 1e-3);
+  }
+}
+
+TEST(UrbanBasins, EveryBasinTakesItsShareOfTheRunoffAsItCame) {
+  // Two basins of half the runoff each keep all they get (no pipe, no seepage, no pumping):
+  // the subbasin's treated runoff and sediment are gone, and the basins hold the water.
+  for (const bool second_is_retention : {false, true}) {
+    SCOPED_TRACE(second_is_retention);
+    auto s = basin_store();
+    s->sub_dry_hours(1, steps) = 0.0f;
+    s->bmp_sf_count(1) = second_is_retention ? 1 : 2;
+    for (int j = 1; j <= s->bmp_sf_count(1); ++j) {
+      s->bmp_sf_type(1, j) = 3;
+      s->bmp_sf_drain_frac(1, j) = 0.5f;
+      s->bmp_sf_pond_area_m2(1, j) = 100.0f;
+      s->bmp_sf_pond_capacity_m3(1, j) = 1e6f;
+      s->bmp_sf_equilibrium_sed_conc(1, j) = 1e6f;  // no settling
+    }
+    if (second_is_retention) {
+      s->bmp_ri_count(1) = 1;
+      s->bmp_ri_drain_frac(1, 1) = 0.5f;
+      s->bmp_ri_area_m2(1, 1) = 100.0f;
+      s->bmp_ri_capacity_m3(1, 1) = 1e6f;
+      s->bmp_ri_depth_m(1, 1) = 2.0f;
+    }
+    for (int k = 1; k <= 3; ++k) {
+      s->sub_step_bmp_surq(1, k) = 1.0f;
+      s->sub_step_bmp_sed(1, k) = 0.1f;
+    }
+    simulate_subbasin_urban_bmps(*s);
+    for (int k = 1; k <= steps; ++k) {
+      EXPECT_NEAR(s->sub_step_bmp_surq(1, k), 0.0f, 1e-6f) << k;
+      EXPECT_NEAR(s->sub_step_bmp_sed(1, k), 0.0f, 1e-6f) << k;
+    }
+    // Each basin holds half of 3 mm over the subbasin less its own 100 m2, and half the 0.3 t.
+    const double water = 0.5 * 3.0 * 10.0 * (100.0 - 100.0 / 10000.0);
+    EXPECT_NEAR(s->bmp_sf_pond_storage_m3(1, 1), water, 1e-2);
+    EXPECT_NEAR(s->bmp_sf_pond_storage_m3(1, 1) * s->bmp_sf_pond_sed_conc_mgl(1, 1) * 1e-6, 0.15, 1e-6);
+    if (second_is_retention) {
+      EXPECT_NEAR(s->bmp_ri_storage_m3(1, 1), water, 1e-2);  // its sediment settles toward 12 mg/L
+    } else {
+      EXPECT_NEAR(s->bmp_sf_pond_storage_m3(1, 2), water, 1e-2);
+      EXPECT_NEAR(s->bmp_sf_pond_storage_m3(1, 2) * s->bmp_sf_pond_sed_conc_mgl(1, 2) * 1e-6, 0.15, 1e-6);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelm
