@@ -136,6 +136,7 @@ TEST(PesticideLag, EverySubbasinHasItsReactionRatesWhenFewerReachesAreRouted) {
     EXPECT_NEAR(s->hru_pest_sed(1, j), c.sorbed, 1e-6);
     // What was held and what came in is released or still held.
     EXPECT_NEAR(s->hru_pest_surq(1, j) + s->hru_pst_lag_store(1, 1, j), c.dissolved / 0.4, 1e-5);
+  }
 }
 
 TEST_F(Lags, TileSolublePhosphorusTravelsWithTheTileWater) {
