@@ -23,6 +23,14 @@ constexpr int precip_subdaily_lead = 12;
 constexpr int tmp_elev_width = 10;
 constexpr int tmp_lead = 7;
 constexpr const char* master_control_name = "file.cio";
+// Lines of the master control file that hold the series' file counts and names (six names a line).
+constexpr int precip_files_line = 18;
+constexpr int tmp_files_line = 22;
+constexpr int precip_names_line = 35;
+constexpr int tmp_names_line = 39;
+constexpr int solar_name_line = 42;
+constexpr int humidity_name_line = 43;
+constexpr int wind_name_line = 44;
 constexpr int pet_file_line = 12;  // of the basin parameter file
 constexpr int measured = 1;
 constexpr int pet_from_file = 3;
@@ -48,8 +56,9 @@ void check_gauge_tables(const TextInput& in, GaugeRange g, int slots) {
   throw InputError(file, line, std::string(msg::measured_series_without_file) + " " + series);
 }
 
-void open_single_file(State& s, FileRole role, const FileName& name, bool measured, const char* series) {
-  if (measured && name.blank()) fail_unnamed(master_control_name, 0, series);
+void open_single_file(State& s, FileRole role, const FileName& name, int name_line, bool measured,
+                      const char* series) {
+  if (measured && name.blank()) fail_unnamed(master_control_name, name_line, series);
   if (name.blank()) return;
   skip_required(s.files.open_named_input(role, 0, name.str(), s.files.source_of_name(name.str())), single_file_header_lines);
 }
@@ -74,7 +83,7 @@ void open_measured_weather_files(State& s) {
     const GaugeRange g =
         gauge_range(k, s.run_precip_file_count, s.run_precip_gages_per_file, s.run_precip_gage_count);
     if (name.blank() && s.run_precip_source == measured && g.last >= g.first)
-      fail_unnamed(master_control_name, 0, "precipitation");
+      fail_unnamed(master_control_name, precip_names_line + (k - 1) / 6, "precipitation");
     if (name.blank()) continue;
     TextInput& in = s.files.open_named_input(FileRole::precip_gauge_file, k, name.str(), s.files.source_of_name(name.str()));
     check_gauge_tables(in, g, slots);
@@ -85,23 +94,23 @@ void open_measured_weather_files(State& s) {
     const FileName& name = s.run_tmp_files(k);
     const GaugeRange g = gauge_range(k, s.run_tmp_file_count, s.run_tmp_gages_per_file, s.run_tmp_gage_count);
     if (name.blank() && s.run_tmp_source == measured && g.last >= g.first)
-      fail_unnamed(master_control_name, 0, "temperature");
+      fail_unnamed(master_control_name, tmp_names_line + (k - 1) / 6, "temperature");
     if (name.blank()) continue;
     TextInput& in = s.files.open_named_input(FileRole::tmp_gauge_file, k, name.str(), s.files.source_of_name(name.str()));
     check_gauge_tables(in, g, s.gage_tmp_elev_m.upper(1));
     read_gauge_header(in, s.gage_tmp_elev_m, g, tmp_lead, tmp_elev_width);
   }
   if (s.run_precip_source == measured && s.run_precip_file_count < 1)
-    fail_unnamed(master_control_name, 0, "precipitation");
+    fail_unnamed(master_control_name, precip_files_line, "precipitation");
   if (s.run_tmp_source == measured && s.run_tmp_file_count < 1)
-    fail_unnamed(master_control_name, 0, "temperature");
-  open_single_file(s, FileRole::solar_file, s.run_solar_file, s.run_solar_source == measured, "solar radiation");
-  open_single_file(s, FileRole::humidity_file, s.run_humidity_file, s.run_humidity_source == measured,
+    fail_unnamed(master_control_name, tmp_files_line, "temperature");
+  open_single_file(s, FileRole::solar_file, s.run_solar_file, solar_name_line, s.run_solar_source == measured, "solar radiation");
+  open_single_file(s, FileRole::humidity_file, s.run_humidity_file, humidity_name_line, s.run_humidity_source == measured,
                    "relative humidity");
-  open_single_file(s, FileRole::wind_file, s.run_wind_file, measured_wind_is_read(s), "wind speed");
+  open_single_file(s, FileRole::wind_file, s.run_wind_file, wind_name_line, measured_wind_is_read(s), "wind speed");
   if (s.bsn_pet_method == pet_from_file && s.bsn_pet_file.blank())
     fail_unnamed(s.run_basin_file.str(), pet_file_line, "potential ET");
-  open_single_file(s, FileRole::pet_file, s.bsn_pet_file, false, "potential ET");
+  open_single_file(s, FileRole::pet_file, s.bsn_pet_file, 0, false, "potential ET");
 }
 
 void rewind_measured_weather_files(State& s) {

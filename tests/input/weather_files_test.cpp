@@ -90,32 +90,44 @@ TEST_F(MeasuredWeatherFiles, ShortHeadersAndGaugesBeyondTheTablesAreInputErrors)
   EXPECT_NE(e.message().find("beyond the gauge tables: 21"), std::string::npos) << e.message();
 }
 
+// The error names the line of file.cio that holds the series' (empty) name, or its file count
+// when there are no files: lines 18 and 22 hold the counts, 35-37 and 39-41 the names six to a
+// line, 42-44 the solar, humidity and wind names.
 TEST_F(MeasuredWeatherFiles, AMeasuredSeriesWithoutItsFileIsAnInputError) {
   const struct {
     const char* what;
     void (*set)(State&);
     const char* file;
+    int line;
   } cases[] = {
       {"precipitation",
        [](State& st) {
          st.run_precip_source = 1;
          st.run_precip_file_count = st.run_precip_gages_per_file = st.run_precip_gage_count = 1;
        },
-       "file.cio"},
-      {"temperature", [](State& st) { st.run_tmp_source = 1; }, "file.cio"},
-      {"solar radiation", [](State& st) { st.run_solar_source = 1; }, "file.cio"},
+       "file.cio", 35},
+      {"precipitation", [](State& st) { st.run_precip_source = 1; }, "file.cio", 18},
+      {"temperature", [](State& st) { st.run_tmp_source = 1; }, "file.cio", 22},
+      {"temperature",
+       [](State& st) {
+         st.run_tmp_source = 1;
+         st.run_tmp_file_count = st.run_tmp_gages_per_file = st.run_tmp_gage_count = 1;
+       },
+       "file.cio", 39},
+      {"solar radiation", [](State& st) { st.run_solar_source = 1; }, "file.cio", 42},
+      {"relative humidity", [](State& st) { st.run_humidity_source = 1; }, "file.cio", 43},
       {"wind speed",
        [](State& st) {
          st.run_wind_source = 1;
          st.bsn_pet_method = 1;
        },
-       "file.cio"},
+       "file.cio", 44},
       {"potential ET",
        [](State& st) {
          st.bsn_pet_method = 3;
          st.run_basin_file = FileName("basin.bsn");
        },
-       "basin.bsn"},
+       "basin.bsn", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,8 +135,21 @@ TEST_F(MeasuredWeatherFiles, AMeasuredSeriesWithoutItsFileIsAnInputError) {
     c.set(*st);
     const InputError e = input_error_of([&] { open_measured_weather_files(*st); });
     EXPECT_EQ(e.file(), c.file);
+    EXPECT_EQ(e.line(), c.line);
     EXPECT_NE(e.message().find(c.what), std::string::npos) << e.message();
   }
+  // The seventh file's name stands first on the second names line.
+  s->run_precip_source = 1;
+  s->run_precip_file_count = s->run_precip_gage_count = 7;
+  s->run_precip_gages_per_file = 1;
+  for (int k = 1; k <= 6; ++k) {
+    const std::string name = "g" + std::to_string(k) + ".pcp";
+    s->run_precip_files(k) = FileName(name);
+    dir.write(name, "t\nt\nt\nElev   " + fields(k, k, 5) + "\n1991 60\n");
+  }
+  const InputError seventh = input_error_of([&] { open_measured_weather_files(*s); });
+  EXPECT_EQ(seventh.file(), "file.cio");
+  EXPECT_EQ(seventh.line(), 36) << seventh.message();
   // Generated series need no file; wind is read only for Penman-Monteith.
   auto st = weather_store();
   st->run_precip_source = st->run_tmp_source = st->run_solar_source = 2;
