@@ -103,6 +103,35 @@ TEST_F(SoilTemperature, DeepSnowInsulatesTheSurface) {
   EXPECT_NEAR(s->sol_tmp(1, 1), 0.5f * open, 1e-4f);
 }
 
+TEST_F(SoilTemperature, LayerTemperaturesFromDampingDepthCoverAndRadiation) {
+  // Bulk density 1.4 and 100 mm of water in 1500 mm: dp = 3109.77 mm, wc = 0.43178, damping depth
+  // dd = 2331.90 mm. Radiation term (0.7 * 25 - 14) / 20 = 0.175, bare surface 10 + 6 * 0.175 = 11.05.
+  // 3000 kg/ha of cover weighs 0.696876; 15 mm of snow weighs 15 / (15 + e^(6.055 - 4.503)) = 0.760614.
+  // Layer mid-depths 50, 300, 1000 mm give depth factors 0.050644, 0.285674, 0.713229.
+  struct Case {
+    const char* name;
+    float snow;
+    float layer[3];
+  };
+  for (const Case c : {Case{"cover, no snow", 0.0f, {6.51269f, 4.88479f, 4.03404f}},  // surface 8.593511
+                       Case{"snow outweighs cover", 15.0f, {6.47003f, 4.85269f, 4.02115f}}}) {  // 8.368835
+    SCOPED_TRACE(c.name);
+    s->sol_sw(1) = 100.0f;
+    s->hru_solar(1) = 25.0f;
+    s->hru_soil_cover_kgha(1) = 3000.0f;
+    s->hru_sno(1) = c.snow;
+    s->hru_tmp_av(1) = 10.0f;
+    s->hru_tmp_mx(1) = 16.0f;
+    s->hru_tmp_mn(1) = 4.0f;
+    s->wgn_tmp_annual_mean(1) = 8.0f;
+    s->sol_tmp(1, 1) = 6.0f;
+    s->sol_tmp(2, 1) = 4.0f;
+    s->sol_tmp(3, 1) = 3.0f;
+    compute_soil_temperature(*s);
+    for (int l = 1; l <= 3; ++l) EXPECT_NEAR(s->sol_tmp(l, 1), c.layer[l - 1], 2e-5f) << "layer " << l;
+  }
+}
+
 TEST_F(SoilTemperature, AProfileWithoutDepthsKeepsItsTemperatures) {
   uniform(6.0f);
   s->hru_tmp_av(1) = 25.0f;
