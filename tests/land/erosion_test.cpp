@@ -151,6 +151,76 @@ TEST_F(Erosion, SubdailySplashAndFlowDetachment) {
   EXPECT_GT(hourly[0], 0.0f);
 }
 
+TEST_F(Erosion, TransmissionLossOfAModerateEvent) {
+  // 10 mm off 0.5 km2 at 0.5 m3/s over a bed of 20 mm/h, 2 m wide and 1 km long, by hand:
+  // vo = 5000 m3, duration 2.77778 h, a = 2.6466 x 20 x 2.77778 / 5000 = 0.0294067,
+  // bx = -2.22 ln(1 - a) = 0.0662619, b = e^(-0.4905 bx) = 0.968021, bxx = e^(-2 bx) = 0.875882,
+  // axx = -0.2258 x 20 x 2.77778 / (1 - b) x (1 - bxx) = -48.68795 m3.
+  s->rch_eff_cond(1, 1) = 20.0f;
+  s->hru_day_surq_cnt = 10.0f;
+  s->peak_rate = 0.5f;
+  reduce_runoff_by_transmission_loss(*s);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 8.661445f, 2e-5f);  // (bxx vo + axx) / 500
+  EXPECT_NEAR(s->hru_day_tloss, 1.338555f, 2e-5f);
+  EXPECT_NEAR(s->peak_rate, 0.3710133f, 2e-6f);  // (axx - (1 - bxx) vo) / 10000 + bxx x 0.5
+}
+
+TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
+  // Loam-like surface (20 % clay, 40 % silt, 40 % sand): splash factor 2. One-hour steps of 20 mm:
+  // drops 0.188 x 20^0.182 = 0.324299 mm, direct energy 8.95 + 8.44 log10 20 = 19.93069, leaf drip
+  // 15.8 sqrt(0.5 x 2) - 5.87 = 9.93; half the rain (LAI 0.5) through the leaves:
+  // splash = (20 / 3600) x (0.5 x 19.93069 + 0.5 x 9.93) x 0.001 x 2 x e^(-0.5) x 0.5 = 5.030952e-5 t.
+  // Detachment 11.02 x 0.1 x 0.3 x 0.8 x (q x 0.05 x 9.807)^1.5 x 16.667 x 0.5 x 60:
+  // 16.054094 t at 0.5 mm, 128.43275 t at 2 mm (over 3 drop diameters: no splash). Delivery 0.8.
+  s->dim.steps_per_day = 2;
+  s->run_step_minutes = 60;
+  s->bsn_rain_runoff_route_option = 3;
+  s->sol_clay_pct(1, 1) = 20.0f;
+  s->sol_silt_pct(1, 1) = 40.0f;
+  s->hru_slope(1) = 0.05f;
+  s->hru_usle_k(1) = 0.3f;
+  s->hru_plant_id(1) = 0;
+  s->hru_soil_cover_kgha(1) = 0.0f;  // cover factor 0.8
+  s->hru_lai(1) = 0.5f;
+  s->hru_canopy_height(1) = 2.0f;
+  s->bsn_splash_depth_coef = 1000.0f;
+  s->bsn_flow_detach_adj = 1.0f;
+  s->bsn_flow_detach_exp = 1.5f;
+  s->sub_sed_delivery_ratio(1) = 0.8f;
+  s->hru_step_precip(1, 1) = s->hru_step_precip(1, 2) = 20.0f;
+  s->hru_day_step_surq(1) = 0.5f;
+  s->hru_day_step_surq(2) = 2.0f;
+  struct Case {
+    const char* name;
+    float detach_coef, step1, step2;
+  };
+  for (const Case c : {Case{"splash alone", 0.0f, 4.024762e-5f, 0.0f},  // 0.8 x 5.030952e-5
+                       Case{"splash and detachment", 0.1f, 12.843315f, 102.746202f}}) {
+    SCOPED_TRACE(c.name);
+    s->bsn_flow_detach_coef = c.detach_coef;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), c.step1, 2e-5f * c.step1);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 2), c.step2, 2e-5f * c.step2);
+  }
+}
+
+TEST_F(Erosion, ResidueAndCanopyCoverFactorAndTheUsleSoilLoss) {
+  // e^(-3e-4 x 2000) x (1 - 3 / (3 + e^(1.748 - 5.244)) x e^(-0.01 x 1.5)) = 0.01357987.
+  s->bsn_usle_c_method = 1;
+  s->bsn_usle_c_residue_coef = 3e-4f;
+  s->hru_soil_cover_kgha(1) = 2000.0f;
+  s->hru_lai(1) = 3.0f;
+  s->hru_canopy_height(1) = 1.5f;
+  compute_usle_c_factor(*s);
+  EXPECT_NEAR(s->hru_usle_c(1), 0.01357987f, 2e-7f);
+  // USLE loss of the day: 1.292 x EI 50 x (C 0.2 x 3) / 11.8 = 3.284746 t/ha.
+  s->hru_usle_c(1) = 0.2f;
+  s->hru_usle_mult(1) = 3.0f;
+  s->hru_day_usle_ei = 50.0f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_NEAR(s->hru_day_usle, 3.284746f, 2e-5f);
+}
+
 TEST_F(Erosion, ErosivityOfTheDay) {
   s->month = 6;
   s->wgn_halfhr_frac(6, 1) = 0.2f;
