@@ -5,6 +5,7 @@
 
 #include "../input/hru_fixture.hpp"
 #include "land/soil_column.hpp"
+#include "weather/random_streams.hpp"
 
 namespace zelm {
 namespace {
@@ -235,6 +236,25 @@ TEST_F(Erosion, ErosivityOfTheDay) {
   EXPECT_GT(s->hru_day_usle_ei, 0.0f);
   EXPECT_TRUE(std::isfinite(s->hru_day_usle_ei));
   EXPECT_EQ(s->hru_usle_ei(1), s->hru_day_usle_ei);
+}
+
+
+TEST_F(Erosion, ErosivityFromTheDaysHalfHourShare) {
+  // The half-hour share is the generator's triangular draw between 0.02083 and
+  // 1 - e^(-125 / 40), mode 0.2, taken here from a copy of the same stream. For that share
+  // f: I30 = 2 R f, the peak intensity -2 R ln(1 - f), EI = R (12.1 + 8.9 (log10 I - 0.4343)) I30 / 1000.
+  s->month = 6;
+  s->wgn_halfhr_frac(6, 1) = 0.2f;
+  s->wgn_stream_perm(4) = 4;
+  s->hru_rand_seeds(4, 1) = 748932582;
+  int seed = stream_seed(*s, 1, purpose::erosion_halfhr);
+  const double f = draw_triangular(0.02083f, 0.2f, 1.0f - std::exp(-125.0f / 40.0f), seed);
+  const double r = 40.0;
+  const double ei = r * (12.1 + 8.9 * (std::log10(-2.0 * r * std::log(1.0 - f)) - 0.4343)) * (2.0 * r * f) / 1000.0;
+  s->hru_day_precip_net = 40.0f;
+  compute_rainfall_erosivity(*s);
+  EXPECT_GT(f, 0.02083);
+  EXPECT_NEAR(s->hru_day_usle_ei, ei, 1e-4 * ei);
 }
 
 }  // namespace
