@@ -183,6 +183,26 @@ TEST_F(Aquifers, NitrateRechargeAndBaseflowLoadOfADay) {
   EXPECT_NEAR(s->hru_sa_no3_kgha(1), 4.810508f, 1e-5f);  // (5.812697 - 0.467688) * 0.9
 }
 
+TEST_F(Aquifers, RechargesFromTheFloorOf1e6Up) {
+  // A recharge of exactly 1e-6 mm is kept; a previous nitrate recharge counts from 1e-6 kg/ha on.
+  s->hru_gw_delay_fact(1) = 0.0f;
+  s->hru_gw_rchg(1) = 0.0f;
+  s->hru_perc(1) = 1e-6f;
+  route_shallow_aquifer(*s);
+  EXPECT_EQ(s->hru_gw_rchg(1), 1e-6f);
+  struct Case {
+    float prev, recharge;
+  };
+  for (const Case c : {Case{0.9e-6f, 0.0f}, Case{1e-6f, 9.682567e-7f}, Case{1.2e-6f, 1.161908e-6f}}) {
+    SCOPED_TRACE(c.prev);
+    SetUp();
+    s->hru_no3_leached(1) = 0.0f;
+    s->hru_no3_rchg(1) = c.prev;
+    route_shallow_aquifer_no3(*s);
+    EXPECT_NEAR(s->hru_no3_rchg(1), c.recharge, 1e-12f);  // e^(-1/31) x previous
+  }
+}
+
 TEST_F(Aquifers, GroundwaterPhosphorus) {
   // 0.1 mg/L in 10 mm over a hectare (100 m3) is 10 g.
   s->hru_gw_solp_mgl(1) = 0.1f;

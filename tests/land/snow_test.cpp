@@ -61,36 +61,63 @@ TEST(LumpedSnow, ThePackBalancesOverAWinterAndSpring) {
 TEST(SnowMeltAmount, APartlyCoveredPackAtALaggedPackTemperatureInBothModes) {
   // Pack lag 0.4: pack -1 -> 0.6 * -1 + 0.4 * 3 = 0.6 deg C. Day 120: factor 3 + 1.5 sin(39 / 58.09)
   // = 3.933091. 30 mm against full cover at 100 mm, S-curve 1 and 2: cover 0.3 / (0.3 + e^0.4)
-  // = 0.167427. Melt 3.933091 * ((0.6 + 9) / 2 - 0.5) * 0.167427 = 2.831576 mm.
-  for (const bool bands : {false, true}) {
-    SCOPED_TRACE(bands ? "band mode" : "lumped");
-    auto s = snow_store();
-    s->bsn_snow_cover_full_mm = 100.0f;
-    s->bsn_snow_cover_coef1 = 1.0f;
-    s->bsn_snow_cover_coef2 = 2.0f;
-    s->sub_band_pack_lag(1, 1) = 0.4f;
-    s->day_of_year = 120;
-    s->hru_tmp_av(1) = 3.0f;
-    s->hru_tmp_mx(1) = 9.0f;
-    s->hru_sno(1) = 30.0f;
-    s->hru_pack_tmp(1) = -1.0f;
-    if (bands) {
-      s->sub_band_elev_m(1, 1) = 500.0f;
-      s->sub_band_frac(1, 1) = 1.0f;
-      s->sub_band_frac(2, 1) = -1.0f;
-      s->hru_band_tmp_av(1, 1) = 3.0f;
-      s->hru_band_tmp_mx(1, 1) = 9.0f;
-      s->hru_band_sno(1, 1) = 30.0f;
-      s->hru_band_pack_tmp(1, 1) = -1.0f;
+  // = 0.167427; 120 mm covers fully.
+  struct Case {
+    const char* name;
+    float snow, tmx, melt;
+  };
+  for (const Case c : {Case{"partly covered", 30.0f, 9.0f, 2.831576f},  // 3.933091 * (4.8 - 0.5) * 0.167427
+                       Case{"fully covered", 120.0f, 9.0f, 16.912292f},  // 3.933091 * 4.3
+                       Case{"a small melt", 30.0f, 1.0f, 0.197552f},     // 3.933091 * (0.8 - 0.5) * 0.167427
+                       Case{"maximum at the base temperature", 30.0f, 0.5f, 0.0f}}) {
+    for (const bool bands : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bands ? ", band mode" : ", lumped"));
+      auto s = snow_store();
+      s->bsn_snow_cover_full_mm = 100.0f;
+      s->bsn_snow_cover_coef1 = 1.0f;
+      s->bsn_snow_cover_coef2 = 2.0f;
+      s->sub_band_pack_lag(1, 1) = 0.4f;
+      s->day_of_year = 120;
+      s->hru_tmp_av(1) = 3.0f;
+      s->hru_tmp_mx(1) = c.tmx;
+      s->hru_sno(1) = c.snow;
+      s->hru_pack_tmp(1) = -1.0f;
+      if (bands) {
+        s->sub_band_elev_m(1, 1) = 500.0f;
+        s->sub_band_frac(1, 1) = 1.0f;
+        s->sub_band_frac(2, 1) = -1.0f;
+        s->hru_band_tmp_av(1, 1) = 3.0f;
+        s->hru_band_tmp_mx(1, 1) = c.tmx;
+        s->hru_band_sno(1, 1) = c.snow;
+        s->hru_band_pack_tmp(1, 1) = -1.0f;
+      }
+      s->hru_precip(1) = 0.0f;
+      reset_hru_daily_state(*s);
+      simulate_snow(*s);
+      EXPECT_NEAR(bands ? s->hru_band_pack_tmp(1, 1) : s->hru_pack_tmp(1), 0.6f, 1e-6f);
+      EXPECT_NEAR(s->hru_day_snomelt, c.melt, 1e-5f);
+      EXPECT_NEAR(s->hru_sno(1), c.snow - c.melt, 1e-5f);
+      EXPECT_NEAR(s->hru_day_precip_net, c.melt, 1e-5f);
     }
-    s->hru_precip(1) = 0.0f;
-    reset_hru_daily_state(*s);
-    simulate_snow(*s);
-    EXPECT_NEAR(bands ? s->hru_band_pack_tmp(1, 1) : s->hru_pack_tmp(1), 0.6f, 1e-6f);
-    EXPECT_NEAR(s->hru_day_snomelt, 2.831576f, 1e-5f);
-    EXPECT_NEAR(s->hru_sno(1), 27.168424f, 1e-5f);
-    EXPECT_NEAR(s->hru_day_precip_net, 2.831576f, 1e-5f);
   }
+}
+
+TEST(SnowMeltAmount, AllTenBandsCount) {
+  // Ten bands of a tenth each, all snowing 8 mm: 8 mm of snowfall on the HRU.
+  auto s = snow_store();
+  for (int b = 1; b <= 10; ++b) {
+    s->sub_band_elev_m(b, 1) = 100.0f * static_cast<float>(b);
+    s->sub_band_frac(b, 1) = 0.1f;
+    s->hru_band_tmp_av(b, 1) = -3.0f;
+    s->hru_band_tmp_mx(b, 1) = 0.0f;
+    s->hru_band_precip(b, 1) = 8.0f;
+  }
+  s->hru_precip(1) = 8.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_snofall, 8.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_sno(1), 8.0f, 1e-5f);
+  EXPECT_EQ(s->hru_band_sno(10, 1), 8.0f);
 }
 
 TEST(LumpedSnow, AFirstBandWithoutElevationRunsLumpedEvenWithFractions) {
