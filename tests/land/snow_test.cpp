@@ -180,6 +180,28 @@ class BandSnow : public ::testing::Test {
   std::unique_ptr<State> s;
 };
 
+TEST(SubDailySnow, LumpedMeltAddsItsShareToEveryStep) {
+  // Day 100: factor 3 + 1.5 sin(19 / 58.09) = 3.481917; pack at the day's 3 deg C (lag 1), full
+  // cover: melt 3.481917 x ((3 + 9) / 2 - 0.5) = 19.150543 mm, a quarter of it on each step.
+  // Band 2's parameters differ: the lumped mode reads band 1's only.
+  auto s = snow_store();
+  s->sub_band_snowfall_tmp(2, 1) = 10.0f;
+  s->sub_band_melt_tmp(2, 1) = 5.0f;
+  s->sub_band_melt_max(2, 1) = 9.0f;
+  s->sub_band_pack_lag(2, 1) = 0.1f;
+  s->dim.steps_per_day = 4;
+  s->hru_precip(1) = 4.0f;
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 1.0f;
+  s->hru_tmp_av(1) = 3.0f;
+  s->hru_tmp_mx(1) = 9.0f;
+  s->hru_sno(1) = 30.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_snomelt, 19.150543f, 2e-5f);
+  EXPECT_NEAR(s->hru_sno(1), 10.849457f, 2e-5f);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->hru_day_step_rain(k + 1), 5.787636f, 1e-5f) << k;
+}
+
 TEST_F(BandSnow, EachBandSnowsOrMeltsAndThePackBalances) {
   s->hru_band_sno(3, 1) = 20.0f;
   s->hru_band_sno(5, 1) = 7.0f;  // behind the end of the list: untouched
