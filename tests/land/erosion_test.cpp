@@ -205,6 +205,47 @@ TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
   }
 }
 
+TEST_F(Erosion, SplashFactorOfEachTextureClassAndThePerviousShare) {
+  // Splash alone scales with the texture's factor: 4.024762e-5 t for the factor 2 of the step
+  // above (20 mm in an hour, LAI 0.5, canopy 2 m, 0.5 mm of runoff, delivery 0.8), by hand.
+  s->dim.steps_per_day = 1;
+  s->run_step_minutes = 60;
+  s->bsn_rain_runoff_route_option = 3;
+  s->hru_lai(1) = 0.5f;
+  s->hru_canopy_height(1) = 2.0f;
+  s->bsn_splash_depth_coef = 1000.0f;
+  s->bsn_flow_detach_coef = 0.0f;
+  s->sub_sed_delivery_ratio(1) = 0.8f;
+  s->hru_step_precip(1, 1) = 20.0f;
+  s->hru_day_step_surq(1) = 0.5f;
+  struct Case {
+    float clay, silt, factor;  // sand makes up 100 %
+  };
+  for (const Case c : {Case{45.0f, 40.0f, 2.0f},    // sand 15, silt to 40
+                       Case{30.0f, 30.0f, 1.7f},    // clay 27 to 40, sand 20 to 45
+                       Case{40.0f, 10.0f, 1.9f},    // clay from 35, sand 50
+                       Case{45.0f, 45.0f, 1.6f},    // silt over 40, clay from 40
+                       Case{5.0f, 80.0f, 1.2f},     // silt from 80, clay to 10
+                       Case{10.0f, 60.0f, 1.5f},    // silt from 50
+                       Case{25.0f, 20.0f, 2.1f},    // clay from 20, sand 55
+                       Case{5.0f, 20.0f, 2.6f},     // clay 5 = sand 75 - 70
+                       Case{10.0f, 5.0f, 3.0f},     // clay 10 >= 2 x 85 - 170
+                       Case{2.0f, 5.0f, 1.9f}}) {   // sand 93
+    SCOPED_TRACE(::testing::Message() << c.clay << " % clay, " << c.silt << " % silt");
+    s->sol_clay_pct(1, 1) = c.clay;
+    s->sol_silt_pct(1, 1) = c.silt;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), 4.024762e-5f * c.factor / 2.0f, 1e-9f);
+  }
+  // An urban HRU of type 1, 40 % impervious: splash on the other 60 %.
+  s->hru_urban_type(1) = 1;
+  s->urb_impervious_frac(1) = 0.4f;
+  s->sol_clay_pct(1, 1) = 20.0f;
+  s->sol_silt_pct(1, 1) = 40.0f;
+  compute_subdaily_erosion(*s);
+  EXPECT_NEAR(s->hru_step_sed_t(1, 1), 0.6f * 4.024762e-5f, 1e-9f);
+}
+
 TEST_F(Erosion, ResidueAndCanopyCoverFactorAndTheUsleSoilLoss) {
   // e^(-3e-4 x 2000) x (1 - 3 / (3 + e^(1.748 - 5.244)) x e^(-0.01 x 1.5)) = 0.01357987.
   s->bsn_usle_c_method = 1;

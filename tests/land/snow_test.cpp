@@ -202,6 +202,24 @@ TEST(SubDailySnow, LumpedMeltAddsItsShareToEveryStep) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->hru_day_step_rain(k + 1), 5.787636f, 1e-5f) << k;
 }
 
+TEST(SubDailySnow, BandSnowfallOnADayOfOneStep) {
+  // Two half bands, the upper one snowing: 4 of the 8 mm leave the single step.
+  auto s = snow_store();
+  s->dim.steps_per_day = 1;
+  s->sub_band_elev_m(1, 1) = 600.0f;
+  s->sub_band_frac(1, 1) = 0.5f;
+  s->sub_band_frac(2, 1) = 0.5f;
+  s->sub_band_frac(3, 1) = -1.0f;
+  s->hru_band_precip(1, 1) = s->hru_band_precip(2, 1) = 8.0f;
+  s->hru_band_tmp_av(1, 1) = 5.0f;
+  s->hru_band_tmp_av(2, 1) = -5.0f;
+  s->hru_precip(1) = 8.0f;
+  s->hru_step_precip(1, 1) = 8.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_FLOAT_EQ(s->hru_day_step_rain(2), 4.0f);
+}
+
 TEST_F(BandSnow, EachBandSnowsOrMeltsAndThePackBalances) {
   s->hru_band_sno(3, 1) = 20.0f;
   s->hru_band_sno(5, 1) = 7.0f;  // behind the end of the list: untouched

@@ -19,7 +19,8 @@ TEST(Albedo, SnowLeavesAndBareSoil) {
   };
   for (const Case c : {Case{0.51f, 0.0f, 0.0f, 0.8f}, Case{0.5f, 0.0f, 0.0f, 0.1f},
                        Case{0.5f, 2.0f, 3000.0f, (1.0f - leafy) * 0.23f + leafy * 0.1f},
-                       Case{0.0f, 2.0f, 0.0f, (1.0f - bare) * 0.23f + bare * 0.1f}, Case{200.0f, 3.0f, 3000.0f, 0.8f}}) {
+                       Case{0.0f, 2.0f, 0.0f, (1.0f - bare) * 0.23f + bare * 0.1f}, Case{200.0f, 3.0f, 3000.0f, 0.8f},
+                       Case{0.0f, 0.5f, 3000.0f, (1.0f - leafy) * 0.23f + leafy * 0.1f}}) {  // any leaves count
     SCOPED_TRACE(c.snow);
     s->hru_sno(1) = c.snow;
     s->hru_lai(1) = c.lai;
