@@ -90,6 +90,36 @@ TEST_F(Aquifers, BaseflowAndRevapThresholds) {
   EXPECT_FLOAT_EQ(s->hru_day_revap, 4.0f);
 }
 
+TEST_F(Aquifers, OneDayOfTheShallowAndDeepAquifers) {
+  // Delay 0.6, recession factor 0.8 (alpha 0.2), specific yield 0.05, a tenth to the deep store:
+  // every term of the recharge, height, baseflow, revap and deep return flow counts.
+  s->hru_gw_delay_fact(1) = 0.6f;
+  s->hru_gw_alpha_fact(1) = 0.8f;
+  s->hru_gw_alpha(1) = 0.2f;
+  s->hru_gw_spyld(1) = 0.05f;
+  s->hru_deepfr(1) = 0.1f;
+  s->hru_da_alpha_fact(1) = 0.9f;
+  s->hru_gw_height(1) = 2.0f;
+  s->hru_gw_q_deep(1) = 2.0f;
+  s->hru_perc(1) = 10.0f;
+  s->hru_gw_runon(1) = 2.0f;
+  s->hru_day_tloss = 1.0f;
+  s->hru_gw_rchg(1) = 4.0f;
+  s->hru_wuse_shallow_mm(1) = 1.5f;
+  route_shallow_aquifer(*s);
+  EXPECT_NEAR(s->hru_gw_rchg(1), 8.5f, 1e-5f);  // 0.4 * (10 + 2 + 1) + 0.6 * (4 + 1.5)
+  EXPECT_NEAR(s->hru_day_da_rchg, 0.85f, 1e-6f);      // 0.1 * 8.5
+  EXPECT_NEAR(s->hru_da_st(1), 100.85f, 1e-4f);
+  EXPECT_NEAR(s->hru_gw_height(1), 1.8125f, 1e-5f);   // 2 * 0.8 + 0.2 * 8.5 / (800 * 0.05 * 0.2)
+  EXPECT_NEAR(s->hru_day_revap, 0.08f, 1e-6f);        // 0.02 * 4
+  EXPECT_NEAR(s->hru_gw_q(1), 1.93f, 1e-5f);          // 0.5 * 0.8 + 7.65 * 0.2
+  EXPECT_NEAR(s->hru_sa_st(1), 55.64f, 1e-4f);        // 50 + 7.65 - 0.08 - 1.93
+  EXPECT_EQ(s->hru_gw_runon(1), 0.0f);
+  route_deep_aquifer(*s);
+  EXPECT_NEAR(s->hru_gw_q_deep(1), 1.885f, 1e-5f);    // 2 * 0.9 + 0.1 * 0.85
+  EXPECT_NEAR(s->hru_da_st(1), 100.85f - 1.885f, 1e-4f);
+}
+
 TEST_F(Aquifers, DeepAquiferBalanceAndNoOverdraft) {
   struct Case {
     float storage, prev_flow, recharge;
@@ -133,6 +163,44 @@ TEST_F(Aquifers, NitrateLeavesOnlyWithWater) {
   const float c = s->hru_no3_gw(1) / 2.0f;  // concentration of the day
   EXPECT_NEAR(c, (5.0f + s->hru_no3_rchg(1)) / 43.5f, 1e-6f);
   EXPECT_NEAR(5.0f + s->hru_no3_rchg(1), s->hru_sa_no3_kgha(1) / s->hru_sa_no3_decay(1) + 3.5f * c, 1e-5f);
+}
+
+TEST_F(Aquifers, NitrateRechargeAndBaseflowLoadOfADay) {
+  // Delay e^(-1/31) = 0.968257: recharge 1.2 * 0.031743 + 0.8 * 0.968257 = 0.812697 kg/ha;
+  // concentration (5 + 0.812697) / (40 + 2 + 1 + 0.5) = 0.133625; store after
+  // (5.812697 - 3.5 * 0.133625) * decay.
+  s->hru_sa_st(1) = 40.0f;
+  s->hru_gw_q(1) = 2.0f;
+  s->hru_day_revap = 1.0f;
+  s->hru_day_da_rchg = 0.5f;
+  s->hru_sa_no3_kgha(1) = 5.0f;
+  s->hru_no3_leached(1) = 1.2f;
+  s->hru_no3_rchg(1) = 0.8f;
+  s->hru_sa_no3_decay(1) = 0.9f;
+  route_shallow_aquifer_no3(*s);
+  EXPECT_NEAR(s->hru_no3_rchg(1), 0.812697f, 1e-5f);
+  EXPECT_NEAR(s->hru_no3_gw(1), 0.267250f, 1e-5f);  // 2 * 0.133625
+  EXPECT_NEAR(s->hru_sa_no3_kgha(1), 4.810508f, 1e-5f);  // (5.812697 - 0.467688) * 0.9
+}
+
+TEST_F(Aquifers, RechargesFromTheFloorOf1e6Up) {
+  // A recharge of exactly 1e-6 mm is kept; a previous nitrate recharge counts from 1e-6 kg/ha on.
+  s->hru_gw_delay_fact(1) = 0.0f;
+  s->hru_gw_rchg(1) = 0.0f;
+  s->hru_perc(1) = 1e-6f;
+  route_shallow_aquifer(*s);
+  EXPECT_EQ(s->hru_gw_rchg(1), 1e-6f);
+  struct Case {
+    float prev, recharge;
+  };
+  for (const Case c : {Case{0.9e-6f, 0.0f}, Case{1e-6f, 9.682567e-7f}, Case{1.2e-6f, 1.161908e-6f}}) {
+    SCOPED_TRACE(c.prev);
+    SetUp();
+    s->hru_no3_leached(1) = 0.0f;
+    s->hru_no3_rchg(1) = c.prev;
+    route_shallow_aquifer_no3(*s);
+    EXPECT_NEAR(s->hru_no3_rchg(1), c.recharge, 1e-12f);  // e^(-1/31) x previous
+  }
 }
 
 TEST_F(Aquifers, GroundwaterPhosphorus) {

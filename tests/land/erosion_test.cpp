@@ -6,6 +6,7 @@
 #include "../input/hru_fixture.hpp"
 #include "land/soil_column.hpp"
 #include "land_fixture.hpp"
+#include "weather/random_streams.hpp"
 
 namespace zelm {
 namespace {
@@ -152,6 +153,117 @@ TEST_F(Erosion, SubdailySplashAndFlowDetachment) {
   EXPECT_GT(hourly[0], 0.0f);
 }
 
+TEST_F(Erosion, TransmissionLossOfAModerateEvent) {
+  // 10 mm off 0.5 km2 at 0.5 m3/s over a bed of 20 mm/h, 2 m wide and 1 km long, by hand:
+  // vo = 5000 m3, duration 2.77778 h, a = 2.6466 x 20 x 2.77778 / 5000 = 0.0294067,
+  // bx = -2.22 ln(1 - a) = 0.0662619, b = e^(-0.4905 bx) = 0.968021, bxx = e^(-2 bx) = 0.875882,
+  // axx = -0.2258 x 20 x 2.77778 / (1 - b) x (1 - bxx) = -48.68795 m3.
+  s->rch_eff_cond(1, 1) = 20.0f;
+  s->hru_day_surq_cnt = 10.0f;
+  s->peak_rate = 0.5f;
+  reduce_runoff_by_transmission_loss(*s);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 8.661445f, 2e-5f);  // (bxx vo + axx) / 500
+  EXPECT_NEAR(s->hru_day_tloss, 1.338555f, 2e-5f);
+  EXPECT_NEAR(s->peak_rate, 0.3710133f, 2e-6f);  // (axx - (1 - bxx) vo) / 10000 + bxx x 0.5
+}
+
+TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
+  // Loam-like surface (20 % clay, 40 % silt, 40 % sand): splash factor 2. One-hour steps of 20 mm:
+  // drops 0.188 x 20^0.182 = 0.324299 mm, direct energy 8.95 + 8.44 log10 20 = 19.93069, leaf drip
+  // 15.8 sqrt(0.5 x 2) - 5.87 = 9.93; half the rain (LAI 0.5) through the leaves:
+  // splash = (20 / 3600) x (0.5 x 19.93069 + 0.5 x 9.93) x 0.001 x 2 x e^(-0.5) x 0.5 = 5.030952e-5 t.
+  // Detachment 11.02 x 0.1 x 0.3 x 0.8 x (q x 0.05 x 9.807)^1.5 x 16.667 x 0.5 x 60:
+  // 16.054094 t at 0.5 mm, 128.43275 t at 2 mm (over 3 drop diameters: no splash). Delivery 0.8.
+  s->dim.steps_per_day = 2;
+  s->run_step_minutes = 60;
+  s->bsn_rain_runoff_route_option = 3;
+  s->sol_clay_pct(1, 1) = 20.0f;
+  s->sol_silt_pct(1, 1) = 40.0f;
+  s->hru_slope(1) = 0.05f;
+  s->hru_usle_k(1) = 0.3f;
+  s->hru_plant_id(1) = 0;
+  s->hru_soil_cover_kgha(1) = 0.0f;  // cover factor 0.8
+  s->hru_lai(1) = 0.5f;
+  s->hru_canopy_height(1) = 2.0f;
+  s->bsn_splash_depth_coef = 1000.0f;
+  s->bsn_flow_detach_adj = 1.0f;
+  s->bsn_flow_detach_exp = 1.5f;
+  s->sub_sed_delivery_ratio(1) = 0.8f;
+  s->hru_step_precip(1, 1) = s->hru_step_precip(1, 2) = 20.0f;
+  s->hru_day_step_surq(1) = 0.5f;
+  s->hru_day_step_surq(2) = 2.0f;
+  struct Case {
+    const char* name;
+    float detach_coef, step1, step2;
+  };
+  for (const Case c : {Case{"splash alone", 0.0f, 4.024762e-5f, 0.0f},  // 0.8 x 5.030952e-5
+                       Case{"splash and detachment", 0.1f, 12.843315f, 102.746202f}}) {
+    SCOPED_TRACE(c.name);
+    s->bsn_flow_detach_coef = c.detach_coef;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), c.step1, 2e-5f * c.step1);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 2), c.step2, 2e-5f * c.step2);
+  }
+}
+
+TEST_F(Erosion, SplashFactorOfEachTextureClassAndThePerviousShare) {
+  // Splash alone scales with the texture's factor: 4.024762e-5 t for the factor 2 of the step
+  // above (20 mm in an hour, LAI 0.5, canopy 2 m, 0.5 mm of runoff, delivery 0.8), by hand.
+  s->dim.steps_per_day = 1;
+  s->run_step_minutes = 60;
+  s->bsn_rain_runoff_route_option = 3;
+  s->hru_lai(1) = 0.5f;
+  s->hru_canopy_height(1) = 2.0f;
+  s->bsn_splash_depth_coef = 1000.0f;
+  s->bsn_flow_detach_coef = 0.0f;
+  s->sub_sed_delivery_ratio(1) = 0.8f;
+  s->hru_step_precip(1, 1) = 20.0f;
+  s->hru_day_step_surq(1) = 0.5f;
+  struct Case {
+    float clay, silt, factor;  // sand makes up 100 %
+  };
+  for (const Case c : {Case{45.0f, 40.0f, 2.0f},    // sand 15, silt to 40
+                       Case{30.0f, 30.0f, 1.7f},    // clay 27 to 40, sand 20 to 45
+                       Case{40.0f, 10.0f, 1.9f},    // clay from 35, sand 50
+                       Case{45.0f, 45.0f, 1.6f},    // silt over 40, clay from 40
+                       Case{5.0f, 80.0f, 1.2f},     // silt from 80, clay to 10
+                       Case{10.0f, 60.0f, 1.5f},    // silt from 50
+                       Case{25.0f, 20.0f, 2.1f},    // clay from 20, sand 55
+                       Case{5.0f, 20.0f, 2.6f},     // clay 5 = sand 75 - 70
+                       Case{10.0f, 5.0f, 3.0f},     // clay 10 >= 2 x 85 - 170
+                       Case{2.0f, 5.0f, 1.9f}}) {   // sand 93
+    SCOPED_TRACE(::testing::Message() << c.clay << " % clay, " << c.silt << " % silt");
+    s->sol_clay_pct(1, 1) = c.clay;
+    s->sol_silt_pct(1, 1) = c.silt;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), 4.024762e-5f * c.factor / 2.0f, 1e-9f);
+  }
+  // An urban HRU of type 1, 40 % impervious: splash on the other 60 %.
+  s->hru_urban_type(1) = 1;
+  s->urb_impervious_frac(1) = 0.4f;
+  s->sol_clay_pct(1, 1) = 20.0f;
+  s->sol_silt_pct(1, 1) = 40.0f;
+  compute_subdaily_erosion(*s);
+  EXPECT_NEAR(s->hru_step_sed_t(1, 1), 0.6f * 4.024762e-5f, 1e-9f);
+}
+
+TEST_F(Erosion, ResidueAndCanopyCoverFactorAndTheUsleSoilLoss) {
+  // e^(-3e-4 x 2000) x (1 - 3 / (3 + e^(1.748 - 5.244)) x e^(-0.01 x 1.5)) = 0.01357987.
+  s->bsn_usle_c_method = 1;
+  s->bsn_usle_c_residue_coef = 3e-4f;
+  s->hru_soil_cover_kgha(1) = 2000.0f;
+  s->hru_lai(1) = 3.0f;
+  s->hru_canopy_height(1) = 1.5f;
+  compute_usle_c_factor(*s);
+  EXPECT_NEAR(s->hru_usle_c(1), 0.01357987f, 2e-7f);
+  // USLE loss of the day: 1.292 x EI 50 x (C 0.2 x 3) / 11.8 = 3.284746 t/ha.
+  s->hru_usle_c(1) = 0.2f;
+  s->hru_usle_mult(1) = 3.0f;
+  s->hru_day_usle_ei = 50.0f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_NEAR(s->hru_day_usle, 3.284746f, 2e-5f);
+}
+
 TEST_F(Erosion, ErosivityOfTheDay) {
   s->month = 6;
   s->wgn_halfhr_frac(6, 1) = 0.2f;
@@ -210,6 +322,25 @@ TEST(TransmissionLossOfSteps, TheStepsLoseWhatTheDayLoses) {
     EXPECT_NEAR(steps, s->hru_day_surq_cnt, 1e-5f);
     EXPECT_NEAR(steps + s->hru_day_tloss, q0, 1e-5f);
   }
+}
+
+
+TEST_F(Erosion, ErosivityFromTheDaysHalfHourShare) {
+  // The half-hour share is the generator's triangular draw between 0.02083 and
+  // 1 - e^(-125 / 40), mode 0.2, taken here from a copy of the same stream. For that share
+  // f: I30 = 2 R f, the peak intensity -2 R ln(1 - f), EI = R (12.1 + 8.9 (log10 I - 0.4343)) I30 / 1000.
+  s->month = 6;
+  s->wgn_halfhr_frac(6, 1) = 0.2f;
+  s->wgn_stream_perm(4) = 4;
+  s->hru_rand_seeds(4, 1) = 748932582;
+  int seed = stream_seed(*s, 1, purpose::erosion_halfhr);
+  const double f = draw_triangular(0.02083f, 0.2f, 1.0f - std::exp(-125.0f / 40.0f), seed);
+  const double r = 40.0;
+  const double ei = r * (12.1 + 8.9 * (std::log10(-2.0 * r * std::log(1.0 - f)) - 0.4343)) * (2.0 * r * f) / 1000.0;
+  s->hru_day_precip_net = 40.0f;
+  compute_rainfall_erosivity(*s);
+  EXPECT_GT(f, 0.02083);
+  EXPECT_NEAR(s->hru_day_usle_ei, ei, 1e-4 * ei);
 }
 
 }  // namespace

@@ -150,6 +150,28 @@ TEST_F(Evapotranspiration, SnowHalvesTheSoilDemand) {
   }
 }
 
+TEST_F(Evapotranspiration, SoilEvaporationByLayerOfADryTopsoil) {
+  // PET 5 mm, LAI 1.5: plant demand 5 x 1.5 / 3 = 2.5 mm. 500 kg/ha of cover shades the soil to
+  // e^(-5e-5 x 500.1) = 0.975303: 4.876515, cut to 5 x 4.876515 / 7.376515 = 3.305435 and then to
+  // PET - 2.5 = 2.5 mm. Depth shares 2.5 z / (z + e^(2.374 - 0.00713 z)) at 100, 400, 1000 mm:
+  // 2.374968, 2.496131, 2.499979; less 0.95 of the share above. Layer 1 at 10 of 15 mm is damped
+  // by e^(2.5 (10 - 15) / 15): 1.032157, 0.239911, 0.128654 mm. Layer 2's nitrate moves up by
+  // 0.1 x 0.239911 x 10 / 59.760089 = 0.0040146 kg/ha.
+  s->hru_tmp_av(1) = 10.0f;
+  s->sol_st(1, 1) = 10.0f;
+  s->hru_lai(1) = 1.5f;
+  s->hru_soil_cover_kgha(1) = 500.0f;
+  s->hru_day_pet = 5.0f;
+  compute_actual_evapotranspiration(*s);
+  EXPECT_NEAR(s->hru_day_plant_et_max, 2.5f, 1e-6f);
+  EXPECT_NEAR(s->sol_st(1, 1), 8.967843f, 2e-5f);
+  EXPECT_NEAR(s->sol_st(2, 1), 59.760089f, 2e-5f);
+  EXPECT_NEAR(s->sol_st(3, 1), 149.871346f, 2e-5f);
+  EXPECT_NEAR(s->hru_day_soil_et, 1.400722f, 2e-5f);
+  EXPECT_NEAR(s->sol_no3(1, 1), 10.0040146f, 1e-6f);
+  EXPECT_NEAR(s->sol_no3(2, 1), 9.9959854f, 1e-6f);
+}
+
 TEST_F(Evapotranspiration, OnlyLayersNearTheSurfaceEvaporate) {
   s->hru_day_pet = 5.0f;
   for (int l = 1; l <= 3; ++l) s->sol_st(l, 1) = 2.0f * s->sol_fc(l, 1);

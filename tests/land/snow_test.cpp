@@ -58,6 +58,68 @@ TEST(LumpedSnow, ThePackBalancesOverAWinterAndSpring) {
   EXPECT_GT(melted, 0.0f);
 }
 
+TEST(SnowMeltAmount, APartlyCoveredPackAtALaggedPackTemperatureInBothModes) {
+  // Pack lag 0.4: pack -1 -> 0.6 * -1 + 0.4 * 3 = 0.6 deg C. Day 120: factor 3 + 1.5 sin(39 / 58.09)
+  // = 3.933091. 30 mm against full cover at 100 mm, S-curve 1 and 2: cover 0.3 / (0.3 + e^0.4)
+  // = 0.167427; 120 mm covers fully.
+  struct Case {
+    const char* name;
+    float snow, tmx, melt;
+  };
+  for (const Case c : {Case{"partly covered", 30.0f, 9.0f, 2.831576f},  // 3.933091 * (4.8 - 0.5) * 0.167427
+                       Case{"fully covered", 120.0f, 9.0f, 16.912292f},  // 3.933091 * 4.3
+                       Case{"a small melt", 30.0f, 1.0f, 0.197552f},     // 3.933091 * (0.8 - 0.5) * 0.167427
+                       Case{"maximum at the base temperature", 30.0f, 0.5f, 0.0f}}) {
+    for (const bool bands : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bands ? ", band mode" : ", lumped"));
+      auto s = snow_store();
+      s->bsn_snow_cover_full_mm = 100.0f;
+      s->bsn_snow_cover_coef1 = 1.0f;
+      s->bsn_snow_cover_coef2 = 2.0f;
+      s->sub_band_pack_lag(1, 1) = 0.4f;
+      s->day_of_year = 120;
+      s->hru_tmp_av(1) = 3.0f;
+      s->hru_tmp_mx(1) = c.tmx;
+      s->hru_sno(1) = c.snow;
+      s->hru_pack_tmp(1) = -1.0f;
+      if (bands) {
+        s->sub_band_elev_m(1, 1) = 500.0f;
+        s->sub_band_frac(1, 1) = 1.0f;
+        s->sub_band_frac(2, 1) = -1.0f;
+        s->hru_band_tmp_av(1, 1) = 3.0f;
+        s->hru_band_tmp_mx(1, 1) = c.tmx;
+        s->hru_band_sno(1, 1) = c.snow;
+        s->hru_band_pack_tmp(1, 1) = -1.0f;
+      }
+      s->hru_precip(1) = 0.0f;
+      reset_hru_daily_state(*s);
+      simulate_snow(*s);
+      EXPECT_NEAR(bands ? s->hru_band_pack_tmp(1, 1) : s->hru_pack_tmp(1), 0.6f, 1e-6f);
+      EXPECT_NEAR(s->hru_day_snomelt, c.melt, 1e-5f);
+      EXPECT_NEAR(s->hru_sno(1), c.snow - c.melt, 1e-5f);
+      EXPECT_NEAR(s->hru_day_precip_net, c.melt, 1e-5f);
+    }
+  }
+}
+
+TEST(SnowMeltAmount, AllTenBandsCount) {
+  // Ten bands of a tenth each, all snowing 8 mm: 8 mm of snowfall on the HRU.
+  auto s = snow_store();
+  for (int b = 1; b <= 10; ++b) {
+    s->sub_band_elev_m(b, 1) = 100.0f * static_cast<float>(b);
+    s->sub_band_frac(b, 1) = 0.1f;
+    s->hru_band_tmp_av(b, 1) = -3.0f;
+    s->hru_band_tmp_mx(b, 1) = 0.0f;
+    s->hru_band_precip(b, 1) = 8.0f;
+  }
+  s->hru_precip(1) = 8.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_snofall, 8.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_sno(1), 8.0f, 1e-5f);
+  EXPECT_EQ(s->hru_band_sno(10, 1), 8.0f);
+}
+
 TEST(LumpedSnow, AFirstBandWithoutElevationRunsLumpedEvenWithFractions) {
   auto s = snow_store();
   s->sub_band_frac(1, 1) = 0.5f;
@@ -117,6 +179,46 @@ class BandSnow : public ::testing::Test {
   }
   std::unique_ptr<State> s;
 };
+
+TEST(SubDailySnow, LumpedMeltAddsItsShareToEveryStep) {
+  // Day 100: factor 3 + 1.5 sin(19 / 58.09) = 3.481917; pack at the day's 3 deg C (lag 1), full
+  // cover: melt 3.481917 x ((3 + 9) / 2 - 0.5) = 19.150543 mm, a quarter of it on each step.
+  // Band 2's parameters differ: the lumped mode reads band 1's only.
+  auto s = snow_store();
+  s->sub_band_snowfall_tmp(2, 1) = 10.0f;
+  s->sub_band_melt_tmp(2, 1) = 5.0f;
+  s->sub_band_melt_max(2, 1) = 9.0f;
+  s->sub_band_pack_lag(2, 1) = 0.1f;
+  s->dim.steps_per_day = 4;
+  s->hru_precip(1) = 4.0f;
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 1.0f;
+  s->hru_tmp_av(1) = 3.0f;
+  s->hru_tmp_mx(1) = 9.0f;
+  s->hru_sno(1) = 30.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_snomelt, 19.150543f, 2e-5f);
+  EXPECT_NEAR(s->hru_sno(1), 10.849457f, 2e-5f);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->hru_day_step_rain(k + 1), 5.787636f, 1e-5f) << k;
+}
+
+TEST(SubDailySnow, BandSnowfallOnADayOfOneStep) {
+  // Two half bands, the upper one snowing: 4 of the 8 mm leave the single step.
+  auto s = snow_store();
+  s->dim.steps_per_day = 1;
+  s->sub_band_elev_m(1, 1) = 600.0f;
+  s->sub_band_frac(1, 1) = 0.5f;
+  s->sub_band_frac(2, 1) = 0.5f;
+  s->sub_band_frac(3, 1) = -1.0f;
+  s->hru_band_precip(1, 1) = s->hru_band_precip(2, 1) = 8.0f;
+  s->hru_band_tmp_av(1, 1) = 5.0f;
+  s->hru_band_tmp_av(2, 1) = -5.0f;
+  s->hru_precip(1) = 8.0f;
+  s->hru_step_precip(1, 1) = 8.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_FLOAT_EQ(s->hru_day_step_rain(2), 4.0f);
+}
 
 TEST_F(BandSnow, EachBandSnowsOrMeltsAndThePackBalances) {
   s->hru_band_sno(3, 1) = 20.0f;

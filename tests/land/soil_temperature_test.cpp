@@ -19,7 +19,8 @@ TEST(Albedo, SnowLeavesAndBareSoil) {
   };
   for (const Case c : {Case{0.51f, 0.0f, 0.0f, 0.8f}, Case{0.5f, 0.0f, 0.0f, 0.1f},
                        Case{0.5f, 2.0f, 3000.0f, (1.0f - leafy) * 0.23f + leafy * 0.1f},
-                       Case{0.0f, 2.0f, 0.0f, (1.0f - bare) * 0.23f + bare * 0.1f}, Case{200.0f, 3.0f, 3000.0f, 0.8f}}) {
+                       Case{0.0f, 2.0f, 0.0f, (1.0f - bare) * 0.23f + bare * 0.1f}, Case{200.0f, 3.0f, 3000.0f, 0.8f},
+                       Case{0.0f, 0.5f, 3000.0f, (1.0f - leafy) * 0.23f + leafy * 0.1f}}) {  // any leaves count
     SCOPED_TRACE(c.snow);
     s->hru_sno(1) = c.snow;
     s->hru_lai(1) = c.lai;
@@ -101,6 +102,35 @@ TEST_F(SoilTemperature, DeepSnowInsulatesTheSurface) {
   compute_soil_temperature(*s);
   // Bare surface 20 deg C (no range), layer 2 at 0: surface 10 instead of 20.
   EXPECT_NEAR(s->sol_tmp(1, 1), 0.5f * open, 1e-4f);
+}
+
+TEST_F(SoilTemperature, LayerTemperaturesFromDampingDepthCoverAndRadiation) {
+  // Bulk density 1.4 and 100 mm of water in 1500 mm: dp = 3109.77 mm, wc = 0.43178, damping depth
+  // dd = 2331.90 mm. Radiation term (0.7 * 25 - 14) / 20 = 0.175, bare surface 10 + 6 * 0.175 = 11.05.
+  // 3000 kg/ha of cover weighs 0.696876; 15 mm of snow weighs 15 / (15 + e^(6.055 - 4.503)) = 0.760614.
+  // Layer mid-depths 50, 300, 1000 mm give depth factors 0.050644, 0.285674, 0.713229.
+  struct Case {
+    const char* name;
+    float snow;
+    float layer[3];
+  };
+  for (const Case c : {Case{"cover, no snow", 0.0f, {6.51269f, 4.88479f, 4.03404f}},  // surface 8.593511
+                       Case{"snow outweighs cover", 15.0f, {6.47003f, 4.85269f, 4.02115f}}}) {  // 8.368835
+    SCOPED_TRACE(c.name);
+    s->sol_sw(1) = 100.0f;
+    s->hru_solar(1) = 25.0f;
+    s->hru_soil_cover_kgha(1) = 3000.0f;
+    s->hru_sno(1) = c.snow;
+    s->hru_tmp_av(1) = 10.0f;
+    s->hru_tmp_mx(1) = 16.0f;
+    s->hru_tmp_mn(1) = 4.0f;
+    s->wgn_tmp_annual_mean(1) = 8.0f;
+    s->sol_tmp(1, 1) = 6.0f;
+    s->sol_tmp(2, 1) = 4.0f;
+    s->sol_tmp(3, 1) = 3.0f;
+    compute_soil_temperature(*s);
+    for (int l = 1; l <= 3; ++l) EXPECT_NEAR(s->sol_tmp(l, 1), c.layer[l - 1], 2e-5f) << "layer " << l;
+  }
 }
 
 TEST_F(SoilTemperature, AProfileWithoutDepthsKeepsItsTemperatures) {

@@ -110,6 +110,39 @@ TEST(GreenAmptRunoff, AFirstStepBelowTheStartingRateInfiltratesWhole) {
   EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
 }
 
+TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
+  // Ksat 1 mm/h, CN 75: Ke = 56.82 / (1 + 0.051 e^4.65) - 2 = 6.970869 mm/h. Six-hour steps of
+  // 10, 100, 60 and 5 mm. Dry start (soil at half field capacity): psi = 0.95 x 0.5 x 0.45 x 100
+  // = 21.375 mm, rate 2000 mm/h; the soil takes steps 1 and 2, ponds in step 3. Wet start:
+  // psi = 0.001 x 0.95 x 0.45 x 100 = 0.04275 mm from a carried 5 mm/h; it ponds from step 2.
+  // The infiltration solved by substitution to 0.001 mm (short script of the same equations).
+  struct Case {
+    const char* name;
+    int wet;
+    float step2, step3, carry;
+  };
+  for (const Case c : {Case{"dry start", 0, 0.0f, 11.453112f, 7.910669f},  // carry f(3) = Ke (psi / F + 1)
+                       Case{"wet start", 1, 58.104537f, 18.149519f, 6.974048f}}) {
+    SCOPED_TRACE(c.name);
+    auto s = green_ampt_store(4);
+    s->sol_ksat(1, 1) = 1.0f;
+    s->hru_ga_wet_flag(1) = c.wet;
+    s->hru_ga_rate_carry(1) = 5.0f;
+    const float rain[4] = {10.0f, 100.0f, 60.0f, 5.0f};
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = rain[k - 1];
+    s->hru_precip(1) = 175.0f;
+    reset_hru_daily_state(*s);
+    compute_green_ampt_runoff(*s);
+    EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
+    EXPECT_NEAR(s->hru_day_step_surq(2), c.step2, 2e-3f);
+    EXPECT_NEAR(s->hru_day_step_surq(3), c.step3, 2e-3f);
+    EXPECT_EQ(s->hru_day_step_surq(4), 0.0f);
+    EXPECT_NEAR(s->hru_surq_gen(1), c.step2 + c.step3, 3e-3f);
+    EXPECT_EQ(s->hru_ga_wet_flag(1), 1);
+    EXPECT_NEAR(s->hru_ga_rate_carry(1), c.carry, 1e-4f);
+  }
+}
+
 TEST(GreenAmptRunoff, ADayWithoutStepRainFallsBackToTheDailyMethodSpreadOverTheSteps) {
   auto s = green_ampt_store(4);
   s->hru_precip(1) = 60.0f;  // a generated day: no step amounts
@@ -211,6 +244,16 @@ TEST(HalfHourRain, DailyRainTakesTheMonthlyMeanOrADrawBetweenItsBounds) {
     EXPECT_GE(s->hru_day_halfhr_frac, 0.001f);
     EXPECT_LE(s->hru_day_halfhr_frac, upper);
   }
+}
+
+TEST(PeakRunoffRate, RationalFormulaValue) {
+  // (1 - 0.7^(2 x 2.5)) x 10 mm / 2.5 h x 1 km2 / 3.6 = 0.9243667 m3/s.
+  auto s = testing::land_store();
+  s->hru_tc_hr(1) = 2.5f;
+  s->hru_day_surq_cnt = 10.0f;
+  s->hru_day_halfhr_frac = 0.3f;
+  compute_peak_runoff_rate(*s, 0);
+  EXPECT_NEAR(s->peak_rate, 0.9243667f, 1e-6f);
 }
 
 TEST(PeakRunoffRate, NoneWithoutAHalfHourShareAndMoreWithMore) {

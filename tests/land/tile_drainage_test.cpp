@@ -83,6 +83,30 @@ TEST_F(TileDrainage, PondedSurfaceUsesKirkham) {
   EXPECT_TRUE(std::isfinite(kirkham));
 }
 
+TEST_F(TileDrainage, KirkhamAndWideDrainHooghoudtValues) {
+  // By hand with pi = 3.142857, drains 1000 mm above the impervious layer at 2000 mm, radius 50:
+  // tan(pi 1950 / 8000) / tan(pi 50 / 8000) = 48.97205. Kirkham: 2 mm ponded on a saturated
+  // profile, q = 301.5929 x 10 x 1002 / (g L). At L = 3000 mm the cosh sum is 0.399545 and
+  // g = 2 ln 48.97205 + 2 x 0.399545 = 8.581590; at 20000 mm the sum vanishes, g = 7.782501.
+  // Hooghoudt at d/L = 0.333: de = pi 3000 / (8 (ln 60 - 1.15)) = 400.2831 mm, table 400 mm
+  // above the drains: 96 x 10 x 400 x (2 de + 400) / 3000^2 = 51.22416 mm/day.
+  struct Case {
+    const char* name;
+    float spacing, table_depth, infil, tile;
+  };
+  for (const Case c : {Case{"Kirkham, close drains", 3000.0f, 0.0f, 8.0f, 117.38155f},
+                       Case{"Kirkham, wide drains", 20000.0f, 0.0f, 8.0f, 19.41510f},
+                       Case{"Hooghoudt, d/L above 0.3", 3000.0f, 600.0f, 10.0f, 51.22416f}}) {
+    SCOPED_TRACE(c.name);
+    s->hru_drain_coef_mmday(1) = 200.0f;
+    s->hru_drain_spacing_mm(1) = c.spacing;
+    s->hru_depstor_mm(1) = 5.0f;
+    s->hru_day_precip_net = 10.0f;
+    s->hru_day_infil = c.infil;
+    EXPECT_NEAR(flow(c.table_depth), c.tile, 2e-5f * c.tile);
+  }
+}
+
 TEST_F(TileDrainage, DepressionStorageNeverNegative) {
   struct Case {
     float slope, storage;
