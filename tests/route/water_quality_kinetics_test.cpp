@@ -299,6 +299,7 @@ TEST(InstreamKinetics, StreamTemperatureVariantReactsTheStoreThenMixes) {
       {"still water mixes its inflow", 0.005f, 1000.0f, 1000.0f, 3.0f, 3.0f, 12.0f},
       {"no store passes the inflow", 1.0f, 1000.0f, 0.0f, 4.0f, 4.0f, 10.0f},
       {"the store reacts a whole day first", 1.0f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
+      {"just above 0.01 m3/s the store reacts", 0.012f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
   };
   for (const auto& c : cases) {
     auto s = quality_store();
