@@ -185,6 +185,7 @@ TEST(SimplifiedBagnold, TheBedErodesOnlyOnceTheDepositIsReentrained) {
   for (const Case& c : {Case{20.0f, 11.36f, 0.0f, 8.64f}, {8.64f, 0.0f, 0.0f, 8.64f}, {3.0f, 0.0f, 1.41f, 4.41f}}) {
     SCOPED_TRACE(c.deposit);
     auto s = sediment_store(0, 500.0f);
+    s->rch_erodibility(j) = 0.2f;  // the year's value, which the daily method does not use
     s->rch_sed_deposit_t(j) = c.deposit;
     set_day(*s, {86400.0f, 0.0f, 0.8f, 6.08f, 6.08f});
     route(*s, 0);
@@ -197,6 +198,19 @@ TEST(SimplifiedBagnold, TheBedErodesOnlyOnceTheDepositIsReentrained) {
     EXPECT_NEAR(s->rch_sed_orgp_kg(j), c.bed * 200.0f / 1000.0f, 1e-6f);
     EXPECT_NEAR(element(*s, 59), c.out / 86400.0f * 1e6f, 1e-2f);
   }
+}
+
+// More load than the capacity carries deposits the travel share of the excess: 50 t in 86400 m3
+// at 1 m/s over 5 km with capacity 1e-4 t/m3 deposits (50 - 8.64) x 5000 / 86400 = 2.393519 t.
+TEST(SimplifiedBagnold, DepositsTheTravelShareOfTheExcessLoad) {
+  auto s = sediment_store();
+  set_inflow(*s, {0, 50.0f, 0, 0, 0, 0});
+  set_day(*s, {86400.0f, 0.0f, 0.8f, 6.08f, 6.08f});
+  route(*s, 0);
+  EXPECT_NEAR(element(*s, 57), 2.393519f, 1e-5f);
+  EXPECT_NEAR(s->rch_sed_deposit_t(j), 2.393519f, 1e-5f);
+  EXPECT_NEAR(s->rch_day_sed_out_t, 47.60648f, 1e-4f);
+  EXPECT_EQ(element(*s, 56), 0.0f);
 }
 
 // A surplus smaller than the deposit takes clay, then silt, small aggregates, sand, large
@@ -234,6 +248,54 @@ TEST(ParticleClasses, ReentrainmentTakesClayFirstAndErodesOnlyBeyondTheDeposit) 
     EXPECT_NEAR(s->rch_sed_orgn_kg(j), element(*s, 55) * 1000.0f / 1000.0f, 1e-5f);
     EXPECT_NEAR(s->rch_sed_orgp_kg(j), element(*s, 55) * 200.0f / 1000.0f, 1e-5f);
   }
+}
+
+// Banks and bed erode at their excess-shear rates, worked out by hand from the bank-shear share
+// SF = 10^(2.247 - 1.4026 log10(b / (2 d sqrt(1 + z^2)) + 1.5)) and tau = 9800 d S, with b = 6 m,
+// z = 2, S = 0.001 over 5 km. In bank at d = 0.8 m: B = b + 2 d z = 9.2 m, h = d, SF = 34.903 %,
+// Pbank = 520.697 t, Pbed = 867.915 t; out of bank at d = 1.5 m: B = 5 x 10 + 8 x 0.5 = 54 m,
+// h = D = 1 m, SF = 51.896 %, Pbank = 4478.59 t, Pbed = 6484.53 t. A surplus beyond both takes
+// both potentials; a smaller one splits by Pbank / (Pbank + Pbed).
+TEST(ParticleClasses, BanksAndBedErodeTheirWorkedPotentials) {
+  const struct {
+    float depth, area, coef, bank, bed;
+  } cases[] = {
+      {0.8f, 6.08f, 0.05f, 520.697f, 867.915f},    // surplus 4320 t
+      {0.8f, 6.08f, 0.005f, 161.990f, 270.010f},   // 432 t x 520.697 / 1388.612
+      {1.5f, 33.0f, 0.2f, 4478.59f, 6484.53f},     // surplus 17280 t
+      {1.5f, 33.0f, 0.005f, 176.478f, 255.522f},   // 432 t x 4478.59 / 10963.12
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.coef));
+    auto s = sediment_store();
+    s->bsn_ch_sed_coef = c.coef;
+    set_day(*s, {86400.0f, 0.0f, c.depth, c.area, c.area});  // 1 m/s
+    route(*s, 1);
+    EXPECT_NEAR(element(*s, 55), c.bank, 2e-5f * c.bank);
+    EXPECT_NEAR(element(*s, 56), c.bed, 2e-5f * c.bed);
+    EXPECT_NEAR(s->rch_day_sed_out_t, c.bank + c.bed, 2e-5f * (c.bank + c.bed));
+    // The banks' sand, silt, clay and gravel and the bed's, by their fractions.
+    EXPECT_NEAR(s->rch_day_sand_out_t, 0.15f * c.bank + 0.65f * c.bed, 2e-5f * (c.bank + c.bed));
+    EXPECT_NEAR(s->rch_day_silt_out_t, 0.65f * c.bank + 0.15f * c.bed, 2e-5f * (c.bank + c.bed));
+    EXPECT_NEAR(s->rch_sed_orgn_kg(j), c.bank * 1000.0f / 1000.0f, 2e-5f * c.bank);
+  }
+}
+
+// Settling over 5 km at 0.8 m and 1 m/s: x = 1055 L w / (d v), settled share 1 - exp(-x):
+// silt x = 0.075279 (2.17545 of 30 t), clay x = 0.0030111 (0.0601324 of 20 t), small
+// aggregates x = 0.67751 (4.921188 of 10 t), sand x capped at 20 (all 5 t).
+TEST(ParticleClasses, EachClassSettlesItsWorkedShare) {
+  auto s = sediment_store();
+  s->bsn_ch_sed_coef = 1e-9f;
+  set_inflow(*s, {5.0f, 30.0f, 20.0f, 10.0f, 0, 0});
+  set_day(*s, {86400.0f, 0.0f, 0.8f, 6.08f, 6.08f});
+  route(*s, 1);
+  EXPECT_NEAR(s->rch_sand_deposit_t(j), 5.0f, 1e-5f);
+  EXPECT_NEAR(s->rch_silt_deposit_t(j), 2.17545f, 2e-5f);
+  EXPECT_NEAR(s->rch_clay_deposit_t(j), 0.0601324f, 1e-6f);
+  EXPECT_NEAR(s->rch_smag_deposit_t(j), 4.921188f, 2e-5f);
+  EXPECT_NEAR(s->rch_sed_deposit_t(j), 5.0f + 2.17545f + 0.0601324f + 4.921188f, 5e-5f);
+  EXPECT_EQ(element(*s, 55) + element(*s, 56), 0.0f);
 }
 
 // Out of bank (1.5 m deep in a 1 m channel, 33 m2 of flow of which 20 m2 over the floodplain)
@@ -275,8 +337,10 @@ TEST(ParticleClasses, FloodplainDepositStaysAndAShrinkingDepositReportsNoDeposit
 
 // Down-cutting: only with degradation on and more than 1.4 x 10^6 m3 of water; the cut of
 // d x 358.6 x S x erodibility = 1.7930 m (1 m deep, S 0.01, erodibility 0.5) deepens the
-// channel past its start drop (0.01 x 0.1 km = 1 m), which ends the cutting for good, and the
-// slope stops at 0.0001.
+// channel past its start drop (0.01 x 0.1 km = 1 m, or 1.5 m over 0.15 km), which ends the
+// cutting for good, and the slope stops at 0.0001. Over 0.5 km (a drop of 5 m) each day cuts
+// again at the flatter slope S - c / L: 1.793, 1.15004 and 0.73762 m, to a depth of 4.68066 m
+// and a slope of 0.00263868.
 TEST(DownCutting, StopsAfterTheStartDropAndKeepsTheSlopeAtLeast00001) {
   for (int method = 0; method <= 5; ++method) {
     SCOPED_TRACE(method);
@@ -284,10 +348,12 @@ TEST(DownCutting, StopsAfterTheStartDropAndKeepsTheSlopeAtLeast00001) {
       int degradation;
       float water;
       bool cuts;
+      float length_km = 0.1f, depth = 2.793f, slope = 0.0001f;
     };
-    for (const Case& c : {Case{1, 2.0e6f, true}, {1, 1.4e6f, false}, {0, 2.0e6f, false}}) {
-      SCOPED_TRACE(std::to_string(c.degradation) + " " + std::to_string(c.water));
-      auto s = sediment_store(method == 5 ? 24 : 0, 0.1f);
+    for (const Case& c : {Case{1, 2.0e6f, true}, {1, 1.4e6f, false}, {0, 2.0e6f, false}, {1, 2.0e6f, true, 0.15f},
+                          {1, 2.0e6f, true, 0.5f, 4.68066f, 0.00263868f}}) {
+      SCOPED_TRACE(std::to_string(c.degradation) + " " + std::to_string(c.water) + " " + std::to_string(c.length_km));
+      auto s = sediment_store(method == 5 ? 24 : 0, c.length_km);
       s->rch_slope(2, j) = s->rch_slope_init(j) = 0.01f;
       s->bsn_ch_degradation = c.degradation;
       for (int day = 1; day <= 3; ++day) {
@@ -301,9 +367,9 @@ TEST(DownCutting, StopsAfterTheStartDropAndKeepsTheSlopeAtLeast00001) {
         route(*s, method);
       }
       if (c.cuts) {
-        EXPECT_NEAR(s->rch_depth_m(j), 1.0f + 1.793f, 1e-4f);
-        EXPECT_EQ(s->rch_slope(2, j), 0.0001f);
-        EXPECT_NEAR(s->rch_width_m(2, j), 27.93f, 1e-3f);
+        EXPECT_NEAR(s->rch_depth_m(j), c.depth, 1e-4f);
+        EXPECT_NEAR(s->rch_slope(2, j), c.slope, 1e-8f);
+        EXPECT_NEAR(s->rch_width_m(2, j), 10.0f * c.depth, 1e-3f);
         EXPECT_EQ(s->rch_hydraulics(7, j), s->rch_depth_m(j));
       } else {
         EXPECT_EQ(s->rch_depth_m(j), 1.0f);

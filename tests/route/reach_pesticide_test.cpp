@@ -237,3 +237,57 @@ TEST(ReachPesticide, SubdailyProcessesScaleWithTheStepLength) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// Every process at work on a 2 m deep flow, so that each one's division by the depth counts:
+// the day's and one hourly step's amounts (mg) and concentrations (mg/m3) worked out in double
+// precision from the water-bed model (settling, resuspension, diffusion towards the pore value
+// M_b / (0.5 + Kd), burial). fd = 1 / (0.01 x 500 g/m3 + 1) = 1/6; the step acts for 1/24 day
+// with a linear reaction.
+TEST(ReachPesticide, EachProcessMovesItsWorkedAmount) {
+  const struct {
+    const char* name;
+    bool step;
+    float reacted, volatilized, settled, resuspended, diffused, buried, bed_reacted, water_conc, bed_conc;
+  } cases[] = {
+      {"day", false, 2126.397f, 69.12267f, 8625.933f, 33.62593f, 30.19929f, 167.8105f, 333.943f, 0.5052673f, 6.612071f},
+      {"hourly step", true, 90.83333f, 3.02147f, 377.6575f, 1.057402f, 0.8868705f, 5.286607f, 10.57101f, 0.6635451f,
+       5.071971f},
+  };
+  for (const auto& c : cases) {
+    auto s = pesticide_store(c.step ? 1 : 0);
+    if (c.step) {
+      s->run_step_minutes = 60;
+      s->hyd_step(hyd::water, in, 1) = 50000.0f;
+      s->hyd_step(hyd::solpst, in, 1) = 3000.0f;
+      s->hyd_step(hyd::sorpst, in, 1) = 1000.0f;
+      s->rch_step_start_storage_m3(1) = 20000.0f;
+      s->rch_step_outflow_m3(1) = 40000.0f;
+      s->rch_step_depth(1) = 2.0f;
+      s->rch_step_sed_out_t(1) = 20.0f;
+      route_pesticide_in_reach_subdaily(*s);
+    } else {
+      s->rch_day_flow_depth = 2.0f;
+      route_pesticide_in_reach(*s);
+    }
+    const auto near = [&](float got, float want, const char* what) {
+      EXPECT_NEAR(got, want, 2e-6f * want + 1e-6f) << c.name << " " << what;
+    };
+    near(s->rch_day_pst_reacted, c.reacted, "reacted");
+    near(s->rch_day_pst_volatilized, c.volatilized, "volatilized");
+    near(s->rch_day_pst_settled, c.settled, "settled");
+    near(s->rch_day_pst_resuspended, c.resuspended, "resuspended");
+    near(s->rch_day_pst_diffused, c.diffused, "diffused");
+    near(s->rch_day_pst_buried, c.buried, "buried");
+    near(s->rch_day_pst_bed_reacted, c.bed_reacted, "bed reacted");
+    near(s->rch_pst_conc_water(j), c.water_conc, "water");
+    near(s->rch_pst_conc_bed(j), c.bed_conc, "bed");
+    const float sol = c.step ? s->rch_step_solpst_conc(1) : s->rch_day_solpst_conc;
+    near(sol, c.water_conc / 6.0f, "dissolved out");
+  }
+}
+
+}  // namespace
+}  // namespace zelm

@@ -124,6 +124,8 @@ TEST(InstreamKinetics, ADayNeverMoreThanTriplesAConstituentExceptRisingAmmoniumA
        },
        q_algae, 5000.0f},
       {"cbod", [](State& s) { s.rch_cbod_decay_rate(j) = -10.0f; }, q_cbod, 3.0f},
+      // 1 + 10 x (9.09 - 1) would pass the saturation too; three times 1 mg/L comes first.
+      {"oxygen", [](State& s) { s.rch_reaeration_rate(j) = 10.0f; }, q_disox, 3.0f},
       {"organic n", [](State& s) { s.rch_orgn_hydrolysis_rate(j) = -10.0f; }, q_orgn, 3.0f},
       {"organic p", [](State& s) { s.rch_orgp_mineralisation_rate(j) = -10.0f; }, q_orgp, 3.0f},
       {"dissolved p", [](State& s) { s.rch_minp_benthic_rate(j) = 1e6f; }, q_solp, 3.0f},
@@ -157,8 +159,14 @@ TEST(InstreamKinetics, ADayNeverMoreThanTriplesAConstituentExceptRisingAmmoniumA
   }
 }
 
+// Saturation of fresh water at 1 atm from the table of Standard Methods 4500-O (APHA; Benson and
+// Krause 1984): 12.770 mg/L at 5 deg C, 9.092 at 20, 8.263 at 25 and 7.559 at 30.
 TEST(InstreamKinetics, OxygenNeverRisesAboveTheSaturationOfTheDay) {
-  for (float air : {0.0f, 10.0f, 20.0f, 30.0f}) {
+  const struct {
+    float air;
+    double sat;
+  } cases[] = {{0.0f, 12.770}, {20.0f, 9.092}, {80.0f / 3.0f, 8.263}, {100.0f / 3.0f, 7.559}};
+  for (const auto& [air, sat] : cases) {
     auto s = quality_store();
     s->hru_tmp_av(2) = air;
     s->rch_reaeration_rate(j) = 50.0f;
@@ -166,9 +174,8 @@ TEST(InstreamKinetics, OxygenNeverRisesAboveTheSaturationOfTheDay) {
     set_inflow(*s, 10.0f, uniform(0.0f));
     set_stored(*s, 1e5f, uniform(6.0f));
     transform_water_quality_qual2e(*s);
-    const double sat = oxygen_saturation_mg_l(5.0 + 0.75 * air);
-    EXPECT_NEAR(s->disox_saturation, sat, 1e-4) << air;
-    EXPECT_NEAR(s->rch_disox_conc(j), sat, 1e-4) << air;
+    EXPECT_NEAR(s->disox_saturation, sat, 1.5e-3) << air;
+    EXPECT_NEAR(s->rch_disox_conc(j), s->disox_saturation, 1e-5) << air;
   }
 }
 
@@ -194,7 +201,9 @@ TEST(InstreamKinetics, NutrientLimitationMethods) {
   const struct {
     int method;
     float relative_growth;  // to method 1
-  } cases[] = {{1, 1.0f}, {2, 2.0f}, {3, 8.0f / 3.0f}, {0, 0.0f}, {4, 0.0f}, {-1, 0.0f}};
+    float solp = 0.01f;
+  } cases[] = {{1, 1.0f}, {2, 2.0f}, {3, 8.0f / 3.0f}, {0, 0.0f}, {4, 0.0f}, {-1, 0.0f},
+               {3, 0.0f, 0.0f}};  // the harmonic mean without phosphorus: no growth
   float product_growth = 0.0f;
   for (const auto& c : cases) {
     auto s = quality_store();
@@ -204,7 +213,7 @@ TEST(InstreamKinetics, NutrientLimitationMethods) {
     Quality q = uniform(0.0f);
     q[q_algae] = 1.0f;
     q[q_no3] = 0.02f;
-    q[q_solp] = 0.01f;
+    q[q_solp] = c.solp;
     q[q_disox] = 8.0f;
     set_inflow(*s, 1e-3f * 2.0f, uniform(0.0f));
     set_stored(*s, 1e7f, q);
@@ -290,6 +299,7 @@ TEST(InstreamKinetics, StreamTemperatureVariantReactsTheStoreThenMixes) {
       {"still water mixes its inflow", 0.005f, 1000.0f, 1000.0f, 3.0f, 3.0f, 12.0f},
       {"no store passes the inflow", 1.0f, 1000.0f, 0.0f, 4.0f, 4.0f, 10.0f},
       {"the store reacts a whole day first", 1.0f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
+      {"just above 0.01 m3/s the store reacts", 0.012f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
   };
   for (const auto& c : cases) {
     auto s = quality_store();
@@ -437,7 +447,7 @@ TEST(InstreamKinetics, WaterQualityRecordPrintsWhatItsHeaderNames) {
   EXPECT_NEAR(value(3), s->rch_algae_conc(j), 1e-3);
   EXPECT_NEAR(value(4), 0.8, 1e-4);
   EXPECT_NEAR(value(10), 0.5, 1e-4);
-  EXPECT_NEAR(value(18), oxygen_saturation_mg_l(14.0), 0.005);
+  EXPECT_NEAR(value(18), 10.306, 0.005);  // saturation at 14 deg C, Standard Methods 4500-O
   EXPECT_NEAR(value(21), 1000.0, 0.1);
   EXPECT_NEAR(value(22), 6.5, 1e-4);
   EXPECT_EQ(text.substr(14, 12), "  0.1400E+02");
@@ -473,7 +483,7 @@ TEST(InstreamKinetics, WaterTemperatureComesFromTheReachsOwnSubbasin) {
       transform_water_quality_qual2e(*s);
       EXPECT_NEAR(s->rch_cbod_conc(j), 2.0f * 0.6f, 1e-4f);
     }
-    EXPECT_NEAR(s->disox_saturation, oxygen_saturation_mg_l(20.0), 1e-4) << subdaily;
+    EXPECT_NEAR(s->disox_saturation, 9.092, 1.5e-3) << subdaily;  // 20 deg C, Standard Methods 4500-O
   }
 }
 
@@ -505,6 +515,97 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
   EXPECT_NEAR(s->rch_disox_conc(j), (5.0f - 5.0f * 1e-3f) * 1000.0f / 1000.01f, 1e-5f);
   EXPECT_NEAR(s->rch_cbod_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
   EXPECT_NEAR(s->rch_orgn_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// One reaction with every term at work, at 14 deg C (so each theta counts), a light factor that
+// does not cancel and an ammonium preference of 0.3, worked out from the QUAL2E equations (Brown
+// and Barnwell 1987) in double precision apart from the code. Daily: 18 h of travel (f = 0.75),
+// I = 30 x 0.5 / 10 h = 1.5 and FL scaled by 0.92 x 10 / 24; stream temperature: f = 1, depth
+// 0.3 m so that sigma1_T / d = 1.156 settles at most the whole store, and no cap on oxygen;
+// sub-daily: hourly rates (the daily ones / 24) for one 60-minute step, I = 0.1 x 30 x 0.5 and
+// FL without the day-length factor.
+TEST(InstreamKinetics, EachTermOfTheReactionsGivesTheWorkedValue) {
+  enum Variant { daily, warm, step };
+  const struct {
+    const char* name;
+    Variant variant;
+    float air;
+    Quality expected;  // algae, organic N, NH4, NO2, NO3, organic P, dissolved P, CBOD, oxygen
+  } cases[] = {
+      {"daily", daily, 12.0f,
+       {1.588134f, 0.9442995f, 0.5025851f, 0.1425876f, 1.547433f, 0.2211894f, 0.2674299f, 1.755659f, 8.533698f}},
+      // Air at -10 deg C: the water never goes below 0.1 deg C.
+      {"daily, frozen", daily, -10.0f,
+       {1.716202f, 1.050044f, 0.4743988f, 0.1007328f, 1.525051f, 0.2553951f, 0.2350989f, 2.268261f, 11.51328f}},
+      {"stream temperature", warm, 12.0f,
+       {1.162177f, 0.8287005f, 0.5817756f, 0.1567835f, 1.500842f, 0.1892256f, 0.2942447f, 1.340878f, 10.44278f}},
+      {"sub-daily step", step, 12.0f,
+       {2.001847f, 1.185794f, 0.4054963f, 0.102366f, 1.50086f, 0.2956216f, 0.2033752f, 2.93087f, 7.124771f}},
+  };
+  const Quality start = {2.0f, 1.2f, 0.4f, 0.1f, 1.5f, 0.3f, 0.2f, 3.0f, 7.0f};
+  for (const auto& c : cases) {
+    auto s = quality_store(c.variant == step ? 24 : 0);
+    const float per = c.variant == step ? 24.0f : 1.0f;  // hourly rates under sub-daily routing
+    s->hru_tmp_av(2) = c.air;                           // water at 5 + 0.75 x air
+    s->rch_wtmp(j) = 14.0f;
+    s->hru_solar(2) = 30.0f;
+    s->hru_daylength(2) = 10.0f;
+    s->rch_day_travel_time_h = 18.0f;
+    s->rch_day_flow_depth = c.variant == warm ? 0.3f : 1.5f;
+    s->wq_self_shading_linear = 0.03f;
+    s->wq_self_shading_nonlinear = 0.05f;
+    s->wq_nh4_preference = 0.3f;
+    s->wq_algae_max_growth_rate = 5.0f / per;
+    s->wq_algae_respiration_rate = (c.variant == warm ? 0.05f : 0.3f) / per;
+    s->rch_algae_settling_rate(j) = 0.4f / per;
+    s->rch_cbod_decay_rate(j) = 0.5f / per;
+    s->rch_cbod_settling_rate(j) = 0.2f / per;
+    s->rch_reaeration_rate(j) = 1.5f / per;
+    s->rch_sod_rate(j) = 400.0f / per;
+    s->rch_nh4_oxidation_rate(j) = 0.6f / per;
+    s->rch_no2_oxidation_rate(j) = 1.2f / per;
+    s->rch_orgn_hydrolysis_rate(j) = 0.3f / per;
+    s->rch_orgn_settling_rate(j) = 0.1f / per;
+    s->rch_nh4_benthic_rate(j) = 30.0f / per;
+    s->rch_orgp_mineralisation_rate(j) = 0.4f / per;
+    s->rch_orgp_settling_rate(j) = 0.08f / per;
+    s->rch_minp_benthic_rate(j) = 10.0f / per;
+    // A store of 1e6 m3 and 2 litres of clean inflow: the mix is the store.
+    set_stored(*s, 1e6f, start);
+    set_inflow(*s, 2e-3f, uniform(0.0f));
+    Quality r{};
+    switch (c.variant) {
+      case daily:
+        transform_water_quality_qual2e(*s);
+        r = stored(*s);
+        break;
+      case warm:
+        transform_water_quality_with_stream_temperature(*s);
+        r = stored(*s);
+        break;
+      case step:
+        s->hru_step_rad_frac(2, 1) = 0.1f;
+        s->rch_step_start_storage_m3(1) = 1e6f;
+        s->rch_step_outflow_m3(1) = 3600.0f;
+        s->rch_step_depth(1) = 1.5f;
+        s->hyd_step(hyd::water, in, 1) = 2e-3f;
+        transform_water_quality_subdaily(*s);
+        r = {s->rch_step_algae_conc(1), s->rch_step_orgn_conc(1), s->rch_step_nh3_conc(1),
+             s->rch_step_no2_conc(1),   s->rch_step_no3_conc(1),  s->rch_step_orgp_conc(1),
+             s->rch_step_solp_conc(1),  s->rch_step_cbod_conc(1), s->rch_step_disox_conc(1)};
+        break;
+    }
+    for (int q = 0; q < quality_count; ++q) {
+      EXPECT_NEAR(r[q], c.expected[q], 2e-6f + 2e-6f * c.expected[q]) << c.name << " q " << q;
+      EXPECT_TRUE(std::isfinite(r[q]));
+    }
+  }
 }
 
 }  // namespace
