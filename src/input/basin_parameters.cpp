@@ -97,7 +97,7 @@ const Line lines[] = {
     R(99, &State::bsn_residue_decay_min), I(100, &State::bsn_usle_c_method),
     R(101, &State::bsn_usle_c_residue_coef), R(102, &State::bsn_ch_sed_velocity_threshold),
     I(103, &State::bsn_carbon_model), R(104, &State::bsn_pnd_sed_decay_coef), R(105, &State::BFLO_DIST),
-    I(106, &State::bsn_uh_shape), R(107, &State::bsn_uh_alpha),
+    I(106, &State::bsn_uh_type), R(107, &State::bsn_uh_gamma_alpha),
     // Mandatory once line 107 has been read.
     {108, Kind::word}, {109, Kind::codes},
     // Optional again.
@@ -322,7 +322,7 @@ void read_basin_parameters(State& s) {
   if (s.bsn_ch_routing_method != 0 && s.bsn_ch_routing_method != 1)
     in.fail_at(at[58], std::string(msg::routing_method_outside) + " " + std::to_string(s.bsn_ch_routing_method));
   if (s.bsn_usle_c_method <= 0) s.bsn_usle_c_method = 0;
-  if (s.bsn_uh_shape != 1 && s.bsn_uh_shape != 2) s.bsn_uh_shape = 1;
+  if (s.bsn_uh_type != 1 && s.bsn_uh_type != 2) s.bsn_uh_type = 1;
 
   TextOutput& console = s.files.console();
   if (s.BFLO_DIST > 1.0f || s.BFLO_DIST < 0.0f) console.line(msg::bflo_dist_range);

@@ -57,7 +57,7 @@ void size_pond(State& s, int j) {
   vol *= share;
   // The initial sums hold the water the ponds start with, that is after the HRU scaling.
   if (s.pnd_drain_frac(j) != 0.0f) {
-    s.wshd_pnd_init_vol_m3 += vol;
+    s.wshd_pnd_volume_init_m3 += vol;
     s.wshd_pnd_sed_init_t += vol * s.pnd_sed_conc(j);
   }
 }

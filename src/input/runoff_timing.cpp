@@ -33,7 +33,7 @@ int build_unit_hydrograph(State& s, int sub) {
 
   int len = 0;
   float previous = 0.0f;
-  if (s.bsn_uh_shape == 1) {
+  if (s.bsn_uh_type == 1) {
     len = nb;
     for (int i = 1; i <= nb; ++i) {
       float y = i < np ? static_cast<float>(i) / np : static_cast<float>(nb - i) / (nb - np);
@@ -42,7 +42,7 @@ int build_unit_hydrograph(State& s, int sub) {
       previous = y;
     }
   } else {
-    const float alpha = s.bsn_uh_alpha;
+    const float alpha = s.bsn_uh_gamma_alpha;
     const int most = 2 * s.dim.steps_per_day;
     for (int i = 1;; ++i) {
       const float x = static_cast<float>(i) / np;

@@ -242,14 +242,14 @@ void normalise_band_fractions(State& s, int sub) {
 // their land use is excluded from it.
 void set_retention_irrigation(State& s, int sub, int first, int last) {
   if (s.bmp_ri_count(sub) < 1) return;
-  const int excluded = std::clamp(s.bmp_ri_excluded_count(sub), 0, s.bmp_ri_landuse_codes.upper(2));
+  const int excluded = std::clamp(s.bmp_ri_excluded_count(sub), 0, s.bmp_ri_excluded_codes.upper(2));
   for (int j = first; j <= last; ++j) {
     const int urban = s.hru_urban_type(j);
     if (urban < 1) continue;
     const int n = s.hru_layer_count(j);
     if (n >= 1 && s.sol_depth_mm(n, j) > 300.0f && s.sol_ksat(1, j) > 0.76f && s.hru_slope(j) < 0.1f)
       s.hru_ri_irrigated(j) = 1;
-    if (in_code_list(s.urb_code(urban), s.bmp_ri_landuse_codes, sub, excluded)) s.hru_ri_irrigated(j) = 0;
+    if (in_code_list(s.urb_code(urban), s.bmp_ri_excluded_codes, sub, excluded)) s.hru_ri_irrigated(j) = 0;
     if (s.hru_ri_irrigated(j) == 1)
       s.bmp_ri_irr_area_km2(sub) += (1.0f - s.urb_impervious_frac(urban)) * s.hru_area_km2(j);
   }

@@ -150,7 +150,7 @@ void read_excluded_codes(State& s, StructureLines& r, int sb) {
     std::size_t j = i;
     while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
     if (++n > cap::urban_codes) count_error(r.in(), r.in().line_number(), "urban land-type codes", n, cap::urban_codes);
-    s.bmp_ri_landuse_codes(sb, n) = Text4(line.substr(i, std::min<std::size_t>(4, j - i)));
+    s.bmp_ri_excluded_codes(sb, n) = Text4(line.substr(i, std::min<std::size_t>(4, j - i)));
     i = j;
   }
   s.bmp_ri_excluded_count(sb) = n;

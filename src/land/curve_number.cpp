@@ -35,7 +35,7 @@ void set_curve_number(State& s, float cn2, int j) {
   fit_s_curve_coefficients(1.0f - s3 / smax, 1.0f - 2.54f / smax, s.hru_fc_mm(j), s.hru_ul_mm(j),
                            s.hru_cn_shape_coef(1, j), s.hru_cn_shape_coef(2, j));
 
-  float& et_retention = s.hru_et_retention_mm(j);
+  float& et_retention = s.hru_cn_retention_et_mm(j);
   if (s.year_index == 0) {
     et_retention = 0.9f * smax;
   } else if (smax_old > 0.0f) {
@@ -51,7 +51,7 @@ void update_daily_curve_number(State& s) {
 
   float r = 0.0f;
   if (s.bsn_cn_method > 0) {
-    r = std::max(least_retention_mm, s.hru_et_retention_mm(j));
+    r = std::max(least_retention_mm, s.hru_cn_retention_et_mm(j));
   } else if (sw + std::exp(e) > 0.001f) {
     r = s.bsn_cn_retention_factor * smax * (1.0f - sw / (sw + std::exp(e)));
   }

@@ -93,7 +93,7 @@ void compute_potential_evapotranspiration(State& s) {
       break;
     }
     default:
-      pet = s.bsn_day_pet_read;
+      pet = s.pet_file_day_mm;
       break;
   }
   s.hru_day_pet = pet;

@@ -32,14 +32,14 @@ struct ChainSwitches {
 
 // Plant-ET retention of the day; method 2 caps it at a multiple of the largest retention.
 void update_plant_et_retention(State& s, int j, int subbasin, int method) {
-  const float r = s.hru_et_retention_mm(j);
+  const float r = s.hru_cn_retention_et_mm(j);
   const float smax = s.hru_cn_smax_mm(j);
   const float c = s.sub_cn_coef(subbasin);
   const float decay = smax > 0.0f ? std::exp(-c * r / smax) : 1.0f;
   float next = r + s.hru_day_pet * decay - s.hru_day_precip_net + s.hru_day_surq_cnt + s.hru_day_tile +
                s.hru_latq(j) + s.hru_perc(j);
   if (method == 2) next = std::min(next, s.bsn_cn_retention_cap * smax);
-  s.hru_et_retention_mm(j) = next;
+  s.hru_cn_retention_et_mm(j) = next;
 }
 
 void sediment_attached_loads(State& s, int j, int carbon_model) {

@@ -54,8 +54,8 @@ void add_hru_sums(State& s, int j, int sub) {
                                            : runoff_k;
       const float q = quick * runoff_k * w;
       const float sed = sediment * sed_k;
-      float& sq = s.hru_urban_bmp_flag(j) == 1 ? s.sub_step_bmp_surq(sub, k) : s.sub_step_surq(sub, k);
-      float& ss = s.hru_urban_bmp_flag(j) == 1 ? s.sub_step_bmp_sed(sub, k) : s.sub_step_sed(sub, k);
+      float& sq = s.hru_urban_bmp_flag(j) == 1 ? s.sub_bmp_step_surq(sub, k) : s.sub_step_surq(sub, k);
+      float& ss = s.hru_urban_bmp_flag(j) == 1 ? s.sub_bmp_step_sed_t(sub, k) : s.sub_step_sed(sub, k);
       sq += q;
       ss += sed;
       if (sq < 1e-20f) sq = 0.0f;
@@ -233,11 +233,11 @@ void finish_subbasin(State& s, int sub) {
   const bool steps = s.bsn_rain_runoff_route_option >= 2;
   float quick = 0.0f;  // water the HRUs' step runoff brings into the unit hydrograph, mm
   if (steps) {
-    for (int k = 1; k <= s.dim.steps_per_day; ++k) quick += s.sub_step_surq(sub, k) + s.sub_step_bmp_surq(sub, k);
+    for (int k = 1; k <= s.dim.steps_per_day; ++k) quick += s.sub_step_surq(sub, k) + s.sub_bmp_step_surq(sub, k);
     simulate_subbasin_urban_bmps(s);
     for (int k = 1; k <= s.dim.steps_per_day; ++k) {
-      s.sub_step_surq(sub, k) += s.sub_step_bmp_surq(sub, k);
-      s.sub_step_sed(sub, k) += s.sub_step_bmp_sed(sub, k);
+      s.sub_step_surq(sub, k) += s.sub_bmp_step_surq(sub, k);
+      s.sub_step_sed(sub, k) += s.sub_bmp_step_sed_t(sub, k);
     }
     convolve_unit_hydrograph(s, sub);
   }

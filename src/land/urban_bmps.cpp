@@ -57,14 +57,14 @@ void pump_retention_irrigation(State& s) {
   s.bmp_ri_basin_step_pumped_m3.fill(0.0f);
   s.bmp_ri_step_pumped_m3.fill(0.0f);
   if (n <= 0 || dt <= 0.0f) return;
-  s.sub_dry_hours(sb, 0) = s.sub_dry_hours(sb, n);
+  s.sub_bmp_dry_hours(sb, 0) = s.sub_bmp_dry_hours(sb, n);
   for (int k = 1; k <= n; ++k) {
     const float p = has_hru ? s.hru_step_precip(j0, k) : 0.0f;
     if (p / dt > 0.017f) {
-      s.sub_dry_hours(sb, k) = 0.0f;
+      s.sub_bmp_dry_hours(sb, k) = 0.0f;
       s.bsn_imp_abstraction_mm = std::max(0.0f, s.bsn_imp_abstraction_mm - p);
     } else {
-      s.sub_dry_hours(sb, k) = s.sub_dry_hours(sb, k - 1) + dt / 60.0f;
+      s.sub_bmp_dry_hours(sb, k) = s.sub_bmp_dry_hours(sb, k - 1) + dt / 60.0f;
       s.bsn_imp_abstraction_mm =
           std::min(s.bsn_imp_abstraction_max_mm, s.bsn_imp_abstraction_mm + s.hru_day_pet / static_cast<float>(n));
     }
@@ -85,7 +85,7 @@ void pump_retention_irrigation(State& s) {
         continue;
       const float losses = s.bmp_ri_last_evap_m3(sb, j) + s.bmp_ri_last_seep_m3(sb, j);
       float q = 0.0f;
-      if (s.sub_dry_hours(sb, k) > 12.0f) {
+      if (s.sub_bmp_dry_hours(sb, k) > 12.0f) {
         q = std::min(stored[j], s.bmp_ri_pump_m3(sb, j));
         s.bmp_ri_basin_step_pumped_m3(j, k) = q;
         s.bmp_ri_step_pumped_m3(k) += q;
@@ -94,7 +94,7 @@ void pump_retention_irrigation(State& s) {
     }
   // On a day the basins are not routed (too long dry, or no sub-daily routing) the water the
   // HRUs receive from the plan still leaves the basins.
-  if (s.bsn_rain_runoff_route_option < 2 || s.sub_dry_hours(sb, n) >= 96.0f)
+  if (s.bsn_rain_runoff_route_option < 2 || s.sub_bmp_dry_hours(sb, n) >= 96.0f)
     for (int j = 1; j <= basins; ++j) {
       float planned = 0.0f;
       for (int k = 1; k <= n; ++k) planned += s.bmp_ri_basin_step_pumped_m3(j, k);
@@ -409,7 +409,7 @@ void route_retention_irrigation_basin(State& s, int j) {
 void simulate_subbasin_urban_bmps(State& s) {
   const int sb = s.cmd_cur_inum1;
   const int n = s.dim.steps_per_day;
-  if (n <= 0 || s.sub_dry_hours(sb, n) >= 96.0f) return;  // too long dry: no basin is routed
+  if (n <= 0 || s.sub_bmp_dry_hours(sb, n) >= 96.0f) return;  // too long dry: no basin is routed
   const double area = subbasin_area_ha(s, sb);
   auto water = [&](int i, int k) -> float& { return s.bmp_step_water_mm(i, k); };
   auto sed = [&](int i, int k) -> float& { return s.bmp_step_sed_t(i, k); };
@@ -425,16 +425,16 @@ void simulate_subbasin_urban_bmps(State& s) {
   // Value 1 of the step tables: the basin's share of the treated runoff.
   const auto take_in = [&](float f) {
     for (int k = 1; k <= n; ++k) {
-      water(1, k) = s.sub_step_bmp_surq(sb, k) * f;
-      sed(1, k) = s.sub_step_bmp_sed(sb, k) * f;
+      water(1, k) = s.sub_bmp_step_surq(sb, k) * f;
+      sed(1, k) = s.sub_bmp_step_sed_t(sb, k) * f;
       for (int v = 1; v <= 12; ++v) rec(v, k) = 0.0f;
     }
   };
   // The share `f` the basin took is replaced by what leaves it (m3 and t).
   const auto hand_back = [&](int k, float f, double out_m3, double out_t) {
     const double out_mm = area > 0.0 ? out_m3 / (area * 10.0) : 0.0;
-    s.bmp_step_taken(1, k) += static_cast<float>(out_mm - s.sub_step_bmp_surq(sb, k) * f);
-    s.bmp_step_taken(2, k) += static_cast<float>(out_t - s.sub_step_bmp_sed(sb, k) * f);
+    s.bmp_step_taken(1, k) += static_cast<float>(out_mm - s.sub_bmp_step_surq(sb, k) * f);
+    s.bmp_step_taken(2, k) += static_cast<float>(out_t - s.sub_bmp_step_sed_t(sb, k) * f);
   };
   // The record of a chamber: water of the step tables in m3, sediment in kg, at `first`.
   const auto record_chamber = [&](int first, double structure_m2) {
@@ -503,8 +503,8 @@ void simulate_subbasin_urban_bmps(State& s) {
         ri_out->write(ri_line, {s.calendar_year, s.day_of_year, k, sb, j, std::span<const float>(&rec(1, k), 6)});
   }
   for (int k = 1; k <= n; ++k) {
-    s.sub_step_bmp_surq(sb, k) += s.bmp_step_taken(1, k);
-    s.sub_step_bmp_sed(sb, k) += s.bmp_step_taken(2, k);
+    s.sub_bmp_step_surq(sb, k) += s.bmp_step_taken(1, k);
+    s.sub_bmp_step_sed_t(sb, k) += s.bmp_step_taken(2, k);
   }
 }
 

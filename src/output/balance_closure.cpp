@@ -26,7 +26,7 @@ void check_water_balance_closure(State& s) {
     double ponds = 0.0;
     for (int j = 1; j <= s.dim.hru_count; ++j)
       if (s.pnd_drain_frac(j) != 0.0f) ponds += s.pnd_vol_m3(j);
-    s.wshd_pnd_init_vol_m3 = static_cast<float>(static_cast<double>(s.wshd_pnd_init_vol_m3) + w(21) + w(22) -
+    s.wshd_pnd_volume_init_m3 = static_cast<float>(static_cast<double>(s.wshd_pnd_volume_init_m3) + w(21) + w(22) -
                                                 w(19) - w(20) - w(23) - ponds);
   }
 

@@ -89,7 +89,7 @@ void zero_pass_totals(State& s) {
 // progress through its dated series.
 void restore_saved_scalars(State& s) {
   s.wshd_water_balance_mm = s.wshd_saved_storages(1);
-  s.wshd_pnd_init_vol_m3 = s.wshd_saved_storages(2);
+  s.wshd_pnd_volume_init_m3 = s.wshd_saved_storages(2);
   s.wshd_res_init_vol_m3 = s.wshd_saved_storages(3);
   s.wshd_res_init_sed_t = s.wshd_saved_storages(4);
   s.calendar_year = s.run_saved_codes(1);
@@ -108,7 +108,7 @@ void rearm_weather(State& s) {
   s.gage_precip_first_read.fill(1);
   s.gage_tmp_first_read.fill(1);
   s.run_humidity_first_read = s.run_pet_first_read = s.run_solar_first_read = s.run_wind_first_read = 1;
-  s.hru_wet_dry_state.fill(1);
+  s.hru_wet_state.fill(1);
   s.run_precip_source = s.run_saved_codes(2);
   s.run_tmp_source = s.run_saved_codes(3);
   s.run_humidity_source = s.run_saved_codes(4);
@@ -187,7 +187,7 @@ void zero_carried_stores(State& s) {
   zero(s.hru_sa_irr);
   zero(s.hru_da_irr);
   // The urban basins' count of dry hours starts long dry, as at start-up.
-  s.sub_dry_hours.fill(100.0f);
+  s.sub_bmp_dry_hours.fill(100.0f);
   // The 30-day rings of water reaching the soil and of potential ET.
   zero(s.hru_ring_balance_mm);
   zero(s.hru_ring_pet_mm);
@@ -267,7 +267,7 @@ void zero_carried_stores(State& s) {
 // rescales the plant-ET retention, which is then put back to its saved start value.
 void derive_curve_numbers(State& s) {
   for (int j = 1; j <= s.hru_total; ++j) set_curve_number(s, s.hru_cn2(j), j);
-  restore_array(s.hru_et_retention_mm, s.saved.hru_et_retention_mm);
+  restore_array(s.hru_cn_retention_et_mm, s.saved.hru_cn_retention_et_mm);
 }
 
 // The channels of the reaches back to their start-of-run dimensions and hydraulics.
@@ -291,7 +291,7 @@ void save_initial_state(State& s) {
   s.run_saved_codes(6) = s.run_wind_source;
   s.run_saved_random_cycles = s.run_random_cycles;
   s.wshd_saved_storages(1) = s.wshd_water_balance_mm;
-  s.wshd_saved_storages(2) = s.wshd_pnd_init_vol_m3;
+  s.wshd_saved_storages(2) = s.wshd_pnd_volume_init_m3;
   s.wshd_saved_storages(3) = s.wshd_res_init_vol_m3;
   s.wshd_saved_storages(4) = s.wshd_res_init_sed_t;
   s.for_each_kept_array([](const auto& a, auto& copy) { save_array(a, copy); });

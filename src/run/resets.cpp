@@ -82,7 +82,7 @@ void reset_daily_state(State& s) {
   clear(s.sub_sed_sand, s.sub_sed_silt, s.sub_sed_clay, s.sub_sed_smag, s.sub_sed_lag, s.sub_bactp, s.sub_bactlp,
         s.sub_pest_sol, s.sub_pest_sorb, s.sub_solp_gw, s.sub_water_temp);
   clear_steps(steps, s.sub_step_precip, s.sub_step_water_temp, s.sub_step_surq, s.sub_step_sed,
-              s.sub_step_bmp_surq, s.sub_step_bmp_sed);
+              s.sub_bmp_step_surq, s.sub_bmp_step_sed_t);
   // A reach slot that no route command writes today prints zeros.
   clear(s.rch_day_output);
   // Only sub-daily routing with sub-daily reach records writes the reach step records (62
@@ -90,7 +90,7 @@ void reset_daily_state(State& s) {
   // keep the zeros they were created with.
   if (reach_step_records_written(s)) clear_steps(steps, s.rch_step_output);
   clear(s.wshd_day_values, s.wshd_day_pest_values);
-  s.bsn_day_pet_read = 0.0f;
+  s.pet_file_day_mm = 0.0f;
   s.prev_month = s.month;
 }
 

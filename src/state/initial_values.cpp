@@ -14,7 +14,7 @@ void init_arrays_hru_reach(State& s) {
 }
 
 // The HRU, layer, reservoir and structure values of the next steps all come with their
-// array declarations (pot_released 1, sub_dry_hours 100, ...); the steps stay as the
+// array declarations (pot_released 1, sub_bmp_dry_hours 100, ...); the steps stay as the
 // points where the start-up order places them.
 void init_arrays_hru_layers(State&) {}
 

@@ -15,7 +15,7 @@ void read_daily_temperature(State& s);
 void read_daily_solar_radiation(State& s);
 void read_daily_humidity(State& s);
 void read_daily_wind_speed(State& s);
-// The day's potential ET from the PET file into bsn_day_pet_read.
+// The day's potential ET from the PET file into pet_file_day_mm.
 void read_daily_pet(State& s);
 
 // Saturation vapour pressure over water at T deg C, kPa.

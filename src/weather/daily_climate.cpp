@@ -34,7 +34,7 @@ void generate_series(State& s, int j) {
     generate_precipitation(s, j);
     // Measured radiation set the wet/dry state before the day's rain was drawn; without
     // this the chain would start every day from a dry day.
-    if (s.run_solar_source != generated) s.hru_wet_dry_state(j) = s.hru_precip(j) < 0.1f ? 1 : 2;
+    if (s.run_solar_source != generated) s.hru_wet_state(j) = s.hru_precip(j) < 0.1f ? 1 : 2;
   }
   if (s.run_tmp_source == generated) {
     generate_weather_residuals(s, j);
@@ -57,7 +57,7 @@ void copy_series(State& s, int from, int j) {
   }
   if (s.run_precip_source == generated) {
     s.hru_precip(j) = s.hru_precip(from);
-    if (s.run_solar_source != generated) s.hru_wet_dry_state(j) = s.hru_wet_dry_state(from);
+    if (s.run_solar_source != generated) s.hru_wet_state(j) = s.hru_wet_state(from);
     if (s.bsn_rain_runoff_route_option > 1)
       for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = s.hru_step_precip(from, t);
   }
@@ -66,7 +66,7 @@ void copy_series(State& s, int from, int j) {
     s.hru_solar(j) = s.hru_solar(from);
     s.hru_rad_max(j) = s.hru_rad_max(from);
     s.hru_daylength(j) = s.hru_daylength(from);
-    s.hru_wet_dry_state(j) = s.hru_wet_dry_state(from);
+    s.hru_wet_state(j) = s.hru_wet_state(from);
     for (int t = 1; t <= steps; ++t) s.hru_step_rad_frac(j, t) = s.hru_step_rad_frac(from, t);
   }
   if (s.run_wind_source == generated) s.hru_wind_speed(j) = s.hru_wind_speed(from);

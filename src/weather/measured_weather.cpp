@@ -99,9 +99,9 @@ void read_daily_solar_radiation(State& s) {
   // state, which the day's zero rain must not overwrite here; the driver sets it then.
   const bool rain_known = s.run_precip_source == 1;
   for (int j = 1; j <= s.hru_total; ++j) {
-    const int wet_dry = s.hru_wet_dry_state(j);
+    const int wet_dry = s.hru_wet_state(j);
     compute_daylength_and_max_radiation(s, j);
-    if (!rain_known) s.hru_wet_dry_state(j) = wet_dry;
+    if (!rain_known) s.hru_wet_state(j) = wet_dry;
   }
   assign_with_fill(
       s, s.hru_solar, [&](int sb) { return s.gage_day_solar(s.sub_solar_gage(sb)); },
@@ -139,7 +139,7 @@ void read_daily_pet(State& s) {
   // The PET file must carry its dates: an undated record does not start the series.
   FixedFields f(*in, day_record(*in, s.run_pet_first_read, s, false));
   f.tab(first_value_column);
-  s.bsn_day_pet_read = f.F(5, 1);
+  s.pet_file_day_mm = f.F(5, 1);
 }
 
 }  // namespace zelm

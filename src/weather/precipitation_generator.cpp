@@ -19,7 +19,7 @@ void generate_precipitation(State& s, int i) {
   const int sb = s.hru_subbasin(i);
   const int m = s.month;
   const float u = draw_uniform(stream_seed(s, i, purpose::wet_dry));
-  const float p = s.wgn_wet_probs(s.hru_wet_dry_state(i), m, sb);
+  const float p = s.wgn_wet_probs(s.hru_wet_state(i), m, sb);
   float amount = 0.0f;
   if (u <= p) {
     const float v = draw_uniform(stream_seed(s, i, purpose::rain_amount));

@@ -59,7 +59,7 @@ void generate_temperature(State& s, int i) {
 
 void compute_daylength_and_max_radiation(State& s, int i) {
   const int sb = s.hru_subbasin(i);
-  s.hru_wet_dry_state(i) = s.hru_precip(i) < 0.1f ? 1 : 2;
+  s.hru_wet_state(i) = s.hru_precip(i) < 0.1f ? 1 : 2;
   const float d = static_cast<float>(s.day_of_year);
   const float sd = std::asin(0.4f * std::sin((d - 82.0f) / 58.09f));
   const float dd = 1.0f + 0.033f * std::cos(d / 58.09f);

@@ -221,8 +221,8 @@ TEST_F(BasinFile, SeventyTwoLinesGiveEveryLaterMemberItsDefault) {
   EXPECT_FLOAT_EQ(st.bsn_drain_coef_mm, 10.0f);
   EXPECT_FLOAT_EQ(st.bsn_cn_retention_factor, 1.0f);
   EXPECT_FLOAT_EQ(st.bsn_dormancy_threshold_hr, -1.0f);
-  EXPECT_EQ(st.bsn_uh_shape, 1);
-  EXPECT_FLOAT_EQ(st.bsn_uh_alpha, 1.0f);
+  EXPECT_EQ(st.bsn_uh_type, 1);
+  EXPECT_FLOAT_EQ(st.bsn_uh_gamma_alpha, 1.0f);
   EXPECT_EQ(st.bsn_carbon_model, 0);
   EXPECT_FLOAT_EQ(st.bsn_bactlp_min, 0.0f);
   EXPECT_FLOAT_EQ(st.bsn_rch_bactp_die, 0.0f);
@@ -247,8 +247,8 @@ TEST_F(BasinFile, LinesOneToSeventyTwoAreReadIntoTheirMembers) {
   EXPECT_FLOAT_EQ(st.bsn_bact_manure_frac, 0.2f);
   EXPECT_FLOAT_EQ(st.bsn_dormancy_threshold_hr, 2.0f);
   EXPECT_EQ(st.bsn_usle_c_method, 1);
-  EXPECT_EQ(st.bsn_uh_shape, 2);
-  EXPECT_FLOAT_EQ(st.bsn_uh_alpha, 3.0f);
+  EXPECT_EQ(st.bsn_uh_type, 2);
+  EXPECT_FLOAT_EQ(st.bsn_uh_gamma_alpha, 3.0f);
   EXPECT_FLOAT_EQ(st.bsn_splash_depth_coef, 1.5f);
   EXPECT_EQ(st.bsn_ch_erosion_model, 1);
   EXPECT_FLOAT_EQ(st.bsn_drain_coef_mm, 20.0f);
@@ -303,7 +303,7 @@ TEST_F(BasinFile, OneHundredNineLinesAreCompleteAndLeaveTheLaterLinesAtTheirStar
   EXPECT_EQ(st.bsn_bmp_urban_codes(1).str(), "URLD");
   EXPECT_EQ(st.bsn_bmp_urban_codes(2).str(), "URHD");
   EXPECT_TRUE(st.bsn_bmp_urban_codes(3).blank());
-  EXPECT_FLOAT_EQ(st.bsn_uh_alpha, 3.0f);  // line 107 as read
+  EXPECT_FLOAT_EQ(st.bsn_uh_gamma_alpha, 3.0f);  // line 107 as read
   EXPECT_FLOAT_EQ(st.bsn_drain_coef_mm, 10.0f);
   EXPECT_FLOAT_EQ(st.bsn_cn_retention_factor, 1.0f);
   EXPECT_EQ(st.bsn_ch_erosion_model, 0);
@@ -380,7 +380,7 @@ TEST_F(BasinFile, SwitchesAndPairedDefaults) {
     fresh_state();
     read(l, 130);
     SCOPED_TRACE(c.lines.begin()->first);
-    EXPECT_EQ(s().bsn_uh_shape, c.uh_shape);
+    EXPECT_EQ(s().bsn_uh_type, c.uh_shape);
     EXPECT_FLOAT_EQ(s().bsn_msk_k_bankfull_weight, c.bankfull);
     EXPECT_FLOAT_EQ(s().bsn_msk_k_lowflow_weight, c.lowflow);
     EXPECT_EQ(s().bsn_halfhr_frac_method, c.halfhr_method);

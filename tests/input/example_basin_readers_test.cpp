@@ -163,7 +163,7 @@ TEST_F(ExampleBasinReaders, SubbasinOneHasPondsAndSubbasinTwoWetlands) {
     }
     pond_water += s->pnd_vol_m3(j);
   }
-  EXPECT_NEAR(s->wshd_pnd_init_vol_m3, pond_water, 1e-3 * pond_water);
+  EXPECT_NEAR(s->wshd_pnd_volume_init_m3, pond_water, 1e-3 * pond_water);
   EXPECT_GT(s->wshd_pnd_balance_area_ha, 0.0f);
 }
 

@@ -88,7 +88,7 @@ TEST_F(PondGeometry, APondWithoutVolumesIsSwitchedOffButStillScaled) {
   EXPECT_FLOAT_EQ(s->pnd_emergency_area_ha(1), 1.5f);
   EXPECT_EQ(s->pnd_vol_m3(2), 0.0f);
   EXPECT_FLOAT_EQ(s->pnd_principal_vol_m3(2), 2.0f);  // left as read
-  EXPECT_EQ(s->wshd_pnd_init_vol_m3, 0.0f);
+  EXPECT_EQ(s->wshd_pnd_volume_init_m3, 0.0f);
   EXPECT_EQ(s->wshd_pnd_balance_frac, 0.0f);
 }
 
@@ -144,7 +144,7 @@ TEST_F(PondGeometry, InitialSumsHoldTheWaterThePondsStartWith) {
   const double water = double(s->pnd_vol_m3(1)) + s->pnd_vol_m3(2);
   EXPECT_NEAR(water, 0.5 * 1.5e4 + 0.5 * 2e4, 0.01);
   // Balance: the watershed's initial pond water is the water in the HRU ponds.
-  EXPECT_NEAR(s->wshd_pnd_init_vol_m3, water, 0.01);
+  EXPECT_NEAR(s->wshd_pnd_volume_init_m3, water, 0.01);
   const double sediment = s->pnd_vol_m3(1) * s->pnd_sed_conc(1) + s->pnd_vol_m3(2) * s->pnd_sed_conc(2);
   EXPECT_NEAR(s->wshd_pnd_sed_init_t, sediment, 1e-6);
   EXPECT_NEAR(s->wshd_pnd_sed_init_t, 3.75, 1e-5);  // 7500 m3 at 1e-4 t/m3 and 10000 m3 at 3e-4 t/m3

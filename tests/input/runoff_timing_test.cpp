@@ -144,10 +144,10 @@ class UnitHydrograph : public ::testing::Test {
     s->files.capture_console();
     s->run_step_minutes = minutes;
     s->dim.steps_per_day = 1440 / minutes;  // the run's step count, as the settings leave it
-    s->bsn_uh_alpha = 1.0f;
+    s->bsn_uh_gamma_alpha = 1.0f;
   }
   int build(int shape, float tc_hr) {
-    s->bsn_uh_shape = shape;
+    s->bsn_uh_type = shape;
     s->sub_tc_hr(1) = tc_hr;
     return build_unit_hydrograph(*s, 1);
   }
@@ -203,14 +203,14 @@ TEST_F(UnitHydrograph, APeakShorterThanAStepStillRisesAndFalls) {
 
 TEST_F(UnitHydrograph, ASlowGammaIsCutAtTwoDaysWithAMessage) {
   make(60);
-  s->bsn_uh_alpha = 0.5f;
+  s->bsn_uh_gamma_alpha = 0.5f;
   const int len = build(2, 40.0f);
   EXPECT_EQ(len, 48);
   EXPECT_NEAR(sum(len), 1.0, 1e-5);
   EXPECT_NE(s->files.console().text().find("Unit Hydrograph duration is too long"), std::string::npos);
 
   s->files.capture_console();
-  s->bsn_uh_alpha = 3.0f;
+  s->bsn_uh_gamma_alpha = 3.0f;
   const int quick = build(2, 2.0f);
   EXPECT_LT(quick, 48);
   EXPECT_EQ(s->files.console().text().find("too long"), std::string::npos);
@@ -222,7 +222,7 @@ TEST_F(UnitHydrograph, ASlowGammaIsCutAtTwoDaysWithAMessage) {
 // step past the peak below 1e-4. Ordinates from the formula in double precision.
 TEST_F(UnitHydrograph, ASharpGammaRisesToItsPeakBeforeTheTailIsCut) {
   make(15);
-  s->bsn_uh_alpha = 5.0f;
+  s->bsn_uh_gamma_alpha = 5.0f;
   // tc 21.5 h: base 0.6 x 21.5 + 0.5 = 13.4 h, peak 0.375 x 13.4 = 5.025 h = 20.1 steps -> 20.
   ASSERT_EQ(build(2, 21.5f), 87);
   const struct {

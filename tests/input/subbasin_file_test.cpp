@@ -414,7 +414,7 @@ TEST_F(Subbasin, ThePrecipitationLapseRateIsPerWetDay) {
 TEST_F(Subbasin, RetentionIrrigationReachesDeepPermeableFlatUrbanHrus) {
   s->bmp_ri_count(1) = 1;  // as the pond and stormwater files leave it
   s->bmp_ri_excluded_count(1) = 1;
-  s->bmp_ri_landuse_codes(1, 1) = "UCOM";
+  s->bmp_ri_excluded_codes(1, 1) = "UCOM";
   s->urb_code(1) = "URML";
   s->urb_code(2) = "UCOM";
   s->urb_impervious_frac(1) = 0.3f;

@@ -142,8 +142,8 @@ TEST(UrbanStructureFiles, TheCodeLine) {
     read_urban_structure_files(*s);
     EXPECT_EQ(s->bmp_ri_excluded_count(1), c.count) << c.line;
     if (c.count > 0) {
-      EXPECT_EQ(s->bmp_ri_landuse_codes(1, 1), c.first) << c.line;
-      EXPECT_EQ(s->bmp_ri_landuse_codes(1, 2), c.second) << c.line;
+      EXPECT_EQ(s->bmp_ri_excluded_codes(1, 1), c.first) << c.line;
+      EXPECT_EQ(s->bmp_ri_excluded_codes(1, 2), c.second) << c.line;
     }
   }
 }

@@ -173,7 +173,7 @@ TEST_F(MeasuredWeatherFiles, RewoundFilesStartTheNextPassAtTheFirstSimulatedDayA
       s->day_loop_index = s->day_of_year = day;
       set_daily_climate(*s);
       EXPECT_FLOAT_EQ(s->hru_precip(1), static_cast<float>(day - 59));
-      EXPECT_FLOAT_EQ(s->bsn_day_pet_read, static_cast<float>(day - 56));
+      EXPECT_FLOAT_EQ(s->pet_file_day_mm, static_cast<float>(day - 56));
     }
     rewind_measured_weather_files(*s);
   }

@@ -53,17 +53,17 @@ TEST_F(CurveNumber, LowCurveNumbersKeepADryValueOfAtLeastFourTenths) {
 }
 
 TEST_F(CurveNumber, PlantEtRetentionStartsAtNineTenthsAndFollowsTheLargestRetention) {
-  s->hru_et_retention_mm(1) = 7.0f;  // whatever it held
+  s->hru_cn_retention_et_mm(1) = 7.0f;  // whatever it held
   set_curve_number(*s, 75.0f, 1);
   const float smax75 = s->hru_cn_smax_mm(1);
-  EXPECT_FLOAT_EQ(s->hru_et_retention_mm(1), 0.9f * smax75);
+  EXPECT_FLOAT_EQ(s->hru_cn_retention_et_mm(1), 0.9f * smax75);
 
   s->year_index = 1;
-  s->hru_et_retention_mm(1) = 50.0f;
+  s->hru_cn_retention_et_mm(1) = 50.0f;
   set_curve_number(*s, 75.0f, 1);
-  EXPECT_NEAR(s->hru_et_retention_mm(1), 50.0f, 1e-3f);
+  EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f, 1e-3f);
   set_curve_number(*s, 85.0f, 1);
-  EXPECT_NEAR(s->hru_et_retention_mm(1), 50.0f * s->hru_cn_smax_mm(1) / smax75, 1e-3f);
+  EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f * s->hru_cn_smax_mm(1) / smax75, 1e-3f);
 }
 
 TEST_F(CurveNumber, TheDayFollowsTheProfileWater) {
@@ -98,9 +98,9 @@ TEST_F(CurveNumber, FrozenSoilAndThePlantEtMethod) {
 
   s->sol_tmp(2, 1) = 5.0f;
   s->bsn_cn_method = 1;
-  s->hru_et_retention_mm(1) = 100.0f;
+  s->hru_cn_retention_et_mm(1) = 100.0f;
   EXPECT_NEAR(day_cn(0.0f), 25400.0f / 354.0f, 1e-3f);  // the profile water plays no part
-  s->hru_et_retention_mm(1) = 1.0f;
+  s->hru_cn_retention_et_mm(1) = 1.0f;
   EXPECT_NEAR(day_cn(0.0f), ceiling, 1e-3f);
 }
 

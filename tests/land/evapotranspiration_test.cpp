@@ -90,7 +90,7 @@ TEST_F(Evapotranspiration, HargreavesAndThePetFile) {
   EXPECT_EQ(s->hru_day_pet, 0.0f);
 
   s->bsn_pet_method = 3;
-  s->bsn_day_pet_read = 3.25f;
+  s->pet_file_day_mm = 3.25f;
   compute_potential_evapotranspiration(*s);
   EXPECT_EQ(s->hru_day_pet, 3.25f);
 }

@@ -29,7 +29,7 @@ int unsound_values(const State& s) {
   for (int j = 1; j <= s.hru_total; ++j) {
     const float v[] = {s.hru_wyld(j), s.hru_surq_gen(j), s.hru_surq_cnt(j), s.hru_sno(j), s.hru_canopy_storage_mm(j),
                        s.hru_surq_lag_store(1, j), s.hru_daily_cn(j), s.hru_sed_yield(j), s.sol_sw(j),
-                       s.hru_et_retention_mm(j), s.acc_hru_month(10, j)};
+                       s.hru_cn_retention_et_mm(j), s.acc_hru_month(10, j)};
     for (float x : v) bad += !std::isfinite(x);
   }
   const float day[] = {s.hru_day_precip_net, s.hru_day_surq_cnt, s.hru_day_snomelt, s.hru_day_snofall,

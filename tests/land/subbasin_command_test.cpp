@@ -76,14 +76,14 @@ TEST_F(SubbasinCommand, PlantEtRetentionIsCappedOnlyByMethodTwo) {
     s->bsn_cn_retention_cap = c.cap;
     for (int j = 1; j <= 2; ++j) {
       s->hru_precip(j) = 0.0f;
-      s->hru_et_retention_mm(j) = 100.0f;
+      s->hru_cn_retention_et_mm(j) = 100.0f;
       s->hru_cn_smax_mm(j) = 200.0f;
       s->hru_latq(j) = 100.0f;
       s->hru_perc(j) = 50.0f;
     }
     s->current_hru = 1;
     execute_subbasin_command(*s);
-    EXPECT_NEAR(s->hru_et_retention_mm(1), c.expected, 1e-3f);
+    EXPECT_NEAR(s->hru_cn_retention_et_mm(1), c.expected, 1e-3f);
   }
 }
 

@@ -39,12 +39,12 @@ TEST(UrbanBasinPumping, DryHoursCountFromOneHundredAndAStepOf0017MmPerMinuteIsDr
   auto s = basin_store();
   s->hru_step_precip(1, 5) = 0.017f * 60.0f;  // exactly the threshold: dry
   pump_retention_irrigation(*s);
-  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, steps), 100.0f + steps);
+  EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, steps), 100.0f + steps);
   s->hru_step_precip(1, 5) = 1.1f;
   s->bsn_imp_abstraction_mm = 2.0f;
   pump_retention_irrigation(*s);
-  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, 5), 0.0f);
-  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, steps), static_cast<float>(steps - 5));
+  EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, 5), 0.0f);
+  EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, steps), static_cast<float>(steps - 5));
   EXPECT_FLOAT_EQ(s->bsn_imp_abstraction_mm, 0.9f);
 }
 
@@ -56,7 +56,7 @@ TEST(UrbanBasinPumping, TwelveDryHoursPumpNothingAndNoFractionPumpsNothing) {
   s->bmp_ri_pump_m3(1, 1) = 10.0f;
   s->hru_step_precip(1, 1) = 5.0f;  // rain in the first hour
   pump_retention_irrigation(*s);
-  EXPECT_FLOAT_EQ(s->sub_dry_hours(1, 13), 12.0f);
+  EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, 13), 12.0f);
   EXPECT_EQ(s->bmp_ri_basin_step_pumped_m3(1, 13), 0.0f);
   EXPECT_FLOAT_EQ(s->bmp_ri_basin_step_pumped_m3(1, 14), 10.0f);
   float total = 0.0f;
@@ -86,13 +86,13 @@ TEST(UrbanBasins, AfterNinetySixDryHoursNothingIsRoutedOrRecorded) {
   s->bmp_sf_drain_frac(1, 1) = 1.0f;
   s->bmp_sf_type(1, 1) = 3;
   s->bmp_sf_pond_area_m2(1, 1) = 100.0f;
-  for (int k = 1; k <= steps; ++k) s->sub_step_bmp_surq(1, k) = 1.0f;
-  s->sub_dry_hours(1, steps) = 96.0f;
+  for (int k = 1; k <= steps; ++k) s->sub_bmp_step_surq(1, k) = 1.0f;
+  s->sub_bmp_dry_hours(1, steps) = 96.0f;
   simulate_subbasin_urban_bmps(*s);
   EXPECT_TRUE(out.text().empty());
-  EXPECT_FLOAT_EQ(s->sub_step_bmp_surq(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(s->sub_bmp_step_surq(1, 1), 1.0f);
   // One hour less and the basin runs, writing a record per step.
-  s->sub_dry_hours(1, steps) = 95.0f;
+  s->sub_bmp_dry_hours(1, steps) = 95.0f;
   simulate_subbasin_urban_bmps(*s);
   EXPECT_EQ(std::count(out.text().begin(), out.text().end(), '\n'), steps);
 }
@@ -246,9 +246,9 @@ TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
   pump_retention_irrigation(*s);
   float runoff_before = 0.0f;
   for (int k = 1; k <= steps; ++k) {
-    s->sub_step_bmp_surq(1, k) = k >= 2 && k <= 4 ? 2.0f : 0.0f;  // mm over the 100 ha
-    s->sub_step_bmp_sed(1, k) = k >= 2 && k <= 4 ? 0.5f : 0.0f;
-    runoff_before += s->sub_step_bmp_surq(1, k);
+    s->sub_bmp_step_surq(1, k) = k >= 2 && k <= 4 ? 2.0f : 0.0f;  // mm over the 100 ha
+    s->sub_bmp_step_sed_t(1, k) = k >= 2 && k <= 4 ? 0.5f : 0.0f;
+    runoff_before += s->sub_bmp_step_surq(1, k);
   }
   double stored_before = 0.0;
   for (int j = 1; j <= 3; ++j)
@@ -262,9 +262,9 @@ TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
   EXPECT_EQ(ri_records.find('\n'), 102u);
   float runoff_after = 0.0f;
   for (int k = 1; k <= steps; ++k) {
-    runoff_after += s->sub_step_bmp_surq(1, k);
-    EXPECT_TRUE(std::isfinite(s->sub_step_bmp_sed(1, k)));
-    EXPECT_GE(s->sub_step_bmp_sed(1, k), -1e-6f);
+    runoff_after += s->sub_bmp_step_surq(1, k);
+    EXPECT_TRUE(std::isfinite(s->sub_bmp_step_sed_t(1, k)));
+    EXPECT_GE(s->sub_bmp_step_sed_t(1, k), -1e-6f);
   }
   double stored_after = 0.0;
   for (int j = 1; j <= 3; ++j)
@@ -377,7 +377,7 @@ TEST(UrbanBasins, EveryBasinTakesItsShareOfTheRunoffAsItCame) {
   for (const bool second_is_retention : {false, true}) {
     SCOPED_TRACE(second_is_retention);
     auto s = basin_store();
-    s->sub_dry_hours(1, steps) = 0.0f;
+    s->sub_bmp_dry_hours(1, steps) = 0.0f;
     s->bmp_sf_count(1) = second_is_retention ? 1 : 2;
     for (int j = 1; j <= s->bmp_sf_count(1); ++j) {
       s->bmp_sf_type(1, j) = 3;
@@ -394,13 +394,13 @@ TEST(UrbanBasins, EveryBasinTakesItsShareOfTheRunoffAsItCame) {
       s->bmp_ri_depth_m(1, 1) = 2.0f;
     }
     for (int k = 1; k <= 3; ++k) {
-      s->sub_step_bmp_surq(1, k) = 1.0f;
-      s->sub_step_bmp_sed(1, k) = 0.1f;
+      s->sub_bmp_step_surq(1, k) = 1.0f;
+      s->sub_bmp_step_sed_t(1, k) = 0.1f;
     }
     simulate_subbasin_urban_bmps(*s);
     for (int k = 1; k <= steps; ++k) {
-      EXPECT_NEAR(s->sub_step_bmp_surq(1, k), 0.0f, 1e-6f) << k;
-      EXPECT_NEAR(s->sub_step_bmp_sed(1, k), 0.0f, 1e-6f) << k;
+      EXPECT_NEAR(s->sub_bmp_step_surq(1, k), 0.0f, 1e-6f) << k;
+      EXPECT_NEAR(s->sub_bmp_step_sed_t(1, k), 0.0f, 1e-6f) << k;
     }
     // Each basin holds half of 3 mm over the subbasin less its own 100 m2, and half the 0.3 t.
     const double water = 0.5 * 3.0 * 10.0 * (100.0 - 100.0 / 10000.0);

@@ -42,7 +42,7 @@ TEST(BalanceClosure, TheExampleBasinsBalancesCloseOnWhatTheirRecordsShow) {
 
   // The pond of subbasin 1 closes on its own flows to well under a cubic metre.
   EXPECT_GT(w(22) * years, 1e4);
-  EXPECT_NEAR(s->wshd_pnd_init_vol_m3, 0.0, 1.0);
+  EXPECT_NEAR(s->wshd_pnd_volume_init_m3, 0.0, 1.0);
 
   // The reservoir: its net inflow and storage change leave what it lost to evaporation and
   // seepage net of rain, and its sediment leaves the net sediment outflow; both as the monthly
@@ -68,7 +68,7 @@ TEST(BalanceClosure, TheExampleBasinsBalancesCloseOnWhatTheirRecordsShow) {
 
 TEST(BalanceClosure, ASmallBalanceAreaLeavesThePondAndReservoirSumsAlone) {
   auto s = testing::allocated_store(testing::unit_dimensions());
-  s->wshd_pnd_init_vol_m3 = 500.0f;
+  s->wshd_pnd_volume_init_m3 = 500.0f;
   s->wshd_res_init_vol_m3 = 7000.0f;
   s->wshd_res_init_sed_t = 3.0f;
   s->wshd_pnd_balance_area_ha = 1e-4f;
@@ -80,7 +80,7 @@ TEST(BalanceClosure, ASmallBalanceAreaLeavesThePondAndReservoirSumsAlone) {
   s->hru_wshd_frac(1) = 1.0f;
   s->sol_sw(1) = 240.0f;
   check_water_balance_closure(*s);
-  EXPECT_EQ(s->wshd_pnd_init_vol_m3, 500.0f);
+  EXPECT_EQ(s->wshd_pnd_volume_init_m3, 500.0f);
   EXPECT_EQ(s->wshd_res_init_vol_m3, 7000.0f);
   EXPECT_EQ(s->wshd_res_init_sed_t, 3.0f);
   // The watershed balance always closes: 200 + 50 in, 240 left in the soil.

@@ -215,8 +215,8 @@ struct DayArrays {
     f("sub_step_water_temp", s.sub_step_water_temp);
     f("sub_step_surq", s.sub_step_surq);
     f("sub_step_sed", s.sub_step_sed);
-    f("sub_step_bmp_surq", s.sub_step_bmp_surq);
-    f("sub_step_bmp_sed", s.sub_step_bmp_sed);
+    f("sub_bmp_step_surq", s.sub_bmp_step_surq);
+    f("sub_bmp_step_sed_t", s.sub_bmp_step_sed_t);
     f("rch_day_output", s.rch_day_output);
     f("rch_step_output", s.rch_step_output);
     f("wshd_day_values", s.wshd_day_values);
@@ -238,7 +238,7 @@ TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
   fill(s->hru_temp_stress_factor, 0.5);
   fill(s->hru_water_stress_factor, 0.6);  // the water stress is the plant uptake's own
   fill(s->sol_st, 7);                      // state that carries over from day to day
-  s->bsn_day_pet_read = 3.5f;
+  s->pet_file_day_mm = 3.5f;
   s->month = 7;
   s->prev_month = 6;
 
@@ -258,7 +258,7 @@ TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
   EXPECT_TRUE(all_equal(s->hru_temp_stress_factor, 1.0f));
   EXPECT_TRUE(all_equal(s->hru_water_stress_factor, 0.6f));
   EXPECT_TRUE(all_equal(s->sol_st, 7.0f));
-  EXPECT_EQ(s->bsn_day_pet_read, 0.0f);
+  EXPECT_EQ(s->pet_file_day_mm, 0.0f);
   EXPECT_EQ(s->prev_month, 7);
   EXPECT_EQ(s->month, 7);
 }
@@ -277,8 +277,8 @@ struct StepTables {
     f("sub_step_water_temp", s.sub_step_water_temp, false);
     f("sub_step_surq", s.sub_step_surq, false);
     f("sub_step_sed", s.sub_step_sed, false);
-    f("sub_step_bmp_surq", s.sub_step_bmp_surq, false);
-    f("sub_step_bmp_sed", s.sub_step_bmp_sed, false);
+    f("sub_bmp_step_surq", s.sub_bmp_step_surq, false);
+    f("sub_bmp_step_sed_t", s.sub_bmp_step_sed_t, false);
     f("rch_step_output", s.rch_step_output, true);
   }
 };

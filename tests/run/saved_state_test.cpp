@@ -109,7 +109,7 @@ struct StartUp {
     t.run_wind_source = 2;
     t.run_random_cycles = 3;
     t.wshd_water_balance_mm = 310.0f;
-    t.wshd_pnd_init_vol_m3 = 4500.0f;
+    t.wshd_pnd_volume_init_m3 = 4500.0f;
     t.wshd_res_init_vol_m3 = 9.0e5f;
     t.wshd_res_init_sed_t = 12.0f;
     for (int k = 1; k <= 2; ++k) {
@@ -202,11 +202,11 @@ void simulate_a_pass(State& t) {
   t.gage_precip_first_read.fill(0);
   t.run_solar_first_read = 0;
   t.rec_daily_first_read.fill(0);
-  t.hru_wet_dry_state.fill(2);
+  t.hru_wet_state.fill(2);
   t.hru_wgn_residual(2, 1) = 1.5f;
   set_curve_number(t, 88.0f, 2);  // a tillage raised HRU 2's curve number
   t.hru_usle_p(1) = 0.5f;  // a contour practice replaced HRU 1's support practice factor
-  t.hru_et_retention_mm(1) = 3.0f;
+  t.hru_cn_retention_et_mm(1) = 3.0f;
   t.hru_auto_n_target(1) = 0.0f;
   t.hru_plant_id(3) = 9;
   t.hru_next_op(3) = 5;
@@ -282,7 +282,7 @@ void simulate_a_pass(State& t) {
   // Stores carried from one day into the next.
   t.hru_no3_rchg(2) = 0.4f;
   t.hru_pot_seep_mm(1) = 0.7f;
-  t.sub_dry_hours(1, 0) = 3.0f;
+  t.sub_bmp_dry_hours(1, 0) = 3.0f;
   t.day30_index = 17;
   t.hru_ring_pet_mm(17, 1) = 4.0f;
   t.hru_ring_balance_mm(17, 1) = -4.0f;
@@ -316,7 +316,7 @@ TEST(RestoreInitialState, ClockWeatherCodesGeneratorTablesAndRandomStreamsAsBefo
   EXPECT_EQ(t.gage_precip_first_read(1), 1);
   EXPECT_EQ(t.run_solar_first_read, 1);
   EXPECT_EQ(t.rec_daily_first_read(2), 1);
-  EXPECT_EQ(t.hru_wet_dry_state(3), 1);
+  EXPECT_EQ(t.hru_wet_state(3), 1);
   EXPECT_EQ(t.hru_wgn_residual(2, 1), 0.0f);
   // The start terms of the balance closures.
   EXPECT_EQ(t.wshd_water_balance_mm, 310.0f);
@@ -328,7 +328,7 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
   StartUp u;
   State& t = *u.s;
   const float cn1_hru2 = t.hru_cn1(2), smax_hru2 = t.hru_cn_smax_mm(2);
-  const float et_retention_hru1 = t.hru_et_retention_mm(1), et_retention_hru2 = t.hru_et_retention_mm(2);
+  const float et_retention_hru1 = t.hru_cn_retention_et_mm(1), et_retention_hru2 = t.hru_cn_retention_et_mm(2);
   ASSERT_GT(et_retention_hru1, 3.0f);
   simulate_a_pass(t);
   restore_initial_state(t);
@@ -337,8 +337,8 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
     float got, start;
   } cases[] = {
       // Start values a start-up reader or derivation set after the initialisation.
-      {"plant-ET retention", t.hru_et_retention_mm(1), et_retention_hru1},
-      {"plant-ET retention after a changed curve number", t.hru_et_retention_mm(2), et_retention_hru2},
+      {"plant-ET retention", t.hru_cn_retention_et_mm(1), et_retention_hru1},
+      {"plant-ET retention after a changed curve number", t.hru_cn_retention_et_mm(2), et_retention_hru2},
       {"automatic fertilisation target", t.hru_auto_n_target(1), 81.0f},
       {"organic N percentage", t.sol_org_n_pct(1, 1), 0.15f},
       {"initial ammonium", t.sol_nh4(1, 2), 3.0f},
@@ -399,7 +399,7 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       // Values a day hands to the next, and sums since planting.
       {"nitrate recharge after the delay", t.hru_no3_rchg(2), 0.0f},
       {"pothole seepage for the next day", t.hru_pot_seep_mm(1), 0.0f},
-      {"dry hours before the day", t.sub_dry_hours(1, 0), 100.0f},
+      {"dry hours before the day", t.sub_bmp_dry_hours(1, 0), 100.0f},
       {"30-day ring position", static_cast<float>(t.day30_index), 0.0f},
       {"30-day potential ET", t.hru_ring_pet_mm(17, 1), 0.0f},
       {"30-day water balance", t.hru_ring_balance_mm(17, 1), 0.0f},

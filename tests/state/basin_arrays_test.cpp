@@ -101,7 +101,7 @@ TEST_F(BasinArrays, EachIndexSpaceHasItsExtents) {
       {"sub_cc_tmp_add", {{1, 3}, {1, 12}}},
       {"sub_rain_no3_mon", {{1, 600}, {1, 3}}},
       {"grp_area_km2", {{1, 3}, {1, 4}}},
-      {"bmp_ri_landuse_codes", {{1, 3}, {1, 30}}},
+      {"bmp_ri_excluded_codes", {{1, 3}, {1, 30}}},
       {"sub_step_surq", {{1, 3}, {1, 9}}},
       {"sub_uh_surq_carry", {{1, 3}, {1, 18}}},
       {"sub_uh", {{1, 3}, {1, 28}}},
@@ -184,9 +184,9 @@ TEST_F(BasinArrays, ElementKindsFollowTheRecordLayouts) {
   static_assert(decltype(s.plt_code)::value_type::size() == 4);
   static_assert(decltype(s.hyd_constant_file_stem)::value_type::size() == 10);
   static_assert(decltype(s.lup_update_file)::value_type::size() == 17);
-  static_assert(decltype(s.bmp_ri_landuse_codes)::value_type::size() == 4);
+  static_assert(decltype(s.bmp_ri_excluded_codes)::value_type::size() == 4);
   EXPECT_TRUE(s.pst_name(300).blank());
-  EXPECT_TRUE(s.bmp_ri_landuse_codes(3, 30).blank());
+  EXPECT_TRUE(s.bmp_ri_excluded_codes(3, 30).blank());
 }
 
 TEST_F(BasinArrays, LastEntriesOfTheNameTablesAreUsable) {
@@ -211,7 +211,7 @@ TEST_F(BasinArrays, SnapshotKeepsTheWeatherStatisticsReachBedAndReservoirStores)
   const std::vector<std::string> not_kept = {
       "wgn_fc_tmp_mx_mean", "wgn_fc_wet_probs", "wgn_fc_precip_dist", "wgn_solar_mean",
       "rch_pst_conc_water", "res_sand_conc",    "res_pst_kd",         "res_chla_kg",
-      "rch_storage_m3",     "sub_dry_hours"};
+      "rch_storage_m3",     "sub_bmp_dry_hours"};
   for (const std::string& name : not_kept) EXPECT_FALSE(shape(name).kept) << name;
 }
 
@@ -262,17 +262,17 @@ TEST(BasinArrayChannels, ChannelSlotsExceedBothSubbasinsAndReaches) {
 
 TEST_F(BasinArrays, DryHoursRunFromStepZero) {
   State& s = *state;
-  const Shape& sh = shape("sub_dry_hours");
+  const Shape& sh = shape("sub_bmp_dry_hours");
   EXPECT_EQ(sh.bounds, (Bounds{{1, 3}, {0, 9}}));
   EXPECT_EQ(sh.size, 3u * 10u);
   // Step 0 is a column of its own: it carries the previous day's last step.
-  EXPECT_FLOAT_EQ(s.sub_dry_hours(2, 0), 100.0f);
-  s.sub_dry_hours(2, 0) = s.sub_dry_hours(2, 9) + 1.0f;
-  s.sub_dry_hours(2, 9) = 0.0f;
-  EXPECT_FLOAT_EQ(s.sub_dry_hours(2, 0), 101.0f);
-  EXPECT_FLOAT_EQ(s.sub_dry_hours(2, 1), 100.0f);
-  EXPECT_FLOAT_EQ(s.sub_dry_hours(1, 9), 100.0f);
-  EXPECT_FLOAT_EQ(s.sub_dry_hours(3, 0), 100.0f);
+  EXPECT_FLOAT_EQ(s.sub_bmp_dry_hours(2, 0), 100.0f);
+  s.sub_bmp_dry_hours(2, 0) = s.sub_bmp_dry_hours(2, 9) + 1.0f;
+  s.sub_bmp_dry_hours(2, 9) = 0.0f;
+  EXPECT_FLOAT_EQ(s.sub_bmp_dry_hours(2, 0), 101.0f);
+  EXPECT_FLOAT_EQ(s.sub_bmp_dry_hours(2, 1), 100.0f);
+  EXPECT_FLOAT_EQ(s.sub_bmp_dry_hours(1, 9), 100.0f);
+  EXPECT_FLOAT_EQ(s.sub_bmp_dry_hours(3, 0), 100.0f);
 }
 
 TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
@@ -296,7 +296,7 @@ TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
       {"bmp_ri_step_pumped_m3", {{1, 0}}, 0},
       {"sub_uh", {{1, 3}, {1, 1}}, 3},
       {"hru_day_step_rain", {{1, 1}}, 1},
-      {"sub_dry_hours", {{1, 3}, {0, 0}}, 3},
+      {"sub_bmp_dry_hours", {{1, 3}, {0, 0}}, 3},
       // Evaporation and seepage of each basin's last step, whatever the step count.
       {"bmp_ri_last_evap_m3", {{1, 3}, {1, 10}}, 30},
       {"bmp_ri_last_seep_m3", {{1, 3}, {1, 10}}, 30},
@@ -307,7 +307,7 @@ TEST(BasinArraySteps, NoStepSlotsGiveEmptyStepTablesAndKeepTheLeadingSlots) {
     EXPECT_EQ(it->second.bounds, c.bounds) << c.name;
     EXPECT_EQ(it->second.size, c.size) << c.name;
   }
-  EXPECT_FLOAT_EQ(s->sub_dry_hours(3, 0), 100.0f);
+  EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(3, 0), 100.0f);
   s->bmp_ri_last_seep_m3(3, 10) = 4.0f;
   EXPECT_FLOAT_EQ(s->bmp_ri_last_seep_m3(3, 10), 4.0f);
 }

@@ -70,7 +70,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
   };
   const std::vector<Case> cases = {
       {"hru_sno", {3}, true},
-      {"hru_wet_dry_state", {3}, false},
+      {"hru_wet_state", {3}, false},
       {"hru_sep_status", {3}, true},  // every pass starts with the septic systems of the start-up
       {"pot_volume_mm", {3}, true},
       {"sol_no3", {7, 3}, true},

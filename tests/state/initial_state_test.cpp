@@ -128,7 +128,7 @@ const std::vector<StartValue>& nonzero_start_values() {
       ARRAY_ROW(int, hru_crop_slot_plant, 1),
       ARRAY_ROW(int, hru_next_practice, 1),
       ARRAY_ROW(float, hru_irr_op_source_factor, 1.0F),
-      ARRAY_ROW(int, hru_wet_dry_state, 1),
+      ARRAY_ROW(int, hru_wet_state, 1),
       ARRAY_ROW(float, hru_water_stress_factor, 1.0F),
       ARRAY_ROW(int, hru_next_op, 1),
       ARRAY_ROW(float, pot_ksat_mmhr, -1.0F),
@@ -146,9 +146,9 @@ const std::vector<StartValue>& nonzero_start_values() {
       ARRAY_ROW(int, cmd_tile_apart_flag, 1),
       ARRAY_ROW(float, bmp_sf_porosity, 0.4F),
       ARRAY_ROW(float, bmp_dp_stage_coef, 1.0F),
-      ARRAY_ROW(float, sub_dry_hours, 100.0F),
-      StartValue{"sub_dry_hours from step 0",
-                 [](const State& s) { return equals(s.sub_dry_hours.lower(2), 0); }},
+      ARRAY_ROW(float, sub_bmp_dry_hours, 100.0F),
+      StartValue{"sub_bmp_dry_hours from step 0",
+                 [](const State& s) { return equals(s.sub_bmp_dry_hours.lower(2), 0); }},
       StartValue{"month_cum_days",
                  [](const State& s) {
                    const int starts[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
@@ -162,8 +162,8 @@ const std::vector<StartValue>& nonzero_start_values() {
       SCALAR_ROW(int, lup_next_update, 1),
       SCALAR_ROW(float, bsn_dormancy_threshold_hr, -1.0F),
       SCALAR_ROW(float, bsn_cn_retention_factor, 1.0F),
-      SCALAR_ROW(int, bsn_uh_shape, 1),
-      SCALAR_ROW(float, bsn_uh_alpha, 1.0F),
+      SCALAR_ROW(int, bsn_uh_type, 1),
+      SCALAR_ROW(float, bsn_uh_gamma_alpha, 1.0F),
       SCALAR_ROW(int, pst_used_count, 1),
       SCALAR_ROW(int, run_humidity_first_read, 1),
       SCALAR_ROW(int, run_solar_first_read, 1),
@@ -237,8 +237,8 @@ TEST(InitialState, ArraysKeepTheExtentsTheCountsGaveThemWhenTheSizesAreSetBack) 
     EXPECT_EQ(s->hru_crop_slot_plant.count(1), c.max_rotation_plantings);
     EXPECT_EQ(every_element(s->hru_crop_slot_plant, 1), "");
     EXPECT_EQ(s->hru_step_precip.count(2), c.steps_per_day);
-    EXPECT_EQ(s->sub_dry_hours.upper(2), c.steps_per_day);
-    EXPECT_EQ(every_element(s->sub_dry_hours, 100.0F), "");
+    EXPECT_EQ(s->sub_bmp_dry_hours.upper(2), c.steps_per_day);
+    EXPECT_EQ(every_element(s->sub_bmp_dry_hours, 100.0F), "");
   }
 }
 

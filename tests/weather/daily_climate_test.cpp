@@ -58,7 +58,7 @@ TEST(DailyClimate, GeneratedWeatherIsDrawnOncePerSubbasin) {
       EXPECT_EQ(s->hru_solar(j), s->hru_solar(first));
       EXPECT_EQ(s->hru_rad_max(j), s->hru_rad_max(first));
       EXPECT_EQ(s->hru_daylength(j), s->hru_daylength(first));
-      EXPECT_EQ(s->hru_wet_dry_state(j), s->hru_wet_dry_state(first));
+      EXPECT_EQ(s->hru_wet_state(j), s->hru_wet_state(first));
       EXPECT_EQ(s->hru_step_rad_frac(j, 12), s->hru_step_rad_frac(first, 12));
       EXPECT_EQ(s->hru_rel_humidity(j), s->hru_rel_humidity(first));
       EXPECT_EQ(s->hru_wind_speed(j), s->hru_wind_speed(first));
@@ -224,7 +224,7 @@ TEST(DailyClimate, GeneratedRainFollowsItsChainWhateverTheRadiationSource) {
       s->hru_precip.fill(0.0f);
       set_daily_climate(*s);
       wet += s->hru_precip(1) > 0.0f;
-      EXPECT_EQ(s->hru_wet_dry_state(2), s->hru_wet_dry_state(1));
+      EXPECT_EQ(s->hru_wet_state(2), s->hru_wet_state(1));
     }
     EXPECT_NEAR(wet, 182, 45) << "solar source " << solar_source;
   }
@@ -242,7 +242,7 @@ TEST(DailyClimate, ThePetFileIsReadOnlyWhenPetComesFromIt) {
     s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60   4.000\n");
     s->files.open_text_input(FileRole::pet_file, 0, "p.pet", "1991 60  3.4\n");
     set_daily_climate(*s);
-    EXPECT_FLOAT_EQ(s->bsn_day_pet_read, method == 3 ? 3.4f : 0.0f) << method;
+    EXPECT_FLOAT_EQ(s->pet_file_day_mm, method == 3 ? 3.4f : 0.0f) << method;
     EXPECT_EQ(s->files.input(FileRole::pet_file).line_number(), method == 3 ? 1 : 0);
     if (method == 1) {
       EXPECT_FLOAT_EQ(s->hru_wind_speed(1), 4.0f);

@@ -162,7 +162,7 @@ TEST(PrecipitationGenerator, MarkovChainDecidesTheWetDay) {
   for (int state : {1, 2}) {
     int wet_as_expected = 0;
     for (int i = 0; i < 500; ++i) {
-      s->hru_wet_dry_state(1) = state;
+      s->hru_wet_state(1) = state;
       int seed = stream_seed(*s, 1, purpose::wet_dry);
       const float u = draw_uniform(seed);
       generate_precipitation(*s, 1);
