@@ -162,10 +162,13 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n, bool 
 
   // The daily total keeps a floor of 1e-6 t/m3; the classes none, since a floor under each of
   // them would add sediment to the classes that the total never had.
-  double conc = std::max((suspended * sed_in + c0 * v0) / v_mixed, trap ? 1e-6 : 0.0);
+  const double mixed = (suspended * sed_in + c0 * v0) / v_mixed;
+  double conc = std::max(mixed, trap ? 1e-6 : 0.0);
   Classes k{};
   for (int c = 0; c < class_count; ++c)
     k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v_mixed, 0.0);
+  // What the floor adds to the total is silt, so that the classes still add up to it.
+  if (conc > mixed) k[1] += conc - std::max(mixed, 0.0);
   const double eq = s.res_equilibrium_sed_conc(res);
   if (conc > eq) {
     const double decayed = (conc - eq) * s.res_sed_decay_factor(res) + eq;
