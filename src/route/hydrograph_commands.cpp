@@ -98,6 +98,7 @@ void transfer_water(State& s) {
   const int slot = s.trn_source_slot(t);
   float& w = s.hyd_day(hyd::water, slot);
   const float moved = static_cast<float>(std::min(amount, static_cast<double>(w)));
+  const float water_kept = w > 0.0f ? (w - moved) / w : 1.0f;
   w -= moved;
   // In the record's own precision, so that taking all of the outflow leaves exactly none.
   const float out_m3 = s.rch_day_output(reach_record::flow_out, j) * 86400.0f;
@@ -113,6 +114,23 @@ void transfer_water(State& s) {
     float& v = s.hyd_day(p, slot);
     pending(p, dest) += gone * v;
     v *= kept;
+  }
+  // The slot's steps carry on what its day values keep.
+  if (s.bsn_rain_runoff_route_option < 3) return;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+    s.hyd_step(hyd::water, slot, k) *= water_kept;
+    for (int p = 3; p <= parts; ++p) s.hyd_step(p, slot, k) *= kept;
+  }
+}
+
+void join_pending_transfer(State& s, int dest, int slot) {
+  const int n = s.bsn_rain_runoff_route_option >= 3 ? s.dim.steps_per_day : 0;
+  for (int p = 2; p <= parts; ++p) {
+    float& pending = s.hyd_pending_transfer(p, dest);
+    s.hyd_day(p, slot) += pending;
+    // Routed step by step, the transferred water arrives evenly over the day.
+    for (int k = 1; k <= n; ++k) s.hyd_step(p, slot, k) += pending / static_cast<float>(n);
+    pending = 0.0f;
   }
 }
 

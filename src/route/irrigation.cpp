@@ -123,6 +123,14 @@ void scale_reach_sediment(State& s, float ratio, bool zero_dry_steps) {
   }
 }
 
+// The steps lose what the day's outflow lost, each in its share of the day, so that they still
+// sum to it; water taken from the reach's storage leaves them as they are.
+void scale_step_outflows(State& s, float outflow, float outflow_before) {
+  if (outflow == outflow_before) return;
+  const float ratio = outflow_before > 0.0f ? outflow / outflow_before : 0.0f;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) s.rch_step_outflow_m3(k) *= ratio;
+}
+
 }  // namespace
 
 void set_irrigation_source(State& s, int hru, int source, int number) {
@@ -191,11 +199,6 @@ void irrigate_hrus_from_reach(State& s) {
     const float depth = std::min({max_depth, divertible / c, kind_limit(s, i, mode)});
     if (depth <= 0.0f) continue;
     const float delivered = deliver(s, i, depth);
-    if (steps && outflow > 0.0f)
-      for (int k = 1; k <= s.dim.steps_per_day; ++k) {
-        float& q = s.rch_step_outflow_m3(k);
-        q = std::max(q - delivered * (q / outflow), 0.0f);
-      }
     const float taken = std::min(delivered * delivery_factor(s, i), divertible);
     if (taken <= storage) {
       storage -= taken;
@@ -205,6 +208,7 @@ void irrigate_hrus_from_reach(State& s) {
     }
     if (mode == Mode::scheduled) s.hru_irr_counter(i) += 1;
   }
+  if (steps) scale_step_outflows(s, outflow, outflow_before);
   if (outflow != outflow_before && outflow_before > 0.01f) scale_reach_sediment(s, outflow / outflow_before, false);
 }
 
@@ -214,11 +218,7 @@ void withdraw_reach_water(State& s) {
   const float outflow_before = outflow;
   const float w = s.rch_withdrawal(s.month, j) * 10000.0f;
   outflow = std::max(outflow - w, 0.0f);
-  if (s.bsn_rain_runoff_route_option >= 3 && s.dim.steps_per_day > 0) {
-    const float share = w / static_cast<float>(s.dim.steps_per_day);
-    for (int k = 1; k <= s.dim.steps_per_day; ++k)
-      s.rch_step_outflow_m3(k) = std::max(s.rch_step_outflow_m3(k) - share, 0.0f);
-  }
+  if (s.bsn_rain_runoff_route_option >= 3) scale_step_outflows(s, outflow, outflow_before);
   if (outflow != outflow_before && outflow_before > 0.01f) scale_reach_sediment(s, outflow / outflow_before, true);
 }
 

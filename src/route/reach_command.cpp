@@ -72,22 +72,21 @@ void route_sediment(State& s, int j) {
   }
 }
 
+// A switch without kinetics of its own still carries the loads: they mix unreacted.
 void route_water_quality(State& s) {
   if (s.bsn_rain_runoff_route_option < 3) {
     switch (s.bsn_instream_wq_method) {
       case 2: transform_water_quality_with_stream_temperature(s); break;
       case 1: transform_water_quality_qual2e(s); break;
-      case 0: mix_water_quality_daily(s); break;
-      default: break;
+      default: mix_water_quality_daily(s); break;
     }
     route_pesticide_in_reach(s);
     return;
   }
-  switch (s.bsn_instream_wq_method) {
-    case 1: transform_water_quality_subdaily(s); break;
-    case 0: mix_water_quality_subdaily(s); break;
-    default: break;
-  }
+  if (s.bsn_instream_wq_method == 1)
+    transform_water_quality_subdaily(s);
+  else
+    mix_water_quality_subdaily(s);
   route_pesticide_in_reach_subdaily(s);
 }
 
@@ -95,10 +94,7 @@ void route_water_quality(State& s) {
 
 void start_reach_day(State& s) {
   const int j = s.cmd_cur_inum1, in = s.cmd_cur_inum2, out = s.cmd_cur_ic;
-  for (int p = 2; p <= parts; ++p) {
-    s.hyd_day(p, in) += s.hyd_pending_transfer(p, j);
-    s.hyd_pending_transfer(p, j) = 0.0f;
-  }
+  join_pending_transfer(s, j, in);
   for (int p = 1; p <= parts; ++p) s.hyd_day(p, out) = 0.0f;
   if (s.bsn_rain_runoff_route_option >= 3)
     for (int k = 1; k <= s.dim.steps_per_day; ++k)

@@ -181,8 +181,9 @@ void route_pesticide_in_reach_subdaily(State& s) {
     step.low_flow_rate = 0.01f;
     step.days = step_s / 86400.0f;
     step.exact_reaction = false;
+    // A step with no pesticide in water or bed leaves the later steps to route theirs.
     const PesticideResult r = balance_pesticide(s, j, step, f);
-    if (r.empty) break;
+    if (r.empty) continue;
     if (r.flowing && step.outflow_m3 > 0.001f) {
       s.rch_step_solpst_conc(i) = r.dissolved_frac * s.rch_pst_conc_water(j);
       s.rch_step_sorpst_conc(i) = r.sorbed_frac * s.rch_pst_conc_water(j);

@@ -21,9 +21,9 @@ constexpr int month_element_of(int day_element) {
   return 0;
 }
 
-// Day elements that carry what leaves the reach: a transfer out of the reach takes its
-// share of each.
-inline constexpr std::array<int, 18> outflow_elements = {2,  6,  9,  11, 13, 15, 17, 19, 21,
-                                                         23, 25, 27, 29, 38, 39, 40, 41, 42};
+// Day elements that carry what leaves the reach, the sediment classes with the total: a
+// transfer out of the reach takes its share of each.
+inline constexpr std::array<int, 24> outflow_elements = {2,  6,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27,
+                                                         29, 38, 39, 40, 41, 42, 44, 46, 48, 50, 52, 54};
 
 }  // namespace zelm::reach_record

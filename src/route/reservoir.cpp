@@ -116,7 +116,7 @@ void day_elements(const State& s, int res, ReservoirElements& e) {
   e[8] = s.res_day_pst_volat_mg;
   e[9] = s.res_day_pst_settle_mg;
   e[10] = s.res_day_pst_resusp_mg;
-  e[11] = -s.res_day_pst_diffuse_mg;  // the sums count the flux from the water into the bed
+  e[11] = -s.res_day_pst_diffuse_mg;  // every record counts the flux from the water into the bed
   e[12] = s.res_day_pst_bed_react_mg;
   e[13] = s.res_day_pst_burial_mg;
   e[14] = s.res_day_pst_sol_out_mg + s.res_day_pst_sorb_out_mg;
@@ -160,7 +160,6 @@ void record_day(State& s, int res) {
   if (s.run_print_code != 1) return;
   TextOutput* out = reservoir_file(s);
   if (out == nullptr) return;
-  e[11] = s.res_day_pst_diffuse_mg;  // the day's line shows it as computed
   put_reservoir_record(s, *out, res, s.day_of_year, e, 1.0f, s.calendar_year);
 }
 
@@ -168,10 +167,7 @@ void record_day(State& s, int res) {
 
 void start_reservoir_day(State& s) {
   const int res = s.cmd_cur_inum1, in = s.cmd_cur_inum2, out = s.cmd_cur_ic;
-  for (int p = 2; p <= parts; ++p) {
-    s.hyd_day(p, in) += s.hyd_pending_transfer(p, res);
-    s.hyd_pending_transfer(p, res) = 0.0f;
-  }
+  join_pending_transfer(s, res, in);
   for (int p = 1; p <= parts; ++p) s.hyd_day(p, out) = 0.0f;
   s.res_day_pet_mm = s.sub_pet(s.res_subbasin(res));
   clear_reservoir_day_record(s);

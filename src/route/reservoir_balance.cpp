@@ -102,8 +102,10 @@ double rule_outflow(State& s, int res, double v, double n) {
   }
 }
 
-// One balance step over 1/n of the day, from the reservoir's state, which it updates.
-StepFluxes balance_step(State& s, int res, const StepInflow& in, double n) {
+// One balance step over 1/n of the day, from the reservoir's state, which it updates. The daily
+// balance lets the incoming sediment settle by a trap share; the sub-daily steps keep it all in
+// suspension.
+StepFluxes balance_step(State& s, int res, const StepInflow& in, double n, bool trap) {
   StepFluxes f;
   const int month = s.month;
   const double v0 = s.res_volume_m3(res), c0 = s.res_sed_conc(res);
@@ -134,6 +136,8 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n) {
     return f;
   }
 
+  // The sediment mixes into the water present before the release and the withdrawal.
+  const double v_mixed = v;
   out = std::max(out, s.res_min_outflow_m3(month, res) / n);
   if (s.res_max_outflow_m3(month, res) > 0.0f) out = std::min(out, s.res_max_outflow_m3(month, res) / n);
   v -= out;
@@ -153,17 +157,18 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n) {
   if (area == 0.0) area = 1e-6;
   // Overflow rate, m/day, against the settling velocity of the median particle.
   const double q = out * n / area / 10000.0;
-  const double suspended = q > 1e-6 ? 1.0 - std::min(s.res_settling_velocity(res) / q, 1.0) : 0.0;
+  double suspended = 1.0;
+  if (trap) suspended = q > 1e-6 ? 1.0 - std::min(s.res_settling_velocity(res) / q, 1.0) : 0.0;
 
-  // The total keeps a floor of 1e-6 t/m3; the classes none, since a floor under each of them
-  // would add sediment to the classes that the total never had.
-  double conc = 1e-6;
+  // The daily total keeps a floor of 1e-6 t/m3; the classes none, since a floor under each of
+  // them would add sediment to the classes that the total never had.
+  const double mixed = (suspended * sed_in + c0 * v0) / v_mixed;
+  double conc = std::max(mixed, trap ? 1e-6 : 0.0);
   Classes k{};
-  if (v > 0.0) {
-    conc = std::max((suspended * sed_in + c0 * v0) / v, 1e-6);
-    for (int c = 0; c < class_count; ++c)
-      k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v, 0.0);
-  }
+  for (int c = 0; c < class_count; ++c)
+    k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v_mixed, 0.0);
+  // What the floor adds to the total is silt, so that the classes still add up to it.
+  if (conc > mixed) k[1] += conc - std::max(mixed, 0.0);
   const double eq = s.res_equilibrium_sed_conc(res);
   if (conc > eq) {
     const double decayed = (conc - eq) * s.res_sed_decay_factor(res) + eq;
@@ -224,7 +229,7 @@ void balance_reservoir_water_daily(State& s) {
   in.classes = {s.res_day_sand_in_t, s.res_day_silt_in_t, s.res_day_clay_in_t,
                 s.res_day_smag_in_t, s.res_day_lag_in_t,  s.res_day_gravel_in_t};
   clear_day_outflows(s);
-  const StepFluxes f = balance_step(s, res, in, 1.0);
+  const StepFluxes f = balance_step(s, res, in, 1.0, true);
   add_to_day(s, f);
   s.res_day_sed_in_t = static_cast<float>(f.sed_in);
   update_surface_area(s, res);
@@ -237,8 +242,8 @@ void balance_reservoir_water_subdaily(State& s) {
     balance_reservoir_water_daily(s);
     return;
   }
-  // Water and sediment the day carries beyond its steps, as the transfers joined to the day's
-  // values that morning, enter evenly over the steps.
+  // Water and sediment the day carries beyond its steps (a slot whose writer left its steps
+  // short) enter evenly over the steps.
   double step_water = 0.0, step_sed = 0.0;
   for (int k = 1; k <= n; ++k) {
     step_water += s.hyd_step(hyd::water, slot, k);
@@ -259,7 +264,7 @@ void balance_reservoir_water_subdaily(State& s) {
     in.precip_mm = s.sub_step_precip(sub, k);
     const double share = day_sed > 0.0 ? in.sediment / day_sed : 1.0 / n;
     for (int c = 0; c < class_count; ++c) in.classes[c] = day_classes[c] * share;
-    const StepFluxes f = balance_step(s, res, in, n);
+    const StepFluxes f = balance_step(s, res, in, n, false);
     add_to_day(s, f);
     water_in += in.water;
     sed_in += f.sed_in;

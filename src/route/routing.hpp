@@ -29,6 +29,9 @@ void print_subdaily_flow(State& s);
 void add_two_hydrographs(State& s);
 void transfer_water(State& s);
 void aerate_hydrograph_at_structure(State& s);
+// Adds what transfers left for reach or reservoir `dest` (parts 2 to 33) to the day values of
+// its inflow slot and, under sub-daily routing, evenly to the slot's steps; the row is cleared.
+void join_pending_transfer(State& s, int dest, int slot);
 
 
 // Codes 9 and 14.

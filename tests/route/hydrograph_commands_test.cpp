@@ -230,3 +230,78 @@ TEST(StructureAeration, NoWaterNoOxygen) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// Under sub-daily routing the source slot's steps give up the moved share too, so that they
+// still sum to the slot's day values (water, sediment by class, every load).
+TEST(TransferCommand, SubdailySourceStepsGiveUpTheMovedShare) {
+  auto s = testing::routing_store(4);
+  s->bsn_rain_runoff_route_option = 3;
+  s->month = 6;
+  s->trn_first_month(1) = s->trn_last_month(1) = 1;
+  s->trn_source_slot(1) = 4;
+  s->rch_day_output(reach_record::flow_out, 2) = 0.1f;  // 8640 m3
+  const float water[4] = {640.0f, 2000.0f, 4000.0f, 2000.0f};
+  for (int p = 2; p <= 33; ++p) {
+    float day = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(p, 4, k) = p == hyd::water ? water[k - 1] : 0.5f * p * k;
+      day += s->hyd_step(p, 4, k);
+    }
+    s->hyd_day(p, 4) = day;
+  }
+  float day_before[34], step_before[34][5];
+  for (int p = 2; p <= 33; ++p) {
+    day_before[p] = s->hyd_day(p, 4);
+    for (int k = 1; k <= 4; ++k) step_before[p][k] = s->hyd_step(p, 4, k);
+  }
+  testing::set_current(*s, {4, 1, 2, 0, 3, 2160.0f, 3, 1});  // a quarter of the outflow
+  transfer_water(*s);
+  EXPECT_NEAR(s->hyd_pending_transfer(hyd::water, 3), 2160.0f, 1e-3f);
+  for (int p = 2; p <= 33; ++p) {
+    double steps = 0.0;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_NEAR(s->hyd_step(p, 4, k), 0.75 * step_before[p][k], 1e-5 * (1.0 + step_before[p][k])) << p << " " << k;
+      steps += s->hyd_step(p, 4, k);
+    }
+    EXPECT_NEAR(steps, s->hyd_day(p, 4), 1e-5 * (1.0 + day_before[p])) << p;
+    EXPECT_NEAR(steps + s->hyd_pending_transfer(p, 3), day_before[p], 1e-5 * (1.0 + day_before[p])) << p;
+  }
+}
+
+// The day record's sediment classes leave with the total: a transfer scales the class
+// outflows as it scales SED_OUT and takes the moved share out of their monthly sums.
+TEST(TransferCommand, TheDayRecordsClassOutflowsFollowTheTotal) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    auto s = reach_transfer_store();
+    s->rch_sed_method(2) = method;
+    auto& r = s->rch_day_output;
+    r(reach_record::sed_out, 2) = 10.0f;
+    const float classes[6] = {1.0f, 4.0f, 2.0f, 1.5f, 1.0f, 0.5f};  // sand .. gravel
+    for (int c = 0; c < 6; ++c) {
+      r(43 + 2 * c, 2) = 3.0f;  // the inflows stay
+      r(44 + 2 * c, 2) = method == 0 ? (c == 1 ? 10.0f : 0.0f) : classes[c];
+    }
+    float before[60];
+    for (int e = 1; e <= 59; ++e) before[e] = r(e, 2);
+    testing::set_current(*s, {4, 1, 2, 0, 3, 0.3f, 1, 1});
+    transfer_water(*s);
+    EXPECT_NEAR(r(reach_record::sed_out, 2), 7.0f, 1e-5f);
+    float class_sum = 0.0f;
+    for (int e = 43; e <= 54; ++e) {
+      const bool out = e % 2 == 0;
+      EXPECT_NEAR(r(e, 2), out ? 0.7f * before[e] : before[e], 1e-5f) << e;
+      EXPECT_NEAR(s->acc_rch_month(reach_record::month_element_of(e), 2), out ? 1000.0f - 0.3f * before[e] : 1000.0f,
+                  1e-3f)
+          << e;
+      if (out) class_sum += r(e, 2);
+    }
+    EXPECT_NEAR(class_sum, r(reach_record::sed_out, 2), 1e-5f);
+  }
+}
+
+}  // namespace
+}  // namespace zelm

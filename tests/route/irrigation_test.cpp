@@ -254,3 +254,75 @@ TEST(WithdrawReachWater, TheMonthsWithdrawalAndTheSedimentLeft) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+// Outflow of 100 000 m3 with 10 t of sediment in four uneven steps.
+void uneven_steps(State& s) {
+  const float q[4] = {10000.0f, 20000.0f, 30000.0f, 40000.0f};
+  for (int k = 1; k <= 4; ++k) {
+    s.rch_step_outflow_m3(k) = q[k - 1];
+    s.rch_step_sed_out_t(k) = q[k - 1] / 10000.0f;
+  }
+}
+
+struct StepCase {
+  const char* name;
+  float storage, outflow_after;
+};
+
+// Balance: storage + outflow before = storage + outflow after + water taken; the steps carry
+// what the day carries, water and sediment, each in its share of the day.
+TEST(IrrigateHrusFromReach, SubdailyStepsLoseOnlyWhatTheOutflowLoses) {
+  // HRU 2 takes 25 mm over 100 ha: 25 000 m3.
+  const StepCase cases[] = {
+      {"all from storage: the steps keep their water", 50000.0f, 100000.0f},
+      {"beyond storage: the outflow gives the rest", 5000.0f, 80000.0f},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = reach_irrigation_store(4);
+    s->rch_storage_m3(2) = c.storage;
+    uneven_steps(*s);
+    irrigate_hrus_from_reach(*s);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.outflow_after, 0.01f);
+    EXPECT_NEAR(c.storage + 100000.0 - s->rch_storage_m3(2) - s->rch_day_outflow_m3, 25000.0, 0.01);
+    const double ratio = c.outflow_after / 100000.0;
+    double q = 0.0, sed = 0.0;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_NEAR(s->rch_step_outflow_m3(k), 10000.0 * k * ratio, 0.01) << k;
+      q += s->rch_step_outflow_m3(k);
+      sed += s->rch_step_sed_out_t(k);
+    }
+    EXPECT_NEAR(q, s->rch_day_outflow_m3, 0.01);
+    EXPECT_NEAR(sed, s->rch_day_sed_out_t, 1e-5);
+    EXPECT_NEAR(sed, 10.0 * ratio, 1e-5);
+  }
+}
+
+// A withdrawal larger than a step's share of it: the steps still give up the day's loss in
+// proportion and sum to the day's outflow.
+TEST(WithdrawReachWater, SubdailyStepsGiveUpTheWithdrawalInTheDaysProportions) {
+  auto s = reach_irrigation_store(4);
+  const float q[4] = {1000.0f, 0.0f, 0.0f, 99000.0f};
+  for (int k = 1; k <= 4; ++k) {
+    s->rch_step_outflow_m3(k) = q[k - 1];
+    s->rch_step_sed_out_t(k) = q[k - 1] / 10000.0f;
+  }
+  s->rch_withdrawal(7, 2) = 4.0f;  // 40 000 m3 of 100 000
+  withdraw_reach_water(*s);
+  EXPECT_NEAR(s->rch_day_outflow_m3, 60000.0f, 0.01f);
+  double sum = 0.0, sed = 0.0;
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_NEAR(s->rch_step_outflow_m3(k), 0.6 * q[k - 1], 0.01) << k;
+    EXPECT_NEAR(s->rch_step_sed_out_t(k), 0.6 * q[k - 1] / 10000.0, 1e-6) << k;
+    sum += s->rch_step_outflow_m3(k);
+    sed += s->rch_step_sed_out_t(k);
+  }
+  EXPECT_NEAR(sum, s->rch_day_outflow_m3, 0.01);
+  EXPECT_NEAR(sed, s->rch_day_sed_out_t, 1e-5);
+}
+
+}  // namespace
+}  // namespace zelm

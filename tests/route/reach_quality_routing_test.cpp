@@ -3,6 +3,8 @@
 // reported as reacted, daily and by sub-daily steps.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "route/channel_hydraulics.hpp"
 #include "route/reach_stages.hpp"
 #include "route/routing.hpp"
@@ -103,6 +105,75 @@ TEST(ReachQualityRouting, NitrateAndPesticideBalanceOverTheRouteCommand) {
     EXPECT_EQ(s->rch_day_output(30, j), s->rch_day_pst_reacted) << steps;
     EXPECT_EQ(s->rch_day_output(13, j), s->hyd_day(hyd::no3, out)) << steps;
   }
+}
+
+
+// Nitrate, ammonium, CBOD and oxygen (kg) before and after one route command whose in-stream
+// switch runs no reactions: the sub-daily routing with switch 2 and any routing with a switch
+// outside 0 to 2 mix the inflow into the water held, as switch 0 does, and send it on.
+TEST(ReachQualityRouting, WithoutReactionsEveryLoadIsMixedAndSentDownstream) {
+  struct Case {
+    int steps, method;
+  };
+  const Case cases[] = {{0, 0}, {0, 3}, {0, -1}, {24, 0}, {24, 2}, {24, 3}};
+  struct Load {
+    int part;
+    Array1<float> State::*reach;
+    Array1<float> State::*step;
+    float stored_mg_l, inflow_kg;
+  };
+  const Load loads[] = {{hyd::no3, &State::rch_no3_conc, &State::rch_step_no3_conc, 2.0f, 240.0f},
+                        {hyd::nh4, &State::rch_nh3_conc, &State::rch_step_nh3_conc, 0.5f, 30.0f},
+                        {hyd::cbod, &State::rch_cbod_conc, &State::rch_step_cbod_conc, 3.0f, 120.0f},
+                        {hyd::disox, &State::rch_disox_conc, &State::rch_step_disox_conc, 8.0f, 540.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps, switch " + std::to_string(c.method));
+    auto s = routed_reach(c.steps);
+    s->bsn_instream_wq_method = c.method;
+    for (const Load& l : loads) {
+      ((*s).*l.reach)(j) = l.stored_mg_l;
+      s->hyd_day(l.part, in) = l.inflow_kg;
+      for (int k = 1; k <= c.steps; ++k) s->hyd_step(l.part, in, k) = l.inflow_kg / c.steps;
+    }
+    route_reach(*s);
+    const double kept_m3 = s->rch_storage_m3(j);
+    for (const Load& l : loads) {
+      SCOPED_TRACE(l.part);
+      const double before = 0.9 * l.inflow_kg + l.stored_mg_l * 20000.0 / 1000.0;
+      double lost = 0.0;
+      if (c.steps == 0) {
+        lost = ((*s).*l.reach)(j) * (static_cast<double>(s->rch_day_evap_m3) + s->rch_day_tloss_m3) / 1000.0;
+      } else {
+        for (int k = 1; k <= c.steps; ++k)
+          lost += ((*s).*l.step)(k) * (static_cast<double>(s->rch_step_evap_m3(k)) + s->rch_step_tloss_m3(k)) / 1000.0;
+      }
+      const double after = s->hyd_day(l.part, out) + ((*s).*l.reach)(j) * kept_m3 / 1000.0 + lost;
+      EXPECT_GT(s->hyd_day(l.part, out), 0.1 * before);
+      EXPECT_NEAR(after, before, 1e-4 * before);
+    }
+  }
+}
+
+// Sub-daily: a reach that holds no pesticide in its water or bed and receives none in its first
+// steps still routes what arrives later. Balance of pesticide (mg) over the route command.
+TEST(ReachQualityRouting, PesticideArrivingAfterEmptyStepsIsRouted) {
+  auto s = routed_reach(24);
+  s->rch_pst_conc_water(j) = 0.0f;
+  s->rch_pst_conc_bed(j) = 0.0f;
+  for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::solpst, in, k) = k > 12 ? 2300.0f / 12.0f : 0.0f;
+  s->hyd_day(hyd::solpst, in) = 2300.0f;
+  route_reach(*s);
+  const double before = 0.9 * 2300.0;
+  double lost = 0.0;
+  for (int k = 1; k <= 24; ++k)
+    lost += (s->rch_step_solpst_conc(k) + s->rch_step_sorpst_conc(k)) *
+            (static_cast<double>(s->rch_step_evap_m3(k)) + s->rch_step_tloss_m3(k));
+  const double after = s->hyd_day(hyd::solpst, out) + s->hyd_day(hyd::sorpst, out) +
+                       s->rch_pst_conc_water(j) * s->rch_storage_m3(j) + s->rch_pst_conc_bed(j) * bed_m3 + lost +
+                       s->rch_day_pst_reacted + s->rch_day_pst_volatilized + s->rch_day_pst_buried +
+                       s->rch_day_pst_bed_reacted;
+  EXPECT_GT(s->hyd_day(hyd::solpst, out), 0.1 * before);
+  EXPECT_NEAR(after, before, 1e-4 * before);
 }
 
 }  // namespace

@@ -459,5 +459,88 @@ TEST(ReachOutflow, SubdailyDayIsTheSumOfItsSteps) {
   EXPECT_FLOAT_EQ(s->hyd_day(hyd::no3, 4), 0.4f);
 }
 
+
+// Sub-daily routing: water and nitrate transferred to a reach join its steps and are routed
+// with them. Balance of the route command: storage + steps' inflow + transfer = storage +
+// outflow, with no losses, day and steps alike.
+TEST(ReachDay, SubdailyPendingTransfersAreRoutedThroughTheSteps) {
+  auto s = reach_store(4);
+  s->rch_storage_m3(2) = 3000.0f;
+  const float water[4] = {0.0f, 8000.0f, 12000.0f, 4000.0f};
+  float in = 0.0f;
+  for (int k = 1; k <= 4; ++k) {
+    s->hyd_step(hyd::water, 1, k) = water[k - 1];
+    s->hyd_step(hyd::no3, 1, k) = water[k - 1] / 1000.0f;  // 1 mg/L
+    in += water[k - 1];
+  }
+  s->hyd_day(hyd::water, 1) = in;
+  s->hyd_day(hyd::no3, 1) = in / 1000.0f;
+  s->hyd_pending_transfer(hyd::water, 2) = 6000.0f;
+  s->hyd_pending_transfer(hyd::no3, 2) = 18.0f;  // 3 mg/L
+  route_reach(*s);
+  ASSERT_EQ(s->rch_day_tloss_m3 + s->rch_day_evap_m3, 0.0f);
+  const double before = 3000.0 + in + 6000.0;
+  EXPECT_NEAR(s->rch_storage_m3(2) + s->hyd_day(hyd::water, 4), before, 1e-6 * before);
+  double steps = 0.0, no3 = 0.0;
+  for (int k = 1; k <= 4; ++k) {
+    steps += s->hyd_step(hyd::water, 4, k);
+    no3 += s->hyd_step(hyd::no3, 4, k);
+  }
+  EXPECT_NEAR(steps, s->hyd_day(hyd::water, 4), 1e-6 * before);
+  EXPECT_NEAR(no3, s->hyd_day(hyd::no3, 4), 1e-5);
+  const double no3_before = in / 1000.0 + 18.0;
+  EXPECT_NEAR(s->hyd_day(hyd::no3, 4) + s->rch_no3_conc(2) * s->rch_storage_m3(2) / 1000.0, no3_before,
+              1e-5 * no3_before);
+}
+
+// A driver: reach 1 routes slot 1 into slot 4, a transfer moves 40 % of its outflow to reach 2,
+// which routes slot 2 into slot 5; then a reservoir sends reach 2 water as well. What the
+// reaches held and received is what they hold and send on, in the day values and in the steps.
+TEST(ReachDay, SubdailyTransfersBetweenReachesKeepTheWater) {
+  auto s = reach_store(4);
+  s->rch_length_km(1) = 3.0f;
+  s->rch_width_m(2, 1) = 8.0f;
+  s->rch_depth_m(1) = 1.0f;
+  s->rch_side_slope(1) = 2.0f;
+  s->rch_manning_n(2, 1) = 0.04f;
+  s->rch_slope(2, 1) = 0.001f;
+  update_channel_hydraulics(*s, 1);
+  s->sub_first_hru(1) = 1;
+  s->sub_hru_count(1) = 1;
+  s->hru_sub_frac(1) = 1.0f;
+  s->trn_first_month(1) = s->trn_last_month(1) = 1;
+  s->trn_source_slot(1) = 4;
+  s->trn_first_month(2) = s->trn_last_month(2) = 1;
+  s->res_volume_m3(1) = 50000.0f;
+  testing::set_commands(*s, {{2, 4, 1, 1, 1},
+                             {4, 1, 1, 0, 2, 0.4f, 1, 1},
+                             {4, 2, 1, 0, 2, 2000.0f, 3, 2},
+                             {2, 5, 2, 2, 2}});
+  const float in1[4] = {20000.0f, 30000.0f, 10000.0f, 0.0f}, in2[4] = {0.0f, 0.0f, 1000.0f, 3000.0f};
+  double in = 0.0;
+  for (int slot : {1, 2}) {
+    float day = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      const float w = slot == 1 ? in1[k - 1] : in2[k - 1];
+      s->hyd_step(hyd::water, slot, k) = w;
+      day += w;
+    }
+    s->hyd_day(hyd::water, slot) = day;
+    in += day;
+  }
+  const double held = s->rch_storage_m3(1) + s->rch_storage_m3(2) + s->res_volume_m3(1);
+  execute_routing_commands(*s);
+  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 48000.0f);
+  const double after = s->rch_storage_m3(1) + s->rch_storage_m3(2) + s->res_volume_m3(1) + s->hyd_day(hyd::water, 4) +
+                       s->hyd_day(hyd::water, 5);
+  EXPECT_NEAR(after, held + in, 1e-6 * (held + in));
+  for (int slot : {4, 5}) {
+    double steps = 0.0;
+    for (int k = 1; k <= 4; ++k) steps += s->hyd_step(hyd::water, slot, k);
+    EXPECT_NEAR(steps, s->hyd_day(hyd::water, slot), 1e-6 * (held + in)) << slot;
+  }
+  EXPECT_GT(s->hyd_day(hyd::water, 5), 0.3 * s->hyd_day(hyd::water, 4));
+}
+
 }  // namespace
 }  // namespace zelm

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -84,7 +85,7 @@ TEST(ReservoirCommand, WaterAndSedimentBalanceOfTheDay) {
     set_inflow(*s, hyd::water, 120000.0f);
     set_inflow(*s, hyd::sediment, 30.0f);
     set_inflow(*s, hyd::clay, 30.0f);
-    s->hyd_pending_transfer(hyd::water, 1) = 7000.0f;  // joins the day, not its steps
+    s->hyd_pending_transfer(hyd::water, 1) = 7000.0f;  // joins the day and its steps
     s->hyd_pending_transfer(hyd::sediment, 1) = 2.0f;
     s->hyd_pending_transfer(hyd::clay, 1) = 2.0f;
     s->irrsc(1) = s->hru_auto_irr_source(1) = 2;
@@ -373,6 +374,28 @@ TEST(ReservoirRecords, AReservoirStartingMidYear) {
   s->res_start_year(1) = 2002;
   write_reservoir_annual_records(*s);
   EXPECT_EQ(records_of(out.text()).size(), 2u);
+}
+
+
+// "DIFFUSEPSTmg" counts the pesticide that diffuses from the water into the bed in every
+// record: the daily lines of a month add up to its monthly record (here the bed feeds the
+// water, so the column is negative).
+TEST(ReservoirRecords, TheDiffusionColumnHasOneSignInDailyAndPeriodRecords) {
+  auto s = reservoir_store();
+  s->run_print_code = 1;
+  s->pass_number = 1;
+  TextOutput& out = s->files.open_memory_output(FileRole::output_rsv, 0, "output.rsv");
+  s->res_pst_bed_mg(1) = 1.0e6f;
+  s->res_pst_mixing_velocity(1) = 1e-4f;
+  double daily = 0.0;
+  for (int d = 1; d <= 3; ++d) {
+    s->day_of_year = 151 + d;
+    route_through_reservoir(*s);
+    ASSERT_GT(s->res_day_pst_diffuse_mg, 0.0f);
+    daily += column(records_of(out.text()).back(), 36);
+  }
+  EXPECT_LT(daily, 0.0);
+  EXPECT_NEAR(daily, s->acc_res_month(11, 1), 1e-3 * std::fabs(daily));
 }
 
 }  // namespace

@@ -271,14 +271,15 @@ TEST(ReservoirBalance, ARateOfOverflowOfAtMost1e6MetresADayTrapsAllTheIncomingSe
     EXPECT_FLOAT_EQ(s->res_sed_conc(1), 1e-6f);
     EXPECT_NEAR(s->res_day_sed_settled_t, 5.0 - 1e-6 * (outflow + s->res_volume_m3(1)), 1e-4);
   }
-  // Above the settling velocity part of it stays in suspension: 1 - 0.5 / 1.
+  // Above the settling velocity part of it stays in suspension: 1 - 0.5 / 1, mixed into the
+  // 10^6 m3 present before the release.
   auto s = reservoir_store();
   s->res_min_outflow_m3(6, 1) = 100000.0f;  // 1 m/day
   set_inflow(*s, hyd::water, 100000.0f);
   set_inflow(*s, hyd::sediment, 90.0f);
   start_reservoir_day(*s);
   balance_reservoir_water_daily(*s);
-  EXPECT_NEAR(s->res_sed_conc(1), 0.5 * 90.0 / 9.0e5, 1e-9);
+  EXPECT_NEAR(s->res_sed_conc(1), 0.5 * 90.0 / 1.0e6, 1e-9);
 }
 
 TEST(ReservoirBalance, EquilibriumDecayTakesGravelFirstAndClayLast) {
@@ -354,6 +355,73 @@ TEST(ReservoirBalance, AMissingOutflowRecordStopsTheRunAtTheFile) {
   t->res_outflow_method(1) = 3;
   t->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "");
   EXPECT_ANY_THROW(balance_reservoir_water_daily(*t));
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+struct MixCase {
+  const char* name;
+  float inflow_m3, inflow_silt_t;
+  // Worked by hand over the 10^6 m3 or 9 x 10^5 m3 present before the release of 10^5 m3.
+  double sed_out, stored, settled, silt_out, clay_out;
+};
+
+// The day's sediment is mixed over the water present before the release: released + stored +
+// settled = held + received, and neither the release nor the store gains sediment.
+TEST(ReservoirBalance, SedimentIsMixedOverTheWaterPresentBeforeTheRelease) {
+  const MixCase cases[] = {
+      // 180 t in 9 x 10^5 m3 (silt 135 t, clay 45 t); no inflow: 2 x 10^-4 t/m3 stays.
+      {"clear inflow-free day", 0.0f, 0.0f, 20.0, 160.0, 0.0, 15.0, 5.0},
+      // 1 m/day over 10 ha against 0.5 m/day: half of 90 t of silt stays suspended,
+      // (180 + 45) / 10^6 = 2.25 x 10^-4 t/m3; silt (135 + 45) / 10^6, clay 45 / 10^6.
+      {"a day with sediment coming in", 100000.0f, 90.0f, 22.5, 202.5, 45.0, 18.0, 4.5},
+  };
+  for (const MixCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = reservoir_store();
+    s->res_sed_conc(1) = 2e-4f;
+    s->res_silt_conc(1) = 1.5e-4f;
+    s->res_clay_conc(1) = 0.5e-4f;
+    s->res_min_outflow_m3(6, 1) = 100000.0f;
+    set_inflow(*s, hyd::water, c.inflow_m3);
+    set_inflow(*s, hyd::sediment, c.inflow_silt_t);
+    set_inflow(*s, hyd::silt, c.inflow_silt_t);
+    start_reservoir_day(*s);
+    balance_reservoir_water_daily(*s);
+    EXPECT_NEAR(s->res_day_outflow_m3, 100000.0f, 0.01f);
+    const double stored = s->res_volume_m3(1) * static_cast<double>(s->res_sed_conc(1));
+    EXPECT_NEAR(s->res_day_sed_out_t, c.sed_out, 1e-4);
+    EXPECT_NEAR(stored, c.stored, 1e-3);
+    EXPECT_NEAR(s->res_day_sed_settled_t, c.settled, 1e-3);
+    EXPECT_NEAR(s->res_day_silt_out_t, c.silt_out, 1e-4);
+    EXPECT_NEAR(s->res_day_clay_out_t, c.clay_out, 1e-4);
+    EXPECT_GE(s->res_day_sed_settled_t, 0.0f);
+    EXPECT_NEAR(s->res_day_sed_out_t + stored + s->res_day_sed_settled_t, 180.0 + c.inflow_silt_t, 1e-3);
+  }
+}
+
+// The sub-daily balance mixes each step's sediment into the water of the step without a trap
+// share: 9 x 10^5 m3 of clear water over 10 ha receives 10^5 m3 with 90 t in four equal steps
+// and releases 2500 m3 a step. Worked step by step: c = (c v + 22.5) / (v + 25000), release
+// c x 2500, v = v + 22500; 0.5787 t leave and 89.4213 t stay in suspension.
+TEST(ReservoirBalance, TheSubdailyBalanceKeepsTheTotalSedimentWithoutATrapShare) {
+  auto s = reservoir_store(4);
+  s->res_min_outflow_m3(6, 1) = 10000.0f;
+  set_inflow(*s, hyd::water, 100000.0f);
+  set_inflow(*s, hyd::sediment, 90.0f);
+  set_inflow(*s, hyd::silt, 90.0f);
+  start_reservoir_day(*s);
+  balance_reservoir_water_subdaily(*s);
+  EXPECT_NEAR(s->res_day_outflow_m3, 10000.0f, 0.01f);
+  const double stored = s->res_volume_m3(1) * static_cast<double>(s->res_sed_conc(1));
+  EXPECT_NEAR(s->res_day_sed_out_t, 0.5787, 1e-4);
+  EXPECT_NEAR(stored, 89.4213, 1e-3);
+  EXPECT_NEAR(s->res_day_sed_out_t + stored + s->res_day_sed_settled_t, 90.0, 1e-3);
+  EXPECT_NEAR(s->res_day_silt_out_t, s->res_day_sed_out_t, 1e-5);
 }
 
 }  // namespace
