@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct Mode {
   std::function<void(const fs::path&)> set;
   std::vector<Wait> waits_for;
 };
+
+// ctest lists a case by its mode's name, not by its bytes.
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 // One year, every year counted in the result tables (the ledger reads the HRU month table).
 void one_counted_year(const fs::path& dir) {
