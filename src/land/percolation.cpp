@@ -194,8 +194,10 @@ void redistribute_layer_excess(State& s, int l) {
   const int j = s.current_hru;
   const int n = s.hru_layer_count(j);
   const int septic = s.hru_sep_status(j);
+  const int b = s.hru_sep_bz_layer(j);
 
-  if (septic == 0) {
+  // Outside its biozone an active system's profile handles saturation as one without.
+  if (septic == 0 || (septic == 1 && l != b)) {
     float& st = s.sol_st(l, j);
     const float ul = s.sol_ul(l, j);
     if (st - ul <= 1e-4f) return;
@@ -223,7 +225,25 @@ void redistribute_layer_excess(State& s, int l) {
     return;
   }
 
-  const int b = s.hru_sep_bz_layer(j);
+  if (septic == 1) {
+    // An active system's biozone lets only a little through, so what its effluent brings
+    // above saturation backs up toward the surface and surfaces over a full top layer. The
+    // day's runoff lag has run, so it is released today. The effluent's loads stay with the
+    // biozone, which takes them in its own step.
+    float surplus = 0.0f;
+    for (int i = b; i >= 1; --i) {
+      float& sti = s.sol_st(i, j);
+      sti += surplus;
+      surplus = 0.0f;
+      if (sti - s.sol_ul(i, j) > 1e-4f) {
+        surplus = sti - s.sol_ul(i, j);
+        sti = s.sol_ul(i, j);
+      }
+      if (surplus <= 0.0f) break;
+    }
+    release_runoff_today(s, surplus);
+    return;
+  }
   if (septic != 2 || l != b || s.sol_st(b, j) <= 0.0f) return;
   // A failing system's effluent backs up from the biozone toward the surface.
   const int t = s.hru_sep_type(j);

@@ -111,6 +111,40 @@ TEST_F(Percolation, ProfileWaterBalance) {
   }
 }
 
+TEST_F(Percolation, AnActiveSepticBiozoneNeverEndsADayAboveSaturation) {
+  // 10 mm of effluent a day into the second layer (saturation 175 mm). The biozone lets at
+  // most 24 k through, so with a clay of low conductivity nearly all of it backs up: the
+  // layers above fill to saturation and the rest surfaces, as runoff released the same day
+  // (the day's runoff lag has run before percolation). Every day balances.
+  for (const float ksat : {0.01f, 5.0f}) {
+    SCOPED_TRACE(ksat);
+    SetUp();
+    for (int l = 1; l <= 3; ++l) s->sol_ksat(l, 1) = ksat;
+    s->hru_sep_status(1) = 1;
+    s->hru_sep_type(1) = 1;
+    s->hru_sep_bz_layer(1) = 2;
+    s->hru_sep_hlr_mm(1) = 10.0f;
+    float surfaced = 0.0f;
+    for (int day = 1; day <= 60; ++day) {
+      s->hru_perc(1) = s->hru_latq(1) = s->hru_surq_gen(1) = s->hru_day_surq_cnt = 0.0f;
+      s->hru_day_infil = day % 7 == 0 ? 15.0f : 0.0f;
+      const float before = stored();
+      percolate_soil_water(*s);
+      ASSERT_NEAR(before + s->hru_day_infil + 10.0f, stored() + out(), 2e-4f) << day;
+      ASSERT_EQ(s->hru_day_surq_cnt, s->hru_surq_gen(1)) << day;
+      for (int l = 1; l <= 3; ++l) ASSERT_LE(s->sol_st(l, 1), s->sol_ul(l, 1) + 1e-4f) << day << " " << l;
+      surfaced += s->hru_surq_gen(1);
+    }
+    if (ksat < 1.0f) {
+      // 600 mm of effluent and 120 mm of rain against 0.24 mm a day through the biozone
+      // and the room of layers 1 and 2 (60 + 100 mm): most of it surfaces.
+      EXPECT_NEAR(s->sol_st(1, 1), s->sol_ul(1, 1), 1e-3f);
+      EXPECT_NEAR(s->sol_st(2, 1), s->sol_ul(2, 1), 1e-3f);
+      EXPECT_GT(surfaced, 720.0f - 160.0f - 60.0f * 0.24f - 60.0f * 2.0f);
+    }
+  }
+}
+
 TEST_F(Percolation, ProfileWaterBalanceOverTheDayWithEvaporation) {
   // Percolation with cracks, drains and a septic biozone, then the day's evapotranspiration:
   // change in stored water = infiltration + irrigation + seepage + effluent - percolation
