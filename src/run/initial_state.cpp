@@ -182,7 +182,6 @@ void zero_carried_stores(State& s) {
   zero(s.hru_no3_rchg);
   zero(s.hru_urban_buildup_days);
   zero(s.hru_irr_mm);
-  zero(s.hru_irr_carry_mm);
   zero(s.hru_gw_q);
   // Aquifers.
   zero(s.hru_sa_irr);
