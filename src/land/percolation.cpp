@@ -64,7 +64,8 @@ void percolate_soil_water(State& s) {
   const int j = s.current_hru;
   const int n = s.hru_layer_count(j);
 
-  float w = s.hru_day_infil + s.hru_irr_mm(j) + s.hru_pot_seep_mm(j);
+  float w = s.hru_day_infil + s.hru_irr_mm(j) + s.hru_irr_carry_mm(j) + s.hru_pot_seep_mm(j);
+  s.hru_irr_carry_mm(j) = 0.0f;
   s.hru_pot_seep_mm(j) = 0.0f;
   if (s.bsn_crack_flow == 1) {
     fill_soil_cracks(s);

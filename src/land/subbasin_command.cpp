@@ -269,9 +269,10 @@ void execute_subbasin_command(State& s) {
     if (s.probes.before_hru_day) s.probes.before_hru_day(s, j);
     const float irrigation_taken = run_hru_day(s, j, subbasin, w);
     ++s.current_hru;
-    // An irrigation the plant cycle's operations applied after percolation reaches the soil
-    // in the next day's percolation.
-    s.hru_irr_mm(j) = std::max(0.0f, s.hru_irr_mm(j) - irrigation_taken);
+    // An irrigation the plant cycle's operations applied after percolation waits for the next
+    // day's percolation; the day's own depth is printed and booked today only.
+    s.hru_irr_carry_mm(j) += std::max(0.0f, s.hru_irr_mm(j) - irrigation_taken);
+    s.hru_irr_mm(j) = 0.0f;
     if (s.probes.after_hru_day) s.probes.after_hru_day(s, j);
   }
   if (s.sub_landscape_routing(subbasin) > 0) route_landscape(s, subbasin, own_slot);

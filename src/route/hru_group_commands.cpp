@@ -139,14 +139,15 @@ void apply_hydrograph_to_hru_group(State& s, int mode) {
         // The profile takes in only the run-on: the HRU's irrigation, pothole seepage and
         // septic effluent of the day entered it in the HRU's own percolation (or wait for
         // the next one). What comes back to the surface leaves with the run-on.
-        const float irrigation = s.hru_irr_mm(j), seepage = s.hru_pot_seep_mm(j),
-                    effluent = s.hru_sep_hlr_mm(j), released = s.hru_day_surq_cnt,
-                    generated = s.hru_surq_gen(j);
-        s.hru_irr_mm(j) = s.hru_pot_seep_mm(j) = s.hru_sep_hlr_mm(j) = 0.0f;
+        const float irrigation = s.hru_irr_mm(j), carried = s.hru_irr_carry_mm(j),
+                    seepage = s.hru_pot_seep_mm(j), effluent = s.hru_sep_hlr_mm(j),
+                    released = s.hru_day_surq_cnt, generated = s.hru_surq_gen(j);
+        s.hru_irr_mm(j) = s.hru_irr_carry_mm(j) = s.hru_pot_seep_mm(j) = s.hru_sep_hlr_mm(j) = 0.0f;
         s.hru_day_surq_cnt = 0.0f;
         percolate_soil_water(s);
         const float excess = s.hru_day_surq_cnt;
         s.hru_irr_mm(j) = irrigation;
+        s.hru_irr_carry_mm(j) = carried;
         s.hru_pot_seep_mm(j) = seepage;
         s.hru_sep_hlr_mm(j) = effluent;
         s.hru_day_surq_cnt = released;

@@ -53,7 +53,7 @@ LandStores land_stores(const State& s, int only = 0) {
     v.lags += (surface + s.hru_subsurf_lag_store(1, j) + s.hru_subsurf_lag_store(3, j)) * m3;
     // A pothole's seepage reaches the soil in the HRU's next percolation.
     v.impounded += s.pnd_vol_m3(j) + s.wet_vol_m3(j) + (s.pot_volume_mm(j) + s.hru_pot_seep_mm(j)) * m3;
-    v.irrigation += (s.hru_irr_mm(j) + s.hru_irr_runoff(j)) * m3;
+    v.irrigation += (s.hru_irr_mm(j) + s.hru_irr_carry_mm(j) + s.hru_irr_runoff(j)) * m3;
   }
   if (steps && only == 0)
     for (int k = 1; k <= s.subbasin_total; ++k)

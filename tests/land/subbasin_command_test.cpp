@@ -2,8 +2,13 @@
 // the water yield and the landscape-routing rows.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "../support/text_lines.hpp"
+#include "io/file_table.hpp"
 #include "land_fixture.hpp"
 #include "land/subbasin_command.hpp"
+#include "output/record_columns.hpp"
 #include "route/routing.hpp"
 #include "run/resets.hpp"
 #include "state/state.hpp"
@@ -261,7 +266,8 @@ TEST(CommandLoop, RunsTheSubbasinRowsInOrderAndStopsAtTheFirstEmptyRow) {
 }
 
 // An irrigation the plant cycle's operations perform comes after the day's percolation: it is
-// booked and drawn on its day and reaches the soil in the next day's percolation, never lost.
+// booked, drawn and printed on its day and reaches the soil in the next day's percolation,
+// never lost and never printed twice.
 TEST(IrrigationAfterPercolation, ReachesTheSoilTheNextDay) {
   auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1});
   s->sub_heat_units_annual(1) = 2000.0f;
@@ -275,9 +281,23 @@ TEST(IrrigationAfterPercolation, ReachesTheSoilTheNextDay) {
   s->ops_param2(1, 1) = 5;
   s->ops_param4(1, 1) = 20.0f;
   s->ops_param6(1, 1) = 1.0f;
-  const auto soil = [&] { return s->sol_st(1, 1); };
-  const float soil_before = soil();
-  float out = 0.0f;
+  // The daily HRU record with the irrigation column only.
+  s->files.capture_console();
+  s->files.open_memory_output(FileRole::output_hru, 0, "output.hru");
+  s->pass_number = 1;
+  s->run_print_code = 1;
+  s->run_hru_print_count = 1;
+  s->run_hru_print_list(1) = 1;
+  s->run_hru_print_var_count = 1;
+  s->run_hru_print_vars(1) = 4;
+  const auto soil = [&] {
+    double w = 0.0;
+    for (int l = 1; l <= s->hru_layer_count(1); ++l) w += s->sol_st(l, 1);
+    return w;
+  };
+  const double soil_before = soil();
+  double out = 0.0, day_start = soil_before;
+  const float enters[] = {0.0f, 20.0f};  // what reaches the profile on each day, mm
   for (int day = 100; day <= 101; ++day) {
     SCOPED_TRACE(day);
     reset_daily_state(*s);
@@ -285,17 +305,31 @@ TEST(IrrigationAfterPercolation, ReachesTheSoilTheNextDay) {
     s->hru_tmp_av(1) = 12.0f;
     s->hru_tmp_mx(1) = 18.0f;
     execute_subbasin_command(*s);
-    out += s->hru_perc(1) + s->hru_latq(1) + s->hru_day_tile + s->hru_day_et;
+    const double left = s->hru_perc(1) + s->hru_latq(1) + s->hru_day_tile + s->hru_day_et;
+    out += left;
+    // The day's soil balance: start + what entered = end + what left, to 1e-4 mm.
+    EXPECT_NEAR(day_start + enters[day - 100], soil() + left, 1e-4);
+    day_start = soil();
+    EXPECT_EQ(s->hru_irr_mm(1), 0.0f);  // the day's own application is spent
     if (day == 100) {
-      ASSERT_NEAR(s->acc_hru_month(22, 1), 20.0f, 1e-5f);  // applied and booked today
-      EXPECT_NEAR(s->hru_irr_mm(1), 20.0f, 1e-5f);           // waiting for the soil
+      ASSERT_NEAR(s->acc_hru_month(22, 1), 20.0f, 1e-5f);   // applied and booked today
+      EXPECT_NEAR(s->hru_irr_carry_mm(1), 20.0f, 1e-5f);  // waiting for the soil
     }
   }
-  EXPECT_EQ(s->hru_irr_mm(1), 0.0f);
+  EXPECT_EQ(s->hru_irr_carry_mm(1), 0.0f);
+  EXPECT_NEAR(s->acc_hru_month(22, 1), 20.0f, 1e-5f);  // booked once
   // Balance over the two days: soil before + irrigation booked = soil after + what left the
   // profile, to 1e-4 mm.
-  EXPECT_NEAR(soil_before + s->acc_hru_month(22, 1), soil() + out, 1e-4f);
-  EXPECT_GT(soil(), soil_before + 15.0f);
+  EXPECT_NEAR(soil_before + s->acc_hru_month(22, 1), soil() + out, 1e-4);
+  EXPECT_GT(soil(), soil_before + 15.0);
+  // The irrigation column shows the application once, on the day it was applied.
+  const auto lines = testing::lines_of(s->files.find_output(FileRole::output_hru)->text());
+  ASSERT_EQ(lines.size(), 2u);
+  const auto irrigation = [](const std::string& line) {
+    return std::stod(line.substr(static_cast<std::size_t>(hru_value_start(1, false) - 1), 10));
+  };
+  EXPECT_NEAR(irrigation(lines[0]), 20.0, 1e-3);
+  EXPECT_EQ(irrigation(lines[1]), 0.0);
 }
 
 }  // namespace

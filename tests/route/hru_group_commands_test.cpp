@@ -180,13 +180,14 @@ TEST(HruGroupApply, GroundwaterRunOnSharedOverTheGroupUnlessSkipped) {
 TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
   struct Case {
     const char* what;
-    float irrigation, effluent, soil, drain_depth;
+    float irrigation, carried, effluent, soil, drain_depth;
     int part;  // the output part that must carry water, besides the surface
   };
-  for (const Case c : {Case{"pending irrigation", 7.0f, 0.0f, 50.0f, 0.0f, 0},
-                       Case{"septic effluent", 0.0f, 3.0f, 50.0f, 0.0f, 0},
-                       Case{"tile flow", 0.0f, 0.0f, 135.0f, 800.0f, 31},
-                       Case{"saturation excess", 0.0f, 0.0f, 145.0f, 0.0f, 29}}) {
+  for (const Case c : {Case{"pending irrigation", 7.0f, 0.0f, 0.0f, 50.0f, 0.0f, 0},
+                       Case{"irrigation waiting for the next day", 0.0f, 6.0f, 0.0f, 50.0f, 0.0f, 0},
+                       Case{"septic effluent", 0.0f, 0.0f, 3.0f, 50.0f, 0.0f, 0},
+                       Case{"tile flow", 0.0f, 0.0f, 0.0f, 135.0f, 800.0f, 31},
+                       Case{"saturation excess", 0.0f, 0.0f, 0.0f, 145.0f, 0.0f, 29}}) {
     SCOPED_TRACE(c.what);
     auto s = two_groups();
     s->bsn_drain_coef_mm = 10.0f;
@@ -196,6 +197,7 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
       s->sol_st(1, j) = c.soil;
       s->sol_sw(j) = c.soil;
       s->hru_irr_mm(j) = c.irrigation;
+      s->hru_irr_carry_mm(j) = c.carried;
       if (c.effluent > 0.0f) {
         s->hru_sep_status(j) = 1;
         s->hru_sep_bz_layer(j) = 1;
@@ -222,6 +224,7 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
       EXPECT_GT(s->hyd_day(c.part, 6), 10.0f);
     }
     EXPECT_EQ(s->hru_irr_mm(1), c.irrigation);
+    EXPECT_EQ(s->hru_irr_carry_mm(1), c.carried);
     EXPECT_EQ(s->hru_sep_hlr_mm(1), c.effluent);
   }
 }

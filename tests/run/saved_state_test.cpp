@@ -282,6 +282,7 @@ void simulate_a_pass(State& t) {
   // Stores carried from one day into the next.
   t.hru_no3_rchg(2) = 0.4f;
   t.hru_pot_seep_mm(1) = 0.7f;
+  t.hru_irr_carry_mm(2) = 12.0f;
   t.sub_bmp_dry_hours(1, 0) = 3.0f;
   t.day30_index = 17;
   t.hru_ring_pet_mm(17, 1) = 4.0f;
@@ -399,6 +400,7 @@ TEST(RestoreInitialState, EveryPassStartsFromTheStartUpValues) {
       // Values a day hands to the next, and sums since planting.
       {"nitrate recharge after the delay", t.hru_no3_rchg(2), 0.0f},
       {"pothole seepage for the next day", t.hru_pot_seep_mm(1), 0.0f},
+      {"irrigation waiting for the next percolation", t.hru_irr_carry_mm(2), 0.0f},
       {"dry hours before the day", t.sub_bmp_dry_hours(1, 0), 100.0f},
       {"30-day ring position", static_cast<float>(t.day30_index), 0.0f},
       {"30-day potential ET", t.hru_ring_pet_mm(17, 1), 0.0f},

@@ -97,6 +97,7 @@ std::vector<Term> hru_water_stores(const State& s, int j) {
   v.push_back({"pond", a10 > 0.0 ? s.pnd_vol_m3(j) / a10 : 0.0});
   v.push_back({"wetland", a10 > 0.0 ? s.wet_vol_m3(j) / a10 : 0.0});
   v.push_back({"irrigation waiting to infiltrate", s.hru_irr_mm(j)});
+  v.push_back({"irrigation waiting for the next percolation", s.hru_irr_carry_mm(j)});
   v.push_back({"irrigation waiting to run off", s.hru_irr_runoff(j)});
   return v;
 }
@@ -228,7 +229,9 @@ struct Ledger::Impl {
   }
 
   // Irrigation laid on HRU j and not yet taken in: on the soil, to run off, or in its pothole.
-  double waiting(int j) const { return s.hru_irr_mm(j) + s.hru_irr_runoff(j) + s.pot_volume_mm(j); }
+  double waiting(int j) const {
+    return s.hru_irr_mm(j) + s.hru_irr_carry_mm(j) + s.hru_irr_runoff(j) + s.pot_volume_mm(j);
+  }
 
   // What a command laid on the HRUs, from the change of what waits on them.
   std::vector<double> waiting_before;
