@@ -55,8 +55,17 @@ TEST(WeatherResiduals, FollowTheSerialAndCrossCorrelationMatrices) {
   const float r1 = s->hru_wgn_residual(1, 1), r2 = s->hru_wgn_residual(2, 1), r3 = s->hru_wgn_residual(3, 1);
   int seed = stream_seed(*s, 1, purpose::tmp_max);
   const float next_e1 = draw_normal(s->hru_wgn_uniform_tmx(1), draw_uniform(seed));
+  seed = stream_seed(*s, 1, purpose::tmp_min);
+  const float next_e2 = draw_normal(s->hru_wgn_uniform_tmn(1), draw_uniform(seed));
+  seed = stream_seed(*s, 1, purpose::solar);
+  const float next_e3 = draw_normal(s->hru_wgn_uniform_rad(1), draw_uniform(seed));
   generate_weather_residuals(*s, 1);
   EXPECT_NEAR(s->hru_wgn_residual(1, 1), 0.567f * r1 + 0.086f * r2 - 0.002f * r3 + 0.781f * next_e1, 1e-5f);
+  EXPECT_NEAR(s->hru_wgn_residual(2, 1),
+              0.253f * r1 + 0.504f * r2 - 0.050f * r3 + 0.328f * next_e1 + 0.637f * next_e2, 1e-5f);
+  EXPECT_NEAR(s->hru_wgn_residual(3, 1),
+              -0.006f * r1 - 0.039f * r2 + 0.244f * r3 + 0.238f * next_e1 - 0.341f * next_e2 + 0.873f * next_e3,
+              1e-5f);
 }
 
 TEST(TemperatureGenerator, AMinimumAboveTheMaximumIsPutBelowIt) {
