@@ -15,6 +15,10 @@ namespace {
 
 using testing::weather_store;
 
+// Seeds whose next minimal-standard draw is known: 16807 x seed mod (2^31 - 1), over 2^31 - 1.
+constexpr int seed_u0527 = 20000000;    // next draw 0.5273852
+constexpr int seed_u0080 = 1077649127;  // next draw 0.0800000
+
 TEST(SaturationVaporPressure, MatchesPublishedTableValues) {
   // The Part's values, and FAO Irrigation and Drainage Paper 56, Annex 2, Table 2.3
   // (saturation vapour pressure by air temperature): 10 C 1.228, 20 C 2.338, 30 C 4.243 kPa.
@@ -51,8 +55,17 @@ TEST(WeatherResiduals, FollowTheSerialAndCrossCorrelationMatrices) {
   const float r1 = s->hru_wgn_residual(1, 1), r2 = s->hru_wgn_residual(2, 1), r3 = s->hru_wgn_residual(3, 1);
   int seed = stream_seed(*s, 1, purpose::tmp_max);
   const float next_e1 = draw_normal(s->hru_wgn_uniform_tmx(1), draw_uniform(seed));
+  seed = stream_seed(*s, 1, purpose::tmp_min);
+  const float next_e2 = draw_normal(s->hru_wgn_uniform_tmn(1), draw_uniform(seed));
+  seed = stream_seed(*s, 1, purpose::solar);
+  const float next_e3 = draw_normal(s->hru_wgn_uniform_rad(1), draw_uniform(seed));
   generate_weather_residuals(*s, 1);
   EXPECT_NEAR(s->hru_wgn_residual(1, 1), 0.567f * r1 + 0.086f * r2 - 0.002f * r3 + 0.781f * next_e1, 1e-5f);
+  EXPECT_NEAR(s->hru_wgn_residual(2, 1),
+              0.253f * r1 + 0.504f * r2 - 0.050f * r3 + 0.328f * next_e1 + 0.637f * next_e2, 1e-5f);
+  EXPECT_NEAR(s->hru_wgn_residual(3, 1),
+              -0.006f * r1 - 0.039f * r2 + 0.244f * r3 + 0.238f * next_e1 - 0.341f * next_e2 + 0.873f * next_e3,
+              1e-5f);
 }
 
 TEST(TemperatureGenerator, AMinimumAboveTheMaximumIsPutBelowIt) {
@@ -74,7 +87,10 @@ TEST(DayLength, ByLatitudeAndDay) {
     float lat;
     int day;
     float hours;
-  } cases[] = {{70.0f, 355, 0.0f}, {0.0f, 1, 12.0f}, {0.0f, 172, 12.0f}, {0.0f, 355, 12.0f}};
+    float rad_max;  // 30 dd (h sin(sd) sin(lat) + sin(h) cos(sd) cos(lat)), MJ/m2
+  } cases[] = {{70.0f, 355, 0.0f, 0.0f},         {0.0f, 1, 12.0f, 28.4859f},     {0.0f, 172, 12.0f, 26.6040f},
+               {0.0f, 355, 12.0f, 28.3899f},     {40.0f, 172, 14.8634f, 33.4819f}, {40.0f, 355, 9.13596f, 10.7138f},
+               {-30.0f, 100, 11.4575f, 22.8640f}};
   for (const auto& c : cases) {
     auto s = weather_store();
     s->sub_lat_sin(1) = std::sin(c.lat / 57.296f);
@@ -82,9 +98,7 @@ TEST(DayLength, ByLatitudeAndDay) {
     s->day_of_year = c.day;
     compute_daylength_and_max_radiation(*s, 1);
     EXPECT_NEAR(s->hru_daylength(1), c.hours, 0.01f) << c.lat << " N, day " << c.day;
-    if (c.hours == 0.0f) {
-      EXPECT_NEAR(s->hru_rad_max(1), 0.0f, 1e-5f);
-    }
+    EXPECT_NEAR(s->hru_rad_max(1), c.rad_max, 2e-4f * c.rad_max + 1e-5f) << c.lat << " N, day " << c.day;
   }
 }
 
@@ -150,6 +164,82 @@ TEST(HumidityGenerator, ModeFromTheMeanAndTheWetDays) {
   }
 }
 
+TEST(TemperatureGenerator, DayFromTheMeansDeviationsAndWetDays) {
+  // Means 20 / 8 C (amp 6), wet-day fraction 0.3, deviations 3 / 2 C, residuals 0.7 / -0.4.
+  const struct {
+    float rain, mx, mn;
+  } cases[] = {{0.0f, 23.9f, 7.2f},   // 20 + 6 x 0.3 + 3 x 0.7; 8 - 2 x 0.4
+               {2.0f, 17.9f, 7.2f}};  // a wet day: 6 lower
+  for (const auto& c : cases) {
+    auto s = weather_store();
+    s->wgn_tmp_mx_mean(3, 1) = 20.0f;
+    s->wgn_tmp_mn_mean(3, 1) = 8.0f;
+    s->wgn_tmp_mx_sd(3, 1) = 3.0f;
+    s->wgn_tmp_mn_sd(3, 1) = 2.0f;
+    s->wgn_wet_probs(3, 3, 1) = 0.3f;
+    s->hru_wgn_residual(1, 1) = 0.7f;
+    s->hru_wgn_residual(2, 1) = -0.4f;
+    s->hru_precip(1) = c.rain;
+    generate_temperature(*s, 1);
+    EXPECT_NEAR(s->hru_tmp_mx(1), c.mx, 1e-5f) << c.rain;
+    EXPECT_NEAR(s->hru_tmp_mn(1), c.mn, 1e-5f) << c.rain;
+  }
+}
+
+TEST(SolarRadiationGenerator, FromTheMeanTheWetDaysAndTheResidual) {
+  // Mean 15 MJ/m2 with a wet-day fraction of 0.3: 15 / 0.85 = 17.6471 on a dry day, half on a
+  // wet one; then + (30 - r) x residual x 0.25 toward the clear-sky 30.
+  const struct {
+    float rain, residual, expected;
+  } cases[] = {{0.0f, 0.6f, 19.5f},    // 17.6471 + 12.3529 x 0.15
+               {5.0f, 0.6f, 12.0f},    // 8.8235 + 21.1765 x 0.15
+               {0.0f, -8.0f, 1.5f}};   // 17.6471 - 12.3529 x 2 < 0: 5 % of 30
+  for (const auto& c : cases) {
+    auto s = weather_store();
+    s->wgn_solar_mean(3, 1) = 15.0f;
+    s->wgn_wet_probs(3, 3, 1) = 0.3f;
+    s->hru_rad_max(1) = 30.0f;
+    s->hru_wgn_residual(3, 1) = c.residual;
+    s->hru_precip(1) = c.rain;
+    generate_solar_radiation(*s, 1);
+    EXPECT_NEAR(s->hru_solar(1), c.expected, 1e-4f) << c.rain << " / " << c.residual;
+  }
+}
+
+TEST(HumidityGenerator, DrawFromTheModeOfTheMonth) {
+  // Month means 24 / 10 C (17 C). Mode (rhm - 0.9 f) / (1 - 0.9 f), 0.5 rhm below 0.05, 0.1 mode + 0.9
+  // on a wet day; triangle lower mode (1 - e^-mode), upper mode - (mode - 1) e^(mode - 1); the draw
+  // u = 0.527385 lands above the mode's share and is rescaled by mode / mean of the triangle.
+  const struct {
+    int is_rh;
+    float mean, wet_fraction, rain, expected;
+  } cases[] = {
+      {0, 9.0f, 0.2f, 0.0f, 0.511533f},  // dew point 9 C: rhm = e(9) / e(17) = 0.592430, mode 0.502963
+      {0, 9.0f, 0.2f, 4.0f, 0.975942f},  // wet: mode 0.950296
+      {1, 0.1f, 0.3f, 0.0f, 0.0475607f},  // (0.1 - 0.27) / 0.73 < 0.05: mode 0.05
+  };
+  for (const auto& c : cases) {
+    auto s = weather_store();
+    s->wgn_tmp_mx_mean(3, 1) = 24.0f;
+    s->wgn_tmp_mn_mean(3, 1) = 10.0f;
+    s->wgn_humidity_is_rh(1) = c.is_rh;
+    s->wgn_humidity_mean(3, 1) = c.mean;
+    s->wgn_wet_probs(3, 3, 1) = c.wet_fraction;
+    s->hru_precip(1) = c.rain;
+    stream_seed(*s, 1, purpose::humidity) = seed_u0527;
+    generate_relative_humidity(*s, 1);
+    EXPECT_NEAR(s->hru_rel_humidity(1), c.expected, 2e-4f * c.expected) << c.is_rh << " " << c.mean;
+  }
+}
+
+TEST(WindGenerator, MeanTimesAWeibullDeviate) {
+  auto s = weather_store();
+  s->wgn_wind_mean(3, 1) = 3.5f;
+  stream_seed(*s, 1, purpose::wind) = seed_u0527;
+  generate_wind_speed(*s, 1);
+  EXPECT_NEAR(s->hru_wind_speed(1), 3.06116f, 1e-4f);  // 3.5 x (-ln 0.527385)^0.3
+}
+
 TEST(PrecipitationGenerator, MarkovChainDecidesTheWetDay) {
   // After a dry day with P(wet | dry) 0.2 the day is wet exactly when the draw is 0.2 or below.
   auto s = weather_store();
@@ -173,6 +263,35 @@ TEST(PrecipitationGenerator, MarkovChainDecidesTheWetDay) {
       }
     }
     EXPECT_EQ(wet_as_expected, 500) << "state " << state;
+  }
+}
+
+TEST(PrecipitationGenerator, WetDayAmountsFollowTheirDistributions) {
+  // Skewed normal: x = sqrt(-2 ln u1) cos(2 pi v), w = ((x - g/6) g/6 + 1)^3,
+  // amount = ((w - 1) 2 / g x sd + mean) x adj; mean 6, sd 9 mm; v = 0.08.
+  const struct {
+    int code;
+    float kept_uniform, skew, adj, expected;
+  } cases[] = {
+      {0, 0.3f, 1.2f, 1.15f, 21.9039f},  // x = 1.35981, w = 1.86979
+      {0, 0.8f, 2.5f, 0.9f, 6.86521f},   // x = 0.58541, w = 1.22611
+      {1, 0.3f, 1.2f, 1.15f, 18.0093f},  // mixed exponential: (-ln 0.08)^1.3 x 6 x 0.9
+  };
+  for (const auto& c : cases) {
+    auto s = weather_store();
+    s->hru_wet_state(1) = 1;
+    s->wgn_wet_probs(1, 3, 1) = 1.0f;
+    s->wgn_precip_dist(3, 1, 1) = 6.0f;
+    s->wgn_precip_dist(3, 2, 1) = 9.0f;
+    s->wgn_precip_dist(3, 3, 1) = c.skew;
+    s->wgn_precip_adj(3, 1) = c.adj;
+    s->run_precip_dist_code = c.code;
+    s->run_precip_mexp_exponent = 1.3f;
+    s->run_precip_mexp_scale = 0.9f;
+    s->hru_wgn_uniform_rain(1) = c.kept_uniform;
+    stream_seed(*s, 1, purpose::rain_amount) = seed_u0080;
+    generate_precipitation(*s, 1);
+    EXPECT_NEAR(s->hru_precip(1), c.expected, 2e-4f * c.expected) << c.code << " skew " << c.skew;
   }
 }
 
@@ -212,6 +331,30 @@ TEST(RainfallDistribution, ALongStormIsCutAtTheEndOfTheDay) {
   EXPECT_LE(sum, 30.0f + 1e-3f);
   EXPECT_GT(sum, 0.97f * 30.0f);
   EXPECT_GT(s->hru_day_halfhr_frac, 0.0f);
+}
+
+TEST(RainfallDistribution, StepsFollowTheDoubleExponentialStorm) {
+  // 20 mm, tc 1.5 h, half-hour mode 0.3, hourly steps; stream 10 gives u = 0.527385 then 0.762863:
+  // a = 0.293680 (upper 1 - e^(-125/25)), rtp = 0.338089, peak (1 - (1 - a)^3) x 20 / 1.5 = 8.63502 mm/h,
+  // D = 20 / ((k1 + k2) 8.63502) = 10.6659 h, tp = 216.361 min. Step k = C(60 k) - C(60 (k - 1)).
+  const float expected[] = {0.242518f, 0.627146f, 2.248933f, 6.643252f, 4.905537f, 2.555084f,
+                            1.330834f, 0.693174f, 0.361045f, 0.188053f, 0.204425f};
+  auto s = weather_store({.step_slots = 24});
+  s->run_step_minutes = 60;
+  s->dim.steps_per_day = 24;
+  s->wgn_halfhr_frac(3, 1) = 0.3f;
+  s->hru_tc_hr(1) = 1.5f;
+  s->hru_precip(1) = 20.0f;
+  stream_seed(*s, 1, purpose::rain_distribution) = seed_u0527;
+  distribute_daily_rainfall(*s, 1);
+  EXPECT_NEAR(s->hru_day_halfhr_frac, 0.293680f, 1e-5f);
+  float sum = 0.0f;
+  for (int k = 1; k <= 24; ++k) {
+    const float want = k <= 11 ? expected[k - 1] : 0.0f;
+    EXPECT_NEAR(s->hru_step_precip(1, k), want, 2e-4f) << "step " << k;
+    sum += s->hru_step_precip(1, k);
+  }
+  EXPECT_NEAR(sum, 20.0f, 1e-4f);
 }
 
 TEST(MeasuredTemperature, APairIsMissingOnlyWhenAValueIsMissingOrBothAreZero) {
