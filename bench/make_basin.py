@@ -80,6 +80,40 @@ def wgn_with_rain_scale(text, scale):
     return "".join(out)
 
 
+# Irrigation sources that name a subbasin's aquifer (3 shallow, 4 deep).
+AQUIFER_SOURCES = (3, 4)
+
+
+def own_irrigation_sources(text, template_sub, sub):
+    """The management text with its aquifer irrigation sources in the template's own subbasin
+    moved to subbasin sub: the general source location and the source number (i4, columns
+    81-92) of the irrigation (2) and automatic irrigation (10) operations. Otherwise every copy
+    would draw on the template subbasin's aquifer, and every subbasin would depend on it."""
+    lines = text.splitlines(keepends=True)
+    source = location = 0
+    for line in lines:
+        if "|" in line:
+            label = line.split("|", 1)[1].strip()
+            if label == "irrigation source":
+                source = int(line[:16])
+            elif label == "irrigation source location":
+                location = int(line[:16])
+    if source in AQUIFER_SOURCES and location == template_sub:
+        text = replace_value(text, "irrigation source location", str(sub))
+        lines = text.splitlines(keepends=True)
+    for k, line in enumerate(lines):
+        body = line.rstrip("\n")
+        if "|" in body or len(body) < 92 or not body[16:18].strip().isdigit():
+            continue
+        if int(body[16:18]) not in (2, 10):
+            continue
+        op_source = int(body[24:27]) if body[24:27].strip() else 0
+        number = int(body[80:92]) if body[80:92].strip() else 0
+        if (op_source if op_source >= 1 else source) in AQUIFER_SOURCES and number == template_sub:
+            lines[k] = body[:80] + f"{sub:12d}" + body[92:] + line[len(body):]
+    return "".join(lines)
+
+
 def fig_row(name, icode, ic, inum1, inum2=0, inum3=0, aux=None):
     row = f" {name:<9}{icode:6d}{ic:6d}{inum1:6d}{inum2:6d}{inum3:6d}"
     if aux is not None:
@@ -93,7 +127,7 @@ GAUGE_YEARS = 3
 
 
 def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weather="generated", print_code=None,
-               logs=False):
+               logs=False, shared_irrigation_source=False):
     if subbasins < 1 or subbasins > 99999 or hrus < 1 or hrus > 9999:
         sys.exit(f"make_basin: subbasins must be 1 to 99999 and HRUs per subbasin 1 to 9999, "
                  f"not {subbasins} x {hrus}")
@@ -144,8 +178,11 @@ def make_basin(example, out, subbasins, hrus, years, setup_only, seed_code, weat
             text += hru_line.replace(prefix, new) + "\n"
             hru_text = read(example, f"{prefix}.hru")
             write(out, f"{new}.hru", replace_value(hru_text, "fraction of the subbasin", f"{1.0 / hrus:.6f}"))
-            for ext in ("mgt", "gw"):
-                shutil.copyfile(os.path.join(example, f"{prefix}.{ext}"), os.path.join(out, f"{new}.{ext}"))
+            mgt = read(example, f"{prefix}.mgt")
+            if not shared_irrigation_source:
+                mgt = own_irrigation_sources(mgt, int(prefix[:5]), i)
+            write(out, f"{new}.mgt", mgt)
+            shutil.copyfile(os.path.join(example, f"{prefix}.gw"), os.path.join(out, f"{new}.gw"))
             for name in extras:
                 shutil.copyfile(os.path.join(example, name), os.path.join(out, name.replace(prefix, new)))
         write(out, f"{dst}.sub", text)
@@ -189,10 +226,13 @@ def main():
                         "sub-daily extras (default the template's)")
     p.add_argument("--logs", action="store_true",
                    help="keep the template's management and water-body logs (default off)")
+    p.add_argument("--shared-irrigation-source", action="store_true",
+                   help="keep the template's aquifer irrigation sources: every copy of an HRU irrigating "
+                        "from subbasin 1's aquifer draws on it (default: each from its own subbasin's)")
     p.add_argument("--example", default=DEFAULT_EXAMPLE, help="directory of the template basin")
     a = p.parse_args()
     make_basin(a.example, a.out, a.subbasins, a.hrus, a.years, a.setup_only, a.seed_code, a.weather,
-               a.print_code, a.logs)
+               a.print_code, a.logs, a.shared_irrigation_source)
 
 
 if __name__ == "__main__":
