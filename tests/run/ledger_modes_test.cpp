@@ -37,12 +37,6 @@ struct Mode {
 // ctest lists a case by its mode's name, not by its bytes.
 void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
-// One year, every year counted in the result tables (the ledger reads the HRU month table).
-void one_counted_year(const fs::path& dir) {
-  testing::set_input_value(dir / "file.cio", 8, "years simulated", "1");
-  testing::set_input_value(dir / "file.cio", 60, "warm-up years not printed", "0");
-}
-
 // Sets line `n` of the basin parameter file.
 std::function<void(const fs::path&)> basin(int n, std::string label, std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "basin.bsn", n, label, value); };
@@ -93,7 +87,7 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   const Mode& mode = GetParam();
   testing::TestDirectory dir("ledger_" + mode.name);
   testing::copy_example_basin(dir.path());
-  one_counted_year(dir.path());
+  testing::one_counted_year(dir.path());  // the ledger reads the HRU month table
   mode.set(dir.path());
   if (HasFatalFailure()) return;
   auto s = std::make_unique<State>();
