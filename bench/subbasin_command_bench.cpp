@@ -15,7 +15,7 @@ void set_weather(zelm::State& s, int hrus, int steps) {
     s.hru_precip(j) = 24.0f;
     s.hru_tmp_av(j) = 8.0f;
     s.hru_tmp_mx(j) = 14.0f;
-    for (int k = 1; k <= steps; ++k) s.hru_step_precip(j, k) = k >= 6 && k <= 11 ? 4.0f : 0.0f;
+    for (int k = 1; k <= steps; ++k) s.hru_step_precip(k, j) = k >= 6 && k <= 11 ? 4.0f : 0.0f;
   }
 }
 

@@ -82,7 +82,7 @@ void apply_continuous_pesticide(State& s) {
       const float a = s.hru_cont_pest_kgha(j) * s.pst_app_efficiency(p);
       const float g = canopy_catch_share(s.hru_lai(j));
       s.hru_pst_on_plant(k, j) += g * a;
-      s.sol_pst_kgha(k, j, 1) += (1.0f - g) * a;
+      s.sol_pst_kgha(k, 1, j) += (1.0f - g) * a;
       if (s.year_index > s.run_skip_years) s.wshd_pst_applied(k) += a * s.hru_wshd_frac(j);
     }
     ManagementExtras e;

@@ -81,9 +81,9 @@ void apply_pesticide_operation(State& s) {
   if (s.op_pest_depth_mm <= 1e-6f) {
     const float c = canopy_catch_share(s.hru_lai(j));
     s.hru_pst_on_plant(k, j) += c * e;
-    s.sol_pst_kgha(k, j, 1) += (1.0f - c) * e;
+    s.sol_pst_kgha(k, 1, j) += (1.0f - c) * e;
   } else {
-    s.sol_pst_kgha(k, j, layer_holding(s, j, s.op_pest_depth_mm)) += e;
+    s.sol_pst_kgha(k, layer_holding(s, j, s.op_pest_depth_mm), j) += e;
   }
   if (s.year_index > s.run_skip_years) s.wshd_pst_applied(k) += e * s.hru_wshd_frac(j);
 }

@@ -182,7 +182,7 @@ void apply_harvest_and_kill_operation(State& s) {
         foliage = std::max(0.0f, foliage - hi * foliage);
       else
         foliage = 0.0f;
-      s.sol_pst_kgha(k, j, 1) += foliage;
+      s.sol_pst_kgha(k, 1, j) += foliage;
       foliage = 0.0f;
     }
   }
@@ -238,7 +238,7 @@ void apply_kill_operation(State& s) {
   }
   if (s.hru_pest_flag(j) == 1) {
     for (int k = 1; k <= s.hru_pst_on_plant.upper(1); ++k) {
-      s.sol_pst_kgha(k, j, 1) += s.hru_pst_on_plant(k, j);
+      s.sol_pst_kgha(k, 1, j) += s.hru_pst_on_plant(k, j);
       s.hru_pst_on_plant(k, j) = 0.0f;
     }
   }
@@ -369,7 +369,7 @@ void harvest_only_operation(State& s) {
       } else {
         foliage = 0.0f;
       }
-      s.sol_pst_kgha(k, j, 1) = std::max(0.0f, s.sol_pst_kgha(k, j, 1) + removed * (1.0f - eff));
+      s.sol_pst_kgha(k, 1, j) = std::max(0.0f, s.sol_pst_kgha(k, 1, j) + removed * (1.0f - eff));
     }
   }
 

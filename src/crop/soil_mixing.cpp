@@ -118,7 +118,7 @@ void mix_soil_layers(State& s, int j, float efficiency) {
           mass(*a);
       }
       for (int k = 1; k <= s.sol_pst_kgha.upper(1); ++k)
-        mix_pool(s, j, n, d, e, total, [&](int l) -> float& { return s.sol_pst_kgha(k, j, l); }, false);
+        mix_pool(s, j, n, d, e, total, [&](int l) -> float& { return s.sol_pst_kgha(k, l, j); }, false);
       pct(s.sol_org_c_pct);
       pct(s.sol_org_n_pct);
       pct(s.sol_clay_pct);

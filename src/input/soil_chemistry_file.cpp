@@ -77,7 +77,7 @@ void read_pesticides(State& s, TextInput& in, int j) {
     }
     s.hru_pest_flag(j) = 1;
     s.hru_pst_on_plant(p, j) = values[0];
-    s.sol_pst_kgha(p, j, 1) = values[1];
+    s.sol_pst_kgha(p, 1, j) = values[1];
     s.hru_pst_enrich_ratio(p, j) = values[2];
   }
 }
@@ -139,11 +139,11 @@ void initialize_soil_nutrient_pools(State& s, int j) {
     for (int p = 1; p <= s.pst_used_list.upper(1); ++p) {
       const int record = s.pst_used_list(p);
       if (record <= 0) continue;
-      const float conc = s.sol_pst_kgha(p, j, 1);
+      const float conc = s.sol_pst_kgha(p, 1, j);
       const float koc = s.pst_koc(record);
       for (int k = 1; k <= n; ++k) {
-        s.sol_pst_kd(p, j, k) = koc * s.sol_org_c_pct(k, j) / 100.0f;
-        s.sol_pst_kgha(p, j, k) = thickness(k) * s.sol_bulk_density(k, j) / 100.0f * conc;
+        s.sol_pst_kd(p, k, j) = koc * s.sol_org_c_pct(k, j) / 100.0f;
+        s.sol_pst_kgha(p, k, j) = thickness(k) * s.sol_bulk_density(k, j) / 100.0f * conc;
       }
     }
   }

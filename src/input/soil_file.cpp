@@ -47,7 +47,7 @@ void shift_layers_down(State& s, int j, int from, int last) {
   for (Array2<float> State::*a : layer_values)
     for (int k = last; k >= from; --k) (s.*a)(k + 1, j) = (s.*a)(k, j);
   for (int p = 1; p <= s.sol_pst_kgha.upper(1); ++p)
-    for (int k = last; k >= from; --k) s.sol_pst_kgha(p, j, k + 1) = s.sol_pst_kgha(p, j, k);
+    for (int k = last; k >= from; --k) s.sol_pst_kgha(p, k + 1, j) = s.sol_pst_kgha(p, k, j);
 }
 
 // One layer row: the first `count` fields into layers 1..count of HRU j.

@@ -131,7 +131,7 @@ void compute_subdaily_erosion(State& s) {
   const float ke_leaf = std::max(0.0f, 15.8f * std::sqrt(0.5f * s.hru_canopy_height(j)) - 5.87f);
 
   for (int k = 1; k <= s.dim.steps_per_day; ++k) {
-    const float r = s.hru_step_precip(j, k);
+    const float r = s.hru_step_precip(k, j);
     const float q = s.hru_day_step_surq(k);
     const float intensity = dt > 0.0f ? 60.0f * r / dt : 0.0f;
     const float drop = 0.188f * std::pow(intensity, 0.182f);
@@ -148,7 +148,7 @@ void compute_subdaily_erosion(State& s) {
                          std::pow(q * shear_base, s.bsn_flow_detach_exp) * flow_factor * pervious;
     float sed = (splash + detach) * delivery;
     if (sed < 1e-10f) sed = 0.0f;
-    s.hru_step_sed_t(j, k) = sed;
+    s.hru_step_sed_t(k, j) = sed;
   }
 }
 

@@ -256,7 +256,7 @@ void balance_hru_pond_substep(State& s, int j, int step) {
   const float area = pond_area_ha(s, j, v0);
   s.pnd_day_seep_m3 = s.pnd_ksat_mmhr(j) * area * 240.0f / static_cast<float>(n);
   s.pnd_day_evap_m3 = 6.0f * s.hru_day_pet * area / static_cast<float>(n);
-  s.pnd_day_precip_m3 = s.hru_step_precip(j, step) * area * 10.0f;
+  s.pnd_day_precip_m3 = s.hru_step_precip(step, j) * area * 10.0f;
   s.pnd_day_outflow_m3 = 0.0f;
   s.pnd_day_sed_out_t = 0.0f;
   float v = v0 - s.pnd_day_seep_m3 - s.pnd_day_evap_m3 + s.pnd_day_precip_m3 + s.pnd_day_inflow_m3;
@@ -342,7 +342,7 @@ void route_hru_pond_substep(State& s) {
   for (int k = 1; k <= n; ++k) {
     const float area = pond_area_ha(s, j, s.pnd_vol_m3(j));
     float& q = s.hru_day_step_surq(k);
-    float& sed = s.hru_step_sed_t(j, k);
+    float& sed = s.hru_step_sed_t(k, j);
     const float q0 = q, sed0 = sed;
     s.pnd_day_inflow_m3 = std::max(0.0f, q * 10.0f * (ha * f - area));
     s.pnd_day_sed_in_t = std::max(0.0f, f - area / ha) * sed;

@@ -38,7 +38,7 @@ void wash_off_pesticides(State& s) {
   for_each_pesticide(s, [&](int k, int record) {
     float& foliage = s.hru_pst_on_plant(k, j);
     if (foliage < least_amount) return;
-    s.sol_pst_kgha(k, j, 1) += take(foliage, s.pst_washoff_frac(record) * foliage);
+    s.sol_pst_kgha(k, 1, j) += take(foliage, s.pst_washoff_frac(record) * foliage);
   });
 }
 
@@ -50,7 +50,7 @@ void decay_pesticides(State& s) {
     float lost = 0.0f;
     const float in_soil = s.pst_soil_decay_factor(record);
     for (int l = 1; l <= layers; ++l) {
-      float& amount = s.sol_pst_kgha(k, j, l);
+      float& amount = s.sol_pst_kgha(k, l, j);
       if (amount < least_amount) continue;
       const float left = in_soil * amount;
       lost += amount - left;
@@ -81,16 +81,16 @@ void move_pesticides_in_soil(State& s) {
     // Water that carries the dissolved pesticide at the concentration of the mobile share.
     const float carrier = l == 1 ? (surq + latq) * perco + perc : perc + latq;
     for_each_pesticide(s, [&](int k, int record) {
-      const float zdb = s.sol_pst_kd(k, j, l) * s.sol_bulk_density(l, j) * thickness + s.sol_ul(l, j);
+      const float zdb = s.sol_pst_kd(k, l, j) * s.sol_bulk_density(l, j) * thickness + s.sol_ul(l, j);
       if (l == 1) s.hru_pst_layer1_zdb(k, j) = zdb;
-      float& amount = s.sol_pst_kgha(k, j, l);
+      float& amount = s.sol_pst_kgha(k, l, j);
       if (amount < least_amount || mobile_water == 0.0f) return;
       const float mobile = amount * (1.0f - std::exp(-mobile_water / (zdb + 1e-6f)));
       const float conc = std::min(mobile / (carrier + 1e-6f), s.pst_solubility_mgl(record) / 100.0f);
       const float runoff_conc = l == 1 ? perco * conc : conc;
       const float leached = take(amount, conc * perc);
       if (l < layers)
-        s.sol_pst_kgha(k, j, l + 1) += leached;
+        s.sol_pst_kgha(k, l + 1, j) += leached;
       else
         s.hru_day_pest_perc(k) = leached;
       if (l == 1) s.hru_pest_surq(k, j) = take(amount, runoff_conc * surq);
@@ -102,12 +102,12 @@ void move_pesticides_in_soil(State& s) {
 void compute_sediment_pesticide(State& s) {
   const int j = s.current_hru;
   for_each_pesticide(s, [&](int k, int) {
-    float& top = s.sol_pst_kgha(k, j, 1);
+    float& top = s.sol_pst_kgha(k, 1, j);
     if (top < least_amount) return;
     const float fixed_ratio = s.hru_pst_enrich_ratio(k, j);
     const float ratio = fixed_ratio > 0.0f ? fixed_ratio : s.hru_day_enrich_ratio;
     // Sorbed concentration over the top layer's water-equivalent depth of today's movement.
-    const float sorbed = 100.0f * s.sol_pst_kd(k, j, 1) * top / (s.hru_pst_layer1_zdb(k, j) + 1e-10f);
+    const float sorbed = 100.0f * s.sol_pst_kd(k, 1, j) * top / (s.hru_pst_layer1_zdb(k, j) + 1e-10f);
     const float load = 0.001f * s.hru_sed_yield(j) * sorbed * ratio / s.hru_area_ha(j);
     s.hru_pest_sed(k, j) = take(top, std::max(0.0f, load));
   });

@@ -282,8 +282,8 @@ void reset_hru_daily_state(State& s) {
   const int j = s.current_hru;
   s.hru_day_precip_net = s.hru_precip(j);
   s.hru_day_step_rain.fill(0.0f);
-  const int steps = std::min(s.dim.steps_per_day, s.hru_step_precip.upper(2));
-  for (int k = 1; k <= steps; ++k) s.hru_day_step_rain(k + 1) = s.hru_step_precip(j, k);
+  const int steps = std::min(s.dim.steps_per_day, s.hru_step_precip.upper(1));
+  for (int k = 1; k <= steps; ++k) s.hru_day_step_rain(k + 1) = s.hru_step_precip(k, j);
 
   s.hru_day_surq_cnt = s.hru_day_surq_frac = s.hru_day_infil = s.hru_day_irr_runoff = s.hru_day_tile = s.hru_day_revap =
       s.hru_day_da_rchg = s.hru_day_tloss = s.hru_day_snofall = s.hru_day_snomelt =
@@ -320,7 +320,7 @@ void reset_hru_daily_state(State& s) {
   s.hru_day_pest_perc.fill(0.0f);
   // Only this HRU's step sediment: the other rows are cleared on their own HRU's day. The
   // step lag store keeps its carry into the next day.
-  for (int k = 1; k <= s.hru_step_sed_t.upper(2); ++k) s.hru_step_sed_t(j, k) = 0.0f;
+  for (int k = 1; k <= s.hru_step_sed_t.upper(1); ++k) s.hru_step_sed_t(k, j) = 0.0f;
 }
 
 }  // namespace zelm

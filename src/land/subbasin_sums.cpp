@@ -34,13 +34,13 @@ void add_hru_sums(State& s, int j, int sub) {
   // sediment, in the shape of its step sediment (else of its step runoff). Sediment is in t:
   // it is not weighted by the HRU's share.
   if (s.bsn_rain_runoff_route_option >= 2 && steps >= 1) {
-    for (int k = 1; k <= steps; ++k) s.sub_step_precip(sub, k) += s.hru_step_precip(j, k) * w;
+    for (int k = 1; k <= steps; ++k) s.sub_step_precip(sub, k) += s.hru_step_precip(k, j) * w;
     const float base = s.hru_latq(j) + s.hru_gw_q(j) + s.hru_day_tile + s.hru_gw_q_deep(j);
     const float quick = std::max(0.0f, s.hru_wyld(j) - std::max(0.0f, base));
     float runoff_shape = 0.0f, sed_shape = 0.0f;
     for (int k = 1; k <= steps; ++k) {
       runoff_shape += s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k);
-      sed_shape += s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k);
+      sed_shape += s.hru_step_sed_t(k, j) + s.hru_day_step_urban_sed(k);
     }
     // The urban wash-off solids of the steps belong to the day's sediment too.
     float urban_sed = 0.0f;
@@ -50,7 +50,7 @@ void add_hru_sums(State& s, int j, int sub) {
     for (int k = 1; k <= steps; ++k) {
       const float runoff_k =
           runoff_shape > 0.0f ? (s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k)) / runoff_shape : even;
-      const float sed_k = sed_shape > 0.0f ? (s.hru_step_sed_t(j, k) + s.hru_day_step_urban_sed(k)) / sed_shape
+      const float sed_k = sed_shape > 0.0f ? (s.hru_step_sed_t(k, j) + s.hru_day_step_urban_sed(k)) / sed_shape
                                            : runoff_k;
       const float q = quick * runoff_k * w;
       const float sed = sediment * sed_k;

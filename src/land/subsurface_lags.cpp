@@ -63,12 +63,12 @@ void lag_surface_runoff_loads(State& s) {
   } else {
     // Step by step: what a day's last step holds back enters the next day's first step.
     const int n = s.dim.steps_per_day;
-    float c = n >= 1 ? s.hru_surq_lag_store_step(2, j, n) : 0.0f;
+    float c = n >= 1 ? s.hru_surq_lag_store_step(2, n, j) : 0.0f;
     float day = 0.0f;
     for (int k = 1; k <= n; ++k) {
-      lag(c, s.hru_step_sed_t(j, k), r);
-      s.hru_surq_lag_store_step(2, j, k) = c;
-      day += s.hru_step_sed_t(j, k);
+      lag(c, s.hru_step_sed_t(k, j), r);
+      s.hru_surq_lag_store_step(2, k, j) = c;
+      day += s.hru_step_sed_t(k, j);
     }
     s.hru_sed_yield(j) = day;
   }

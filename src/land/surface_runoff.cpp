@@ -139,13 +139,13 @@ void lag_surface_runoff(State& s) {
   // Runoff of the day that no step produced (the irrigation runoff and what the
   // retention-irrigation water could not fill into the profile) enters the steps evenly.
   const float unstepped = s.hru_day_irr_runoff / static_cast<float>(n);
-  float store = s.hru_surq_lag_store_step(1, j, n);
+  float store = s.hru_surq_lag_store_step(1, n, j);
   float released = 0.0f;
   for (int k = 1; k <= n; ++k) {
     const float total = std::max(0.0f, store + s.hru_day_step_surq(k) + unstepped);
     s.hru_day_step_surq(k) = frac * total;
     store = total - frac * total;
-    s.hru_surq_lag_store_step(1, j, k) = store;
+    s.hru_surq_lag_store_step(1, k, j) = store;
     // The impervious runoff leaves unlagged, in its own step, as the step sums take it.
     released += s.hru_day_step_surq(k) + s.hru_day_step_imperv_surq(k);
   }

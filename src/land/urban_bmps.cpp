@@ -51,7 +51,7 @@ void pump_retention_irrigation(State& s) {
   // The running subbasin command's subbasin; a subbasin without HRUs has no step rain.
   const int sb = s.cmd_cur_inum1;
   const int j0 = s.current_hru;
-  const bool has_hru = j0 >= 1 && j0 <= s.hru_step_precip.upper(1) && s.sub_hru_count(sb) > 0;
+  const bool has_hru = j0 >= 1 && j0 <= s.hru_step_precip.upper(2) && s.sub_hru_count(sb) > 0;
   const int n = s.dim.steps_per_day;
   const float dt = static_cast<float>(s.run_step_minutes);
   s.bmp_ri_basin_step_pumped_m3.fill(0.0f);
@@ -59,7 +59,7 @@ void pump_retention_irrigation(State& s) {
   if (n <= 0 || dt <= 0.0f) return;
   s.sub_bmp_dry_hours(sb, 0) = s.sub_bmp_dry_hours(sb, n);
   for (int k = 1; k <= n; ++k) {
-    const float p = has_hru ? s.hru_step_precip(j0, k) : 0.0f;
+    const float p = has_hru ? s.hru_step_precip(k, j0) : 0.0f;
     if (p / dt > 0.017f) {
       s.sub_bmp_dry_hours(sb, k) = 0.0f;
       s.bsn_imp_abstraction_mm = std::max(0.0f, s.bsn_imp_abstraction_mm - p);

@@ -117,7 +117,7 @@ void write_pesticide_summary(State& s) {
     for (int j = 1; j <= s.dim.hru_count; ++j) {
       if (s.hru_pest_flag(j) != 1) continue;
       on_plant += s.hru_pst_on_plant(k, j) * s.hru_wshd_frac(j);
-      for (int l = 1; l <= s.hru_layer_count(j); ++l) in_ground += s.sol_pst_kgha(k, j, l) * s.hru_wshd_frac(j);
+      for (int l = 1; l <= s.hru_layer_count(j); ++l) in_ground += s.sol_pst_kgha(k, l, j) * s.hru_wshd_frac(j);
     }
     out->line("");
     out->write(final_amount, {"FINAL AMOUNT OF PESTICIDE ON PLANT = ", on_plant * mg_per_kg});

@@ -349,7 +349,7 @@ void transform_water_quality_subdaily(State& s) {
       k.temperature_c = t;
       k.depth_m = s.rch_step_depth(i);
       k.time_factor = static_cast<float>(s.run_step_minutes) / 60.0f;
-      k.light = h > 0 ? s.hru_step_rad_frac(h, i) * s.hru_solar(h) * s.wq_par_frac : 0.0f;
+      k.light = h > 0 ? s.hru_step_rad_frac(i, h) * s.hru_solar(h) * s.wq_par_frac : 0.0f;
       k.light_day_factor = 1.0f;
       k.bounds = QualityBounds::subdaily;
       q = react_water_quality(s, j, q, k, s.disox_saturation);

@@ -33,6 +33,24 @@ void clear_steps(int steps, A&... tables) {
   (clear_one(tables), ...);
 }
 
+// Clears steps 1 to `steps` of tables whose first dimension is the sub-daily step and whose
+// last is the HRU: each HRU's steps in use lead its run of elements.
+template <class... A>
+void clear_leading_steps(int steps, A&... tables) {
+  const auto clear_one = [steps](auto& a) {
+    using T = typename std::remove_reference_t<decltype(a)>::value_type;
+    const int slots = a.count(1);
+    if (slots == 0) return;
+    const auto n = static_cast<std::size_t>(std::clamp(steps, 0, slots));
+    if (n == static_cast<std::size_t>(slots)) {
+      a.fill(T(0));
+      return;
+    }
+    for (T* p = a.data(); p < a.data() + a.size(); p += slots) std::fill_n(p, n, T(0));
+  };
+  (clear_one(tables), ...);
+}
+
 }  // namespace
 
 bool reach_step_records_written(const State& s) {
@@ -67,8 +85,8 @@ void reset_daily_state(State& s) {
         s.hru_band_tmp_av, s.hru_band_tmp_mx, s.hru_band_tmp_mn);
   // The sub-daily tables: only the run's steps (none without a step length) are written.
   const int steps = s.dim.steps_per_day;
-  clear_steps(steps, s.hru_step_precip, s.hru_step_rad_frac, s.hru_day_step_imperv_surq,
-              s.hru_day_step_urban_sed);
+  clear_leading_steps(steps, s.hru_step_precip, s.hru_step_rad_frac);
+  clear_steps(steps, s.hru_day_step_imperv_surq, s.hru_day_step_urban_sed);
   // 1 is no stress: an HRU whose plant processes do not run today stays unstressed.
   s.hru_aeration_stress_factor.fill(1.0f);
   s.hru_n_stress_factor.fill(1.0f);

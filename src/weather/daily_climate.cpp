@@ -59,7 +59,7 @@ void copy_series(State& s, int from, int j) {
     s.hru_precip(j) = s.hru_precip(from);
     if (s.run_solar_source != generated) s.hru_wet_state(j) = s.hru_wet_state(from);
     if (s.bsn_rain_runoff_route_option > 1)
-      for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = s.hru_step_precip(from, t);
+      for (int t = 1; t <= steps; ++t) s.hru_step_precip(t, j) = s.hru_step_precip(t, from);
   }
   if (s.run_humidity_source == generated) s.hru_rel_humidity(j) = s.hru_rel_humidity(from);
   if (s.run_solar_source == generated) {
@@ -67,7 +67,7 @@ void copy_series(State& s, int from, int j) {
     s.hru_rad_max(j) = s.hru_rad_max(from);
     s.hru_daylength(j) = s.hru_daylength(from);
     s.hru_wet_state(j) = s.hru_wet_state(from);
-    for (int t = 1; t <= steps; ++t) s.hru_step_rad_frac(j, t) = s.hru_step_rad_frac(from, t);
+    for (int t = 1; t <= steps; ++t) s.hru_step_rad_frac(t, j) = s.hru_step_rad_frac(t, from);
   }
   if (s.run_wind_source == generated) s.hru_wind_speed(j) = s.hru_wind_speed(from);
 }
@@ -78,7 +78,7 @@ void apply_climate_change(State& s, int j) {
   const int steps = s.dim.steps_per_day;
   const float factor = 1.0f + s.sub_cc_precip_pct(sb, m) / 100.0f;
   s.hru_precip(j) = std::max(0.0f, s.hru_precip(j) * factor);
-  for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = std::max(0.0f, s.hru_step_precip(j, t) * factor);
+  for (int t = 1; t <= steps; ++t) s.hru_step_precip(t, j) = std::max(0.0f, s.hru_step_precip(t, j) * factor);
   const float dt = s.sub_cc_tmp_add(sb, m);
   s.hru_tmp_mx(j) += dt;
   s.hru_tmp_mn(j) += dt;
@@ -126,8 +126,8 @@ void apply_elevation_bands(State& s, int j) {
   s.hru_precip(j) = precip;
   const int steps = s.dim.steps_per_day;
   for (int t = 1; t <= steps; ++t)
-    if (s.hru_step_precip(j, t) > 0.01f)
-      s.hru_step_precip(j, t) = std::max(0.0f, s.hru_step_precip(j, t) * (1.0f + ratio));
+    if (s.hru_step_precip(t, j) > 0.01f)
+      s.hru_step_precip(t, j) = std::max(0.0f, s.hru_step_precip(t, j) * (1.0f + ratio));
 }
 
 }  // namespace

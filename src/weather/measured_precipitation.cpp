@@ -130,18 +130,18 @@ void read_daily_precipitation(State& s) {
     const float amount = s.gage_day_precip(g);
     s.hru_precip(j) = amount;
     if (subdaily)
-      for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = s.gage_step_precip(g, t);
+      for (int t = 1; t <= steps; ++t) s.hru_step_precip(t, j) = s.gage_step_precip(g, t);
     if (amount < missing_below) {
       if (sb != 0 && sb == filled_sub) {
         s.hru_precip(j) = filled;
         if (option == 1)
-          for (int t = 1; t <= steps; ++t) s.hru_step_precip(j, t) = s.gage_day_step_precip(t);
+          for (int t = 1; t <= steps; ++t) s.hru_step_precip(t, j) = s.gage_day_step_precip(t);
       } else {
         generate_precipitation(s, j);
         filled = s.hru_precip(j);
         filled_sub = sb;
         if (option == 1)
-          for (int t = 1; t <= steps; ++t) s.gage_day_step_precip(t) = s.hru_step_precip(j, t);
+          for (int t = 1; t <= steps; ++t) s.gage_day_step_precip(t) = s.hru_step_precip(t, j);
       }
     } else if (option == 1 && amount >= 0.01f) {
       distribute_daily_rainfall(s, j);

@@ -59,7 +59,7 @@ void distribute_daily_rainfall(State& s, int i) {
   if (tc <= 0.0f) {
     // Without a time of concentration there is no peak intensity: the day's rain falls in
     // the first step rather than being lost.
-    s.hru_step_precip(i, 1) = rain;
+    s.hru_step_precip(1, i) = rain;
     return;
   }
 
@@ -79,19 +79,19 @@ void distribute_daily_rainfall(State& s, int i) {
   float cum = 0.0f;
   while (t < peak_minute && k <= steps) {
     const float next = rain * rtp - peak * k1 * duration * (1.0f - std::exp((t - tp) / (60.0f * k1 * duration)));
-    s.hru_step_precip(i, k) = next - cum;
+    s.hru_step_precip(k, i) = next - cum;
     cum = next;
     ++k;
     t += dt;
   }
   while (t < end_minute && k <= steps) {
     const float next = rain * rtp + peak * k2 * duration * (1.0f - std::exp((tp - t) / (60.0f * k2 * duration)));
-    s.hru_step_precip(i, k) = next - cum;
+    s.hru_step_precip(k, i) = next - cum;
     cum = next;
     ++k;
     t += dt;
   }
-  if (cum < rain && k <= steps) s.hru_step_precip(i, k) = rain - cum;
+  if (cum < rain && k <= steps) s.hru_step_precip(k, i) = rain - cum;
 }
 
 }  // namespace zelm

@@ -83,7 +83,7 @@ void compute_daylength_and_max_radiation(State& s, int i) {
   float sum = 0.0f;
   for (int k = 1; k <= steps; ++k) sum += share(k);
   if (sum <= 0.001f) return;
-  for (int k = 1; k <= steps; ++k) s.hru_step_rad_frac(i, k) = share(k) / sum;
+  for (int k = 1; k <= steps; ++k) s.hru_step_rad_frac(k, i) = share(k) / sum;
 }
 
 void generate_solar_radiation(State& s, int i) {

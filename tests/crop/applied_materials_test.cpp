@@ -272,7 +272,7 @@ TEST(PesticideOperation, APlacedPesticideGoesWhollyIntoTheLayerHoldingItsDepth) 
     SCOPED_TRACE(c.depth);
     auto s = field();
     perform(*s, 4, pest_b, 0, 0, 4.0f, c.depth);
-    for (int l = 1; l <= 3; ++l) EXPECT_FLOAT_EQ(s->sol_pst_kgha(2, 1, l), l == c.layer ? 2.0f : 0.0f) << l;
+    for (int l = 1; l <= 3; ++l) EXPECT_FLOAT_EQ(s->sol_pst_kgha(2, l, 1), l == c.layer ? 2.0f : 0.0f) << l;
     EXPECT_EQ(s->hru_pst_on_plant(2, 1), 0.0f);
     EXPECT_FLOAT_EQ(s->wshd_pst_applied(2), 0.5f);
   }

@@ -321,9 +321,9 @@ TEST(SoilMixing, ConservesEveryPoolOfTheProfile) {
     mix_soil_layers(*s, 1, 0.0f);
     for (std::size_t i = 0; i < before.size(); ++i)
       EXPECT_NEAR(profile(*s, *pools[i]), before[i], 1e-5f * before[i]) << "pool " << i << " depth " << c.depth;
-    const float pest = s->sol_pst_kgha(1, 1, 1) + s->sol_pst_kgha(1, 1, 2) + s->sol_pst_kgha(1, 1, 3);
+    const float pest = s->sol_pst_kgha(1, 1, 1) + s->sol_pst_kgha(1, 2, 1) + s->sol_pst_kgha(1, 3, 1);
     EXPECT_NEAR(pest, 1.0f, 1e-6f);
-    EXPECT_GT(s->sol_pst_kgha(1, 1, 2), 0.0f);  // spread from layer 1 over the mixed layers
+    EXPECT_GT(s->sol_pst_kgha(1, 2, 1), 0.0f);  // spread from layer 1 over the mixed layers
   }
 }
 

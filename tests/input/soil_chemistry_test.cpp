@@ -198,8 +198,8 @@ TEST(SoilNutrientPools, APesticideStartsInEveryLayer) {
   s->sol_pst_kgha(1, 1, 1) = 1.0f;  // mg/kg in the soil
   initialize_soil_nutrient_pools(*s, 1);
   EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 1), 0.1f);
-  EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 2), 4.5f);
-  EXPECT_FLOAT_EQ(s->sol_pst_kd(1, 1, 2), 0.5f);
+  EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 2, 1), 4.5f);
+  EXPECT_FLOAT_EQ(s->sol_pst_kd(1, 2, 1), 0.5f);
 }
 
 TEST(SoilNutrientPools, TheMultiPoolCarbonModel) {

@@ -64,7 +64,7 @@ TEST(DayChainAllocation, ADayOfEveryHruAllocatesNothing) {
       s->sol_ksat(1, j) = 0.1f;
       s->sol_porosity(1, j) = 0.4f;
       s->hru_ga_suction_mm(j) = 80.0f;
-      for (int k = 1; k <= 24; ++k) s->hru_step_precip(j, k) = k >= 6 && k <= 11 ? 8.0f : 0.0f;
+      for (int k = 1; k <= 24; ++k) s->hru_step_precip(k, j) = k >= 6 && k <= 11 ? 8.0f : 0.0f;
       for (int b = 1; b <= 2; ++b) {
         s->hru_band_precip(b, j) = 48.0f;
         s->hru_band_tmp_av(b, j) = b == 1 ? 3.0f : -2.0f;

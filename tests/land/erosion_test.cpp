@@ -134,22 +134,22 @@ TEST_F(Erosion, SubdailySplashAndFlowDetachment) {
   s->bsn_flow_detach_adj = 1.0f;
   s->bsn_flow_detach_exp = 1.5f;
   s->sub_sed_delivery_ratio(1) = 1.0f;
-  s->hru_step_precip(1, 1) = s->hru_step_precip(1, 2) = 20.0f;  // 20 mm/h: drops of 0.32 mm
+  s->hru_step_precip(1, 1) = s->hru_step_precip(2, 1) = 20.0f;  // 20 mm/h: drops of 0.32 mm
   s->hru_day_step_surq(1) = 0.5f;                                // below 3 drop diameters: splash
   s->hru_day_step_surq(2) = 2.0f;                                // above: flow detachment only
   s->bsn_rain_runoff_route_option = 3;
   compute_subdaily_erosion(*s);
-  const float hourly[] = {s->hru_step_sed_t(1, 1), s->hru_step_sed_t(1, 2)};
+  const float hourly[] = {s->hru_step_sed_t(1, 1), s->hru_step_sed_t(2, 1)};
   s->bsn_splash_depth_coef = 0.0f;
   s->bsn_flow_detach_coef = 0.0f;  // splash alone
   compute_subdaily_erosion(*s);
   EXPECT_GT(s->hru_step_sed_t(1, 1), 0.0f);
-  EXPECT_EQ(s->hru_step_sed_t(1, 2), 0.0f);
+  EXPECT_EQ(s->hru_step_sed_t(2, 1), 0.0f);
   // Daily-rain option: the detachment factor 24000 x area against 16.667 x area x 60 min.
   s->bsn_flow_detach_coef = 0.1f;
   s->bsn_rain_runoff_route_option = 1;
   compute_subdaily_erosion(*s);
-  EXPECT_NEAR(s->hru_step_sed_t(1, 2), hourly[1] * 24000.0f / (16.667f * 60.0f), 1e-3f * s->hru_step_sed_t(1, 2));
+  EXPECT_NEAR(s->hru_step_sed_t(2, 1), hourly[1] * 24000.0f / (16.667f * 60.0f), 1e-3f * s->hru_step_sed_t(2, 1));
   EXPECT_GT(hourly[0], 0.0f);
 }
 
@@ -189,7 +189,7 @@ TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
   s->bsn_flow_detach_adj = 1.0f;
   s->bsn_flow_detach_exp = 1.5f;
   s->sub_sed_delivery_ratio(1) = 0.8f;
-  s->hru_step_precip(1, 1) = s->hru_step_precip(1, 2) = 20.0f;
+  s->hru_step_precip(1, 1) = s->hru_step_precip(2, 1) = 20.0f;
   s->hru_day_step_surq(1) = 0.5f;
   s->hru_day_step_surq(2) = 2.0f;
   struct Case {
@@ -202,7 +202,7 @@ TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
     s->bsn_flow_detach_coef = c.detach_coef;
     compute_subdaily_erosion(*s);
     EXPECT_NEAR(s->hru_step_sed_t(1, 1), c.step1, 2e-5f * c.step1);
-    EXPECT_NEAR(s->hru_step_sed_t(1, 2), c.step2, 2e-5f * c.step2);
+    EXPECT_NEAR(s->hru_step_sed_t(2, 1), c.step2, 2e-5f * c.step2);
   }
 }
 

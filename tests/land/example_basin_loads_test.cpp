@@ -39,7 +39,7 @@ TEST(ExampleBasinLoads, SepticUrbanAndPesticideProcessesRunEveryDay) {
         pesticide = t.pst_used_count >= 1 ? 1 : 0;
         if (pesticide > 0) {
           t.hru_pest_flag(forest_hru) = 1;
-          placed = t.sol_pst_kgha(pesticide, forest_hru, 1) += 2.0f;
+          placed = t.sol_pst_kgha(pesticide, 1, forest_hru) += 2.0f;
         }
       }
       execute_routing_commands(t);
@@ -52,7 +52,7 @@ TEST(ExampleBasinLoads, SepticUrbanAndPesticideProcessesRunEveryDay) {
       dry_days += now == buildup + 1.0f;
       if (pesticide > 0)
         for (int l = 2; l <= t.hru_layer_count(forest_hru); ++l)
-          deepest_seen = std::max(deepest_seen, t.sol_pst_kgha(pesticide, forest_hru, l));
+          deepest_seen = std::max(deepest_seen, t.sol_pst_kgha(pesticide, l, forest_hru));
     };
     step_through_years_and_days(run, sv);
   };
@@ -84,7 +84,7 @@ TEST(ExampleBasinLoads, SepticUrbanAndPesticideProcessesRunEveryDay) {
   // The placed pesticide decays and moves below the top layer.
   ASSERT_GT(pesticide, 0);
   float left = s->hru_pst_on_plant(pesticide, forest_hru);
-  for (int l = 1; l <= s->hru_layer_count(forest_hru); ++l) left += s->sol_pst_kgha(pesticide, forest_hru, l);
+  for (int l = 1; l <= s->hru_layer_count(forest_hru); ++l) left += s->sol_pst_kgha(pesticide, l, forest_hru);
   EXPECT_LT(left, 0.5f * placed);
   EXPECT_GT(deepest_seen, 0.0f);
   EXPECT_GT(s->wshd_pst_decay(pesticide), 0.0f);

@@ -49,7 +49,7 @@ LandStores land_stores(const State& s, int only = 0) {
     v.shallow += s.hru_sa_st(j) * m3;
     v.deep += s.hru_da_st(j) * m3;
     const double surface =
-        steps ? s.hru_surq_lag_store_step(1, j, s.dim.steps_per_day) : s.hru_surq_lag_store(1, j);
+        steps ? s.hru_surq_lag_store_step(1, s.dim.steps_per_day, j) : s.hru_surq_lag_store(1, j);
     v.lags += (surface + s.hru_subsurf_lag_store(1, j) + s.hru_subsurf_lag_store(3, j)) * m3;
     // A pothole's seepage reaches the soil in the HRU's next percolation.
     v.impounded += s.pnd_vol_m3(j) + s.wet_vol_m3(j) + (s.pot_volume_mm(j) + s.hru_pot_seep_mm(j)) * m3;

@@ -274,8 +274,8 @@ class PondSteps : public Pond {
   void set_steps(const float (&q)[4], const float (&sed)[4], const float (&rain)[4]) {
     for (int k = 1; k <= 4; ++k) {
       s->hru_day_step_surq(k) = q[k - 1];
-      s->hru_step_sed_t(1, k) = sed[k - 1];
-      s->hru_step_precip(1, k) = rain[k - 1];
+      s->hru_step_sed_t(k, 1) = sed[k - 1];
+      s->hru_step_precip(k, 1) = rain[k - 1];
     }
   }
 };

@@ -140,7 +140,7 @@ TEST(SubDailySnow, LumpedSnowfallEmptiesEveryStepAndBandSnowfallLowersEachByItsS
     auto s = snow_store();
     s->dim.steps_per_day = 4;
     s->hru_precip(1) = 8.0f;
-    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 2.0f;
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = 2.0f;
     s->hru_tmp_av(1) = -5.0f;
     if (banded) {
       s->sub_band_elev_m(1, 1) = 600.0f;
@@ -191,7 +191,7 @@ TEST(SubDailySnow, LumpedMeltAddsItsShareToEveryStep) {
   s->sub_band_pack_lag(2, 1) = 0.1f;
   s->dim.steps_per_day = 4;
   s->hru_precip(1) = 4.0f;
-  for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = 1.0f;
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = 1.0f;
   s->hru_tmp_av(1) = 3.0f;
   s->hru_tmp_mx(1) = 9.0f;
   s->hru_sno(1) = 30.0f;

@@ -36,7 +36,7 @@ class SoilPesticides : public ::testing::Test {
       s->sol_depth_mm(l, 1) = depth[l - 1];
       s->sol_bulk_density(l, 1) = 1.3f;
       s->sol_ul(l, 1) = ul[l - 1];
-      for (int k = 1; k <= 2; ++k) s->sol_pst_kd(k, 1, l) = 1.0f;
+      for (int k = 1; k <= 2; ++k) s->sol_pst_kd(k, l, 1) = 1.0f;
     }
     for (int r = 2; r <= 3; ++r) {
       s->pst_washoff_frac(r) = 0.4f;
@@ -47,7 +47,7 @@ class SoilPesticides : public ::testing::Test {
   }
   float profile(int k) const {
     float sum = 0.0f;
-    for (int l = 1; l <= 3; ++l) sum += s->sol_pst_kgha(k, 1, l);
+    for (int l = 1; l <= 3; ++l) sum += s->sol_pst_kgha(k, l, 1);
     return sum;
   }
   std::unique_ptr<State> s;
@@ -70,14 +70,14 @@ TEST_F(SoilPesticides, DecayAboveTheLeastAmount) {
   s->run_skip_years = 2;
   s->hru_wshd_frac(1) = 0.25f;
   s->sol_pst_kgha(1, 1, 1) = 1.0f;
-  s->sol_pst_kgha(1, 1, 2) = 0.5f;
-  s->sol_pst_kgha(1, 1, 3) = 9.9e-5f;  // below 1e-4: kept
+  s->sol_pst_kgha(1, 2, 1) = 0.5f;
+  s->sol_pst_kgha(1, 3, 1) = 9.9e-5f;  // below 1e-4: kept
   s->hru_pst_on_plant(1, 1) = 2.0f;
   s->hru_pst_on_plant(2, 1) = 1e-4f;  // at 1e-4: decays
   decay_pesticides(*s);
   EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 1), 0.9f);
-  EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 2), 0.45f);
-  EXPECT_EQ(s->sol_pst_kgha(1, 1, 3), 9.9e-5f);
+  EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 2, 1), 0.45f);
+  EXPECT_EQ(s->sol_pst_kgha(1, 3, 1), 9.9e-5f);
   EXPECT_FLOAT_EQ(s->hru_pst_on_plant(1, 1), 1.6f);
   EXPECT_FLOAT_EQ(s->hru_pst_on_plant(2, 1), 0.8e-4f);
   EXPECT_FLOAT_EQ(s->wshd_pst_decay(1), (0.1f + 0.05f + 0.4f) * 0.25f);
@@ -150,10 +150,10 @@ TEST_F(SoilPesticides, NoMovementBelowTheLeastAmountOrWithoutMovingWater) {
     for (int l = 1; l <= 3; ++l) {
       s->sol_perc(l, 1) = c.perc;
       s->sol_latq(l, 1) = c.latq;
-      s->sol_pst_kgha(1, 1, l) = c.amount;
+      s->sol_pst_kgha(1, l, 1) = c.amount;
     }
     move_pesticides_in_soil(*s);
-    for (int l = 1; l <= 3; ++l) EXPECT_EQ(s->sol_pst_kgha(1, 1, l), c.amount) << l;
+    for (int l = 1; l <= 3; ++l) EXPECT_EQ(s->sol_pst_kgha(1, l, 1), c.amount) << l;
     EXPECT_EQ(s->hru_day_pest_perc(1), 0.0f);
     EXPECT_EQ(s->hru_pest_surq(1, 1), 0.0f);
     EXPECT_FLOAT_EQ(s->hru_pst_layer1_zdb(1, 1), 18.0f);  // set whether or not anything moves
@@ -193,8 +193,8 @@ TEST_F(SoilPesticides, ADayBalancesThePesticide) {
   for (int l = 1; l <= 3; ++l) {
     s->sol_perc(l, 1) = perc[l - 1];
     s->sol_latq(l, 1) = latq[l - 1];
-    s->sol_pst_kgha(1, 1, l) = 0.8f / static_cast<float>(l);
-    s->sol_pst_kgha(2, 1, l) = 0.05f;
+    s->sol_pst_kgha(1, l, 1) = 0.8f / static_cast<float>(l);
+    s->sol_pst_kgha(2, l, 1) = 0.05f;
   }
   s->pst_solubility_mgl(3) = 2.0f;  // the second pesticide is held to its solubility
   s->hru_pst_on_plant(1, 1) = 1.2f;

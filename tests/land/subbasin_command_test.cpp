@@ -212,11 +212,11 @@ TEST(DailyReset, SeedsTheDayFromThePrecipitationAndClearsOnlyTheHrusOwnStepSedim
   s->current_hru = 1;
   s->hru_precip(1) = 8.0f;
   for (int k = 1; k <= 4; ++k) {
-    s->hru_step_precip(1, k) = static_cast<float>(k);
-    s->hru_step_sed_t(1, k) = 1.0f;
-    s->hru_step_sed_t(2, k) = 2.0f;
+    s->hru_step_precip(k, 1) = static_cast<float>(k);
+    s->hru_step_sed_t(k, 1) = 1.0f;
+    s->hru_step_sed_t(k, 2) = 2.0f;
   }
-  s->hru_surq_lag_store_step(2, 1, 4) = 0.5f;  // sediment the step lag carries into today
+  s->hru_surq_lag_store_step(2, 4, 1) = 0.5f;  // sediment the step lag carries into today
   s->hru_day_step_rain(6) = 9.0f;              // a slot past the day's steps
   s->hru_day_surq_cnt = 3.0f;
   s->hru_day_latq_to_pnd = 1.0f;
@@ -232,10 +232,10 @@ TEST(DailyReset, SeedsTheDayFromThePrecipitationAndClearsOnlyTheHrusOwnStepSedim
   EXPECT_EQ(s->pnd_day_sed_in_t, 0.0f);
   EXPECT_EQ(s->hru_day_step_surq(2), 0.0f);
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(s->hru_step_sed_t(1, k), 0.0f);
-    EXPECT_EQ(s->hru_step_sed_t(2, k), 2.0f);
+    EXPECT_EQ(s->hru_step_sed_t(k, 1), 0.0f);
+    EXPECT_EQ(s->hru_step_sed_t(k, 2), 2.0f);
   }
-  EXPECT_EQ(s->hru_surq_lag_store_step(2, 1, 4), 0.5f);
+  EXPECT_EQ(s->hru_surq_lag_store_step(2, 4, 1), 0.5f);
 }
 
 TEST(DailyReset, ADailyRunHasOnlyTheLeadingSlotAndItIsZero) {

@@ -269,8 +269,8 @@ TEST(SubbasinSteps, TheStepsCarryTheDaysWaterSedimentAndLoads) {
         s->hru_gw_q_deep(1) = 0.3f;
         s->hru_wyld(1) = 5.0f;
         s->hru_sed_yield(1) = 2.0f;
-        s->hru_step_sed_t(1, 3) = 0.25f;
-        s->hru_step_sed_t(1, 4) = 0.25f;
+        s->hru_step_sed_t(3, 1) = 0.25f;
+        s->hru_step_sed_t(4, 1) = 0.25f;
         s->hru_sed_sand(1) = 1.2f;
         s->hru_sed_silt(1) = 0.8f;
         s->hru_no3_gw(1) = 2.0f;

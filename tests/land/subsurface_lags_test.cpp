@@ -79,9 +79,9 @@ TEST_F(Lags, StepSedimentCarriesIntoTheNextDay) {
   lag_surface_runoff_loads(*s);
   // Step 1 releases 4 and holds 4; step 2 releases 2 and holds 2.
   EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 1), 4.0f);
-  EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 2), 2.0f);
+  EXPECT_FLOAT_EQ(s->hru_step_sed_t(2, 1), 2.0f);
   EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 6.0f);
-  s->hru_step_sed_t(1, 1) = s->hru_step_sed_t(1, 2) = 0.0f;
+  s->hru_step_sed_t(1, 1) = s->hru_step_sed_t(2, 1) = 0.0f;
   lag_surface_runoff_loads(*s);
   EXPECT_FLOAT_EQ(s->hru_step_sed_t(1, 1), 1.0f);  // the 2 held at the end of yesterday
   EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 1.5f);

@@ -74,7 +74,7 @@ TEST(GreenAmptRunoff, OnlyADayOfMoreThan12MmWetsTheNextDay) {
   for (const float total : {12.0f, 12.5f}) {
     SCOPED_TRACE(total);
     auto s = green_ampt_store(4);
-    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = total / 4.0f;
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = total / 4.0f;
     s->hru_precip(1) = total;
     reset_hru_daily_state(*s);
     compute_green_ampt_runoff(*s);
@@ -91,7 +91,7 @@ TEST(GreenAmptRunoff, AnAlmostTightSoilShedsAlmostAllPondedRain) {
   s->hru_daily_cn(1) = 95.0f;  // Ke = 0.001 mm/h
   s->hru_ga_wet_flag(1) = 1;   // yesterday was wet: the rate starts from the carry
   s->hru_ga_rate_carry(1) = 0.001f;
-  for (int k = 1; k <= 2; ++k) s->hru_step_precip(1, k) = 10.0f;
+  for (int k = 1; k <= 2; ++k) s->hru_step_precip(k, 1) = 10.0f;
   s->hru_precip(1) = 20.0f;
   reset_hru_daily_state(*s);
   compute_green_ampt_runoff(*s);
@@ -129,7 +129,7 @@ TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
     s->hru_ga_wet_flag(1) = c.wet;
     s->hru_ga_rate_carry(1) = 5.0f;
     const float rain[4] = {10.0f, 100.0f, 60.0f, 5.0f};
-    for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = rain[k - 1];
+    for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = rain[k - 1];
     s->hru_precip(1) = 175.0f;
     reset_hru_daily_state(*s);
     compute_green_ampt_runoff(*s);
@@ -184,7 +184,7 @@ TEST(RunoffLag, StepsCarryTheStoreFromTheLastStepOfTheDayBefore) {
   auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 3});
   s->bsn_rain_runoff_route_option = 2;
   s->hru_surlag_frac(1) = 0.5f;
-  s->hru_surq_lag_store_step(1, 1, 3) = 2.0f;
+  s->hru_surq_lag_store_step(1, 3, 1) = 2.0f;
   const float generated[3] = {1.0f, 0.0f, 4.0f};
   for (int k = 1; k <= 3; ++k) s->hru_day_step_surq(k) = generated[k - 1];
   lag_surface_runoff(*s);
@@ -192,10 +192,10 @@ TEST(RunoffLag, StepsCarryTheStoreFromTheLastStepOfTheDayBefore) {
   EXPECT_FLOAT_EQ(s->hru_day_step_surq(1), 1.5f);
   EXPECT_FLOAT_EQ(s->hru_day_step_surq(2), 0.75f);
   EXPECT_FLOAT_EQ(s->hru_day_step_surq(3), 2.375f);
-  EXPECT_FLOAT_EQ(s->hru_surq_lag_store_step(1, 1, 3), 2.375f);
+  EXPECT_FLOAT_EQ(s->hru_surq_lag_store_step(1, 3, 1), 2.375f);
   EXPECT_FLOAT_EQ(s->hru_day_surq_lag_prev_mm, 2.375f);
   // Balance: 2 + 5 = released + 2.375, to 1e-6 mm.
-  EXPECT_NEAR(7.0f, s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 1, 3), 1e-6f);
+  EXPECT_NEAR(7.0f, s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 3, 1), 1e-6f);
 }
 
 TEST(HalfHourRain, FifteenMinuteWindowsCoverTheLeadingSlotAndAllButTheLastStep) {
@@ -292,7 +292,7 @@ TEST(RunoffLag, OnSubDailyDaysEverythingGeneratedIsReleasedOrHeld) {
     auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 4});
     s->bsn_rain_runoff_route_option = c.option;
     s->hru_surlag_frac(1) = 0.5f;
-    s->hru_surq_lag_store_step(1, 1, 4) = 1.0f;
+    s->hru_surq_lag_store_step(1, 4, 1) = 1.0f;
     s->hru_irr_runoff(1) = c.irrigation_runoff;
     if (c.pumped_m3 > 0.0f) {
       s->hru_ri_irrigated(1) = 1;
@@ -308,8 +308,8 @@ TEST(RunoffLag, OnSubDailyDaysEverythingGeneratedIsReleasedOrHeld) {
       s->hru_tmp_av(1) = 12.0f;  // rain, not snow
       s->hru_tmp_mx(1) = 18.0f;
       s->hru_precip(1) = 20.0f;
-      s->hru_step_precip(1, 2) = 10.0f;
-      s->hru_step_precip(1, 3) = 10.0f;
+      s->hru_step_precip(2, 1) = 10.0f;
+      s->hru_step_precip(3, 1) = 10.0f;
     }
     reset_hru_daily_state(*s);
     route_surface_water(*s);
@@ -318,7 +318,7 @@ TEST(RunoffLag, OnSubDailyDaysEverythingGeneratedIsReleasedOrHeld) {
     for (int k = 1; k <= 4; ++k) steps += s->hru_day_step_surq(k) + s->hru_day_step_imperv_surq(k);
     // Balance: store before + generated = released + store after, and the steps hold the
     // release, to 1e-5 mm.
-    EXPECT_NEAR(1.0f + s->hru_surq_gen(1), s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 1, 4), 1e-5f);
+    EXPECT_NEAR(1.0f + s->hru_surq_gen(1), s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 4, 1), 1e-5f);
     EXPECT_NEAR(steps, s->hru_day_surq_cnt, 1e-5f);
   }
 }

@@ -50,7 +50,7 @@ TEST(Interception, StepsFillTheCanopyOnceAndTheDayLosesOnlyWhatItHeld) {
   s->bsn_rain_runoff_route_option = 2;
   s->hru_precip(1) = 6.0f;
   const float steps[4] = {1.0f, 0.5f, 3.0f, 1.5f};
-  for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = steps[k - 1];
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = steps[k - 1];
   reset_hru_daily_state(*s);
   intercept_rainfall(*s);
   const float growth = s->hru_canopy_storage_mm(1);

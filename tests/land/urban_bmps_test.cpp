@@ -37,10 +37,10 @@ std::unique_ptr<State> basin_store() {
 
 TEST(UrbanBasinPumping, DryHoursCountFromOneHundredAndAStepOf0017MmPerMinuteIsDry) {
   auto s = basin_store();
-  s->hru_step_precip(1, 5) = 0.017f * 60.0f;  // exactly the threshold: dry
+  s->hru_step_precip(5, 1) = 0.017f * 60.0f;  // exactly the threshold: dry
   pump_retention_irrigation(*s);
   EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, steps), 100.0f + steps);
-  s->hru_step_precip(1, 5) = 1.1f;
+  s->hru_step_precip(5, 1) = 1.1f;
   s->bsn_imp_abstraction_mm = 2.0f;
   pump_retention_irrigation(*s);
   EXPECT_FLOAT_EQ(s->sub_bmp_dry_hours(1, 5), 0.0f);
@@ -242,7 +242,7 @@ TEST(UrbanBasins, ASubbasinWithEveryKindOfBasinRecordsEachStepAndLosesNoWater) {
   setup_urban_bmps(*s);
   const std::size_t sf_blocks = sf.text().size(), ri_blocks = ri.text().size();
 
-  s->hru_step_precip(1, 2) = 6.0f;  // a storm in the second hour
+  s->hru_step_precip(2, 1) = 6.0f;  // a storm in the second hour
   pump_retention_irrigation(*s);
   float runoff_before = 0.0f;
   for (int k = 1; k <= steps; ++k) {

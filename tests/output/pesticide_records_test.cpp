@@ -117,7 +117,7 @@ TEST(PesticideRecords, SummaryPrintsMilligramsAndLeavesTheTotalsInKilograms) {
   s->hru_pst_on_plant(1, 1) = 0.1f;
   s->hru_pst_on_plant(1, 2) = 5.0f;  // HRU 2 carries no pesticide flag: not counted
   s->sol_pst_kgha(1, 1, 1) = 0.2f;
-  s->sol_pst_kgha(1, 1, 2) = 0.4f;
+  s->sol_pst_kgha(1, 2, 1) = 0.4f;
   write_pesticide_summary(*s);
   write_pesticide_summary(*s);  // a second block reads the same values
   const auto out = lines(*s, FileRole::output_std);

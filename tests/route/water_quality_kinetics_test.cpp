@@ -590,7 +590,7 @@ TEST(InstreamKinetics, EachTermOfTheReactionsGivesTheWorkedValue) {
         r = stored(*s);
         break;
       case step:
-        s->hru_step_rad_frac(2, 1) = 0.1f;
+        s->hru_step_rad_frac(1, 2) = 0.1f;
         s->rch_step_start_storage_m3(1) = 1e6f;
         s->rch_step_outflow_m3(1) = 3600.0f;
         s->rch_step_depth(1) = 1.5f;

@@ -263,30 +263,33 @@ TEST(ResetDailyState, ClearsEveryValueOfTheDayOverTheWholeExtent) {
   EXPECT_EQ(s->month, 7);
 }
 
-// The tables whose last dimension is the sub-daily step; `reach` tells the reach step
+// The tables of the sub-daily step, with the dimension that is the step (the HRU tables hold
+// an HRU's steps side by side, the others their step last); `reach` tells the reach step
 // records from the others.
 struct StepTables {
   State& s;
   template <class F>
   void each(F&& f) {
-    f("hru_step_precip", s.hru_step_precip, false);
-    f("hru_step_rad_frac", s.hru_step_rad_frac, false);
-    f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq, false);
-    f("hru_day_step_urban_sed", s.hru_day_step_urban_sed, false);
-    f("sub_step_precip", s.sub_step_precip, false);
-    f("sub_step_water_temp", s.sub_step_water_temp, false);
-    f("sub_step_surq", s.sub_step_surq, false);
-    f("sub_step_sed", s.sub_step_sed, false);
-    f("sub_bmp_step_surq", s.sub_bmp_step_surq, false);
-    f("sub_bmp_step_sed_t", s.sub_bmp_step_sed_t, false);
-    f("rch_step_output", s.rch_step_output, true);
+    f("hru_step_precip", s.hru_step_precip, 1, false);
+    f("hru_step_rad_frac", s.hru_step_rad_frac, 1, false);
+    f("hru_day_step_imperv_surq", s.hru_day_step_imperv_surq, 1, false);
+    f("hru_day_step_urban_sed", s.hru_day_step_urban_sed, 1, false);
+    f("sub_step_precip", s.sub_step_precip, 2, false);
+    f("sub_step_water_temp", s.sub_step_water_temp, 2, false);
+    f("sub_step_surq", s.sub_step_surq, 2, false);
+    f("sub_step_sed", s.sub_step_sed, 2, false);
+    f("sub_bmp_step_surq", s.sub_bmp_step_surq, 2, false);
+    f("sub_bmp_step_sed_t", s.sub_bmp_step_sed_t, 2, false);
+    f("rch_step_output", s.rch_step_output, 3, true);
   }
 };
 
-// The step of element i of a table whose last dimension is the step, first index fastest.
+// The step of element i of a table whose dimension `dim` is the step, first index fastest.
 template <class A>
-int step_of(const A& a, std::size_t i) {
-  return static_cast<int>(i / (a.size() / a.count(A::rank))) + 1;
+int step_of(const A& a, int dim, std::size_t i) {
+  std::size_t below = 1;  // elements per index of the step dimension
+  for (int d = 1; d < dim; ++d) below *= static_cast<std::size_t>(a.count(d));
+  return static_cast<int>((i / below) % static_cast<std::size_t>(a.count(dim))) + 1;
 }
 
 TEST(ResetDailyState, ClearsTheSubDailyTablesOverTheStepsTheRunWrites) {
@@ -313,15 +316,15 @@ TEST(ResetDailyState, ClearsTheSubDailyTablesOverTheStepsTheRunWrites) {
     s->bsn_rain_runoff_route_option = c.option;
     s->run_print_code = c.print;
     StepTables tables{*s};
-    tables.each([](const char*, auto& a, bool) { fill(a, 5); });
+    tables.each([](const char*, auto& a, int, bool) { fill(a, 5); });
     fill(s->hru_precip, 5);
     reset_daily_state(*s);
-    tables.each([&](const char* name, auto& a, bool reach) {
-      ASSERT_EQ(a.count(a.rank), 3) << name;
+    tables.each([&](const char* name, auto& a, int dim, bool reach) {
+      ASSERT_EQ(a.count(dim), 3) << name;
       const int cleared = reach ? c.reach_cleared : c.cleared;
       const auto v = a.all();
       for (std::size_t i = 0; i < v.size(); ++i) {
-        const int k = step_of(a, i);
+        const int k = step_of(a, dim, i);
         // A value left in a step the run writes would reach that day's sums and records.
         ASSERT_EQ(v[i], k <= cleared ? 0.0f : 5.0f) << name << " element " << i << " step " << k;
       }

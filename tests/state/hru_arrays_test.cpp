@@ -75,7 +75,7 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
       {"pot_volume_mm", {3}, true},
       {"sol_no3", {7, 3}, true},
       {"sol_p_sorb_days", {7, 3}, false},
-      {"sol_pst_kgha", {2, 3, 7}, true},
+      {"sol_pst_kgha", {2, 7, 3}, true},
       {"hru_pst_on_plant", {2, 3}, true},
       {"hru_pest_yield", {2, 4, 3}, false},
       {"ops_code", {5, 3}, false},
@@ -85,11 +85,11 @@ TEST_F(HruArrays, ExtentsOfEachIndexSpace) {
       {"hru_crop_slot_plant", {2, 3}, false},
       {"hru_band_sno", {10, 3}, true},
       {"hru_rand_seeds", {10, 3}, false},
-      {"hru_step_precip", {3, 4}, false},
+      {"hru_step_precip", {4, 3}, false},
       {"hru_surq_lag_store", {17, 3}, false},
       {"hru_subsurf_lag_store", {4, 3}, false},
       {"hru_pst_lag_store", {2, 3, 3}, false},
-      {"hru_surq_lag_store_step", {2, 3, 4}, false},
+      {"hru_surq_lag_store_step", {2, 4, 3}, false},
       {"pnd_n_settle_mday", {2, 3}, false},
       {"hru_wgn_residual", {3, 3}, false},
       {"hru_withdrawal_pond", {12, 3}, true},  // the land use of the start-up, for every pass
@@ -161,11 +161,11 @@ TEST_F(HruArrays, IndexOnePastAnExtentAborts) {
   EXPECT_DEATH((void)s.hru_sno(0), "hru_sno");
   EXPECT_DEATH((void)s.sol_no3(8, 1), "sol_no3");
   EXPECT_DEATH((void)s.sol_no3(1, 4), "sol_no3");
-  EXPECT_DEATH((void)s.sol_pst_kgha(1, 1, 8), "sol_pst_kgha");
+  EXPECT_DEATH((void)s.sol_pst_kgha(1, 8, 1), "sol_pst_kgha");
   EXPECT_DEATH((void)s.hru_pest_yield(1, 5, 1), "hru_pest_yield");
   EXPECT_DEATH((void)s.ops_code(6, 1), "ops_code");
   EXPECT_DEATH((void)s.ops_terrace_cn2(21, 1), "ops_terrace_cn2");
-  EXPECT_DEATH((void)s.hru_surq_lag_store_step(1, 1, 5), "hru_surq_lag_store_step");
+  EXPECT_DEATH((void)s.hru_surq_lag_store_step(1, 5, 1), "hru_surq_lag_store_step");
   EXPECT_DEATH((void)s.run_hru_print_list(21), "run_hru_print_list");
   EXPECT_DEATH((void)s.hru_tmp_av(6), "hru_tmp_av");
 }

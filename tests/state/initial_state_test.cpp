@@ -236,7 +236,7 @@ TEST(InitialState, ArraysKeepTheExtentsTheCountsGaveThemWhenTheSizesAreSetBack) 
     EXPECT_EQ(s->ops_code.size(), static_cast<std::size_t>(c.max_mgt_ops * 3));
     EXPECT_EQ(s->hru_crop_slot_plant.count(1), c.max_rotation_plantings);
     EXPECT_EQ(every_element(s->hru_crop_slot_plant, 1), "");
-    EXPECT_EQ(s->hru_step_precip.count(2), c.steps_per_day);
+    EXPECT_EQ(s->hru_step_precip.count(1), c.steps_per_day);
     EXPECT_EQ(s->sub_bmp_dry_hours.upper(2), c.steps_per_day);
     EXPECT_EQ(every_element(s->sub_bmp_dry_hours, 100.0F), "");
   }

@@ -88,7 +88,7 @@ std::vector<Term> hru_water_stores(const State& s, int j) {
   v.push_back({"shallow aquifer", s.hru_sa_st(j)});
   v.push_back({"deep aquifer", s.hru_da_st(j)});
   const bool steps = s.bsn_rain_runoff_route_option >= 2 && s.dim.steps_per_day >= 1;
-  v.push_back({"surface lag", steps ? s.hru_surq_lag_store_step(1, j, s.dim.steps_per_day)
+  v.push_back({"surface lag", steps ? s.hru_surq_lag_store_step(1, s.dim.steps_per_day, j)
                                     : s.hru_surq_lag_store(1, j)});
   v.push_back({"lateral lag", s.hru_subsurf_lag_store(1, j)});
   v.push_back({"tile lag", s.hru_subsurf_lag_store(3, j)});

@@ -59,13 +59,13 @@ TEST(DailyClimate, GeneratedWeatherIsDrawnOncePerSubbasin) {
       EXPECT_EQ(s->hru_rad_max(j), s->hru_rad_max(first));
       EXPECT_EQ(s->hru_daylength(j), s->hru_daylength(first));
       EXPECT_EQ(s->hru_wet_state(j), s->hru_wet_state(first));
-      EXPECT_EQ(s->hru_step_rad_frac(j, 12), s->hru_step_rad_frac(first, 12));
+      EXPECT_EQ(s->hru_step_rad_frac(12, j), s->hru_step_rad_frac(12, first));
       EXPECT_EQ(s->hru_rel_humidity(j), s->hru_rel_humidity(first));
       EXPECT_EQ(s->hru_wind_speed(j), s->hru_wind_speed(first));
       for (int k = 1; k <= 10; ++k) EXPECT_EQ(s->hru_rand_seeds(k, j), seeds[j][k]) << "slot " << k;
     }
   EXPECT_GT(s->hru_precip(1), 0.0f);
-  EXPECT_GT(s->hru_step_rad_frac(1, 12), 0.0f);
+  EXPECT_GT(s->hru_step_rad_frac(12, 1), 0.0f);
   EXPECT_NE(s->hru_rand_seeds(s->wgn_stream_perm(purpose::wet_dry), 1), seeds[1][s->wgn_stream_perm(purpose::wet_dry)]);
   EXPECT_FLOAT_EQ(s->hru_tmp_av(1), (s->hru_tmp_mx(1) + s->hru_tmp_mn(1)) * 0.5f);
 }
@@ -123,7 +123,7 @@ TEST(DailyClimate, ClimateChangeScalesPrecipitationAndShiftsTheRest) {
   s->sub_cc_solar_add(1, 3) = -100.0f;
   set_daily_climate(*s);
   EXPECT_NEAR(s->hru_precip(1), 12.0f * 1.1f, 1e-4f);
-  EXPECT_NEAR(s->hru_step_precip(1, 5), 0.55f, 1e-6f);
+  EXPECT_NEAR(s->hru_step_precip(5, 1), 0.55f, 1e-6f);
   EXPECT_FLOAT_EQ(s->hru_tmp_av(1), (s->hru_tmp_mx(1) + s->hru_tmp_mn(1)) * 0.5f);
   EXPECT_EQ(s->hru_solar(1), 0.0f);
 }

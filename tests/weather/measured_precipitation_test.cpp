@@ -173,7 +173,7 @@ class SubdailyPrecipitation : public ::testing::Test {
   }
   float step_sum() const {
     float sum = 0.0f;
-    for (int t = 1; t <= 24; ++t) sum += s->hru_step_precip(1, t);
+    for (int t = 1; t <= 24; ++t) sum += s->hru_step_precip(t, 1);
     return sum;
   }
   std::unique_ptr<State> s;
@@ -184,7 +184,7 @@ TEST_F(SubdailyPrecipitation, ColumnTenTellsADailyRecordFromTheSteps) {
   one_file(*s, 1, steps(1991, 60, 0.5f) + date(1991, 61) + "      42.0\n" + steps(1991, 62, 0.25f));
   day(60);
   EXPECT_NEAR(s->hru_precip(1), 12.0f, 1e-4f);
-  EXPECT_FLOAT_EQ(s->hru_step_precip(1, 7), 0.5f);
+  EXPECT_FLOAT_EQ(s->hru_step_precip(7, 1), 0.5f);
   day(61);
   EXPECT_FLOAT_EQ(s->hru_precip(1), 42.0f);
   EXPECT_EQ(step_sum(), 0.0f);
@@ -208,7 +208,7 @@ TEST_F(SubdailyPrecipitation, ADayWithAMissingStepIsGeneratedAndItsStepsAreZero)
   one_file(*s, 1, steps(1991, 60, 0.5f, 5));
   day(60);
   EXPECT_GE(s->hru_precip(1), 0.1f);  // generated, not 23 x 0.5 - 99
-  for (int t = 1; t <= 24; ++t) EXPECT_EQ(s->hru_step_precip(1, t), 0.0f) << t;
+  for (int t = 1; t <= 24; ++t) EXPECT_EQ(s->hru_step_precip(t, 1), 0.0f) << t;
 }
 
 TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
@@ -221,13 +221,13 @@ TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
   s->wgn_halfhr_frac(3, 1) = 0.3f;
   one_file(*s, 1, date(1991, 60) + "  0.0\n" + date(1991, 61) + " 18.0\n");
   read_daily_precipitation(*s);
-  for (int t = 1; t <= 24; ++t) EXPECT_EQ(s->hru_step_precip(1, t), 0.0f);
+  for (int t = 1; t <= 24; ++t) EXPECT_EQ(s->hru_step_precip(t, 1), 0.0f);
   s->day_loop_index = 61;
   read_daily_precipitation(*s);
   float sum = 0.0f;
   for (int t = 1; t <= 24; ++t) {
-    EXPECT_GE(s->hru_step_precip(1, t), 0.0f);
-    sum += s->hru_step_precip(1, t);
+    EXPECT_GE(s->hru_step_precip(t, 1), 0.0f);
+    sum += s->hru_step_precip(t, 1);
   }
   EXPECT_NEAR(sum, 18.0f, 1e-3f);  // the storm ends within the day: every mm lands in a step
 }

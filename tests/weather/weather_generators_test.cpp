@@ -118,13 +118,13 @@ TEST(DayLength, StepSharesOfRadiationPeakAtNoonWhateverTheStepLength) {
     float sum = 0.0f;
     int peak = 1;
     for (int k = 1; k <= s->dim.steps_per_day; ++k) {
-      sum += s->hru_step_rad_frac(1, k);
-      if (s->hru_step_rad_frac(1, k) > s->hru_step_rad_frac(1, peak)) peak = k;
+      sum += s->hru_step_rad_frac(k, 1);
+      if (s->hru_step_rad_frac(k, 1) > s->hru_step_rad_frac(peak, 1)) peak = k;
     }
     SCOPED_TRACE(c.minutes);
     EXPECT_NEAR(sum, 1.0f, 1e-4f);
     EXPECT_EQ(peak, c.noon_step);  // steps noon_step and noon_step + 1 tie
-    EXPECT_NEAR(s->hru_step_rad_frac(1, c.noon_step + 1), s->hru_step_rad_frac(1, c.noon_step), 1e-6f);
+    EXPECT_NEAR(s->hru_step_rad_frac(c.noon_step + 1, 1), s->hru_step_rad_frac(c.noon_step, 1), 1e-6f);
     EXPECT_EQ(s->hru_step_rad_frac(1, 1), 0.0f);  // night
   }
   // With hourly steps the share of step k follows cos((12.5 - k) x 0.2618) x yc + ys.
@@ -138,7 +138,7 @@ TEST(DayLength, StepSharesOfRadiationPeakAtNoonWhateverTheStepLength) {
   const float sd = std::asin(0.4f * std::sin((172.0f - 82.0f) / 58.09f));
   const float ys = std::sin(sd) * s->sub_lat_sin(1), yc = std::cos(sd) * s->sub_lat_cos(1);
   const float r10 = std::cos(2.5f * 0.2618f) * yc + ys, r12 = std::cos(0.5f * 0.2618f) * yc + ys;
-  EXPECT_NEAR(s->hru_step_rad_frac(1, 10) / s->hru_step_rad_frac(1, 12), r10 / r12, 1e-5f);
+  EXPECT_NEAR(s->hru_step_rad_frac(10, 1) / s->hru_step_rad_frac(12, 1), r10 / r12, 1e-5f);
 }
 
 TEST(HumidityGenerator, ModeFromTheMeanAndTheWetDays) {
@@ -324,10 +324,10 @@ TEST(RainfallDistribution, ALongStormIsCutAtTheEndOfTheDay) {
   distribute_daily_rainfall(*s, 1);
   float sum = 0.0f;
   for (int t = 1; t <= 24; ++t) {
-    EXPECT_GE(s->hru_step_precip(1, t), 0.0f) << t;
-    sum += s->hru_step_precip(1, t);
+    EXPECT_GE(s->hru_step_precip(t, 1), 0.0f) << t;
+    sum += s->hru_step_precip(t, 1);
   }
-  for (int t = 25; t <= 30; ++t) EXPECT_EQ(s->hru_step_precip(1, t), 0.0f) << "past the day: " << t;
+  for (int t = 25; t <= 30; ++t) EXPECT_EQ(s->hru_step_precip(t, 1), 0.0f) << "past the day: " << t;
   EXPECT_LE(sum, 30.0f + 1e-3f);
   EXPECT_GT(sum, 0.97f * 30.0f);
   EXPECT_GT(s->hru_day_halfhr_frac, 0.0f);
@@ -351,8 +351,8 @@ TEST(RainfallDistribution, StepsFollowTheDoubleExponentialStorm) {
   float sum = 0.0f;
   for (int k = 1; k <= 24; ++k) {
     const float want = k <= 11 ? expected[k - 1] : 0.0f;
-    EXPECT_NEAR(s->hru_step_precip(1, k), want, 2e-4f) << "step " << k;
-    sum += s->hru_step_precip(1, k);
+    EXPECT_NEAR(s->hru_step_precip(k, 1), want, 2e-4f) << "step " << k;
+    sum += s->hru_step_precip(k, 1);
   }
   EXPECT_NEAR(sum, 20.0f, 1e-4f);
 }
