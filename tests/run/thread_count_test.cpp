@@ -84,11 +84,10 @@ struct RunResult {
   std::map<std::string, std::string> files;  // every regular file of the run directory, masked
 };
 
-// Runs the program in `dir` under ZELM_THREADS=`threads` ("" leaves the variable unset).
+// Runs the program in `dir` under ZELM_THREADS=`threads`; its exit code.
 int run_in(const fs::path& dir, const std::string& threads, const fs::path& console) {
-  const std::string env = threads.empty() ? "unset ZELM_THREADS; " : "ZELM_THREADS='" + threads + "' ";
-  const std::string cmd =
-      "cd '" + dir.string() + "' && " + env + "'" ZELM_BINARY "' > '" + console.string() + "' 2>&1";
+  const std::string cmd = "cd '" + dir.string() + "' && ZELM_THREADS='" + threads + "' '" ZELM_BINARY "' > '" +
+                          console.string() + "' 2>&1";
   const int raw = std::system(cmd.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + raw;
 }
