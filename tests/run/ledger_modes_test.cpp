@@ -15,6 +15,7 @@
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/ledger.hpp"
+#include "../support/text_lines.hpp"
 #include "../support/test_directory.hpp"
 
 namespace zelm {
@@ -60,6 +61,45 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "000030000.res", 14, "outflow method", value); };
 }
 
+// Rain, runoff and routing by the hour, from an hourly gauge built from the daily one.
+void subdaily(const fs::path& dir) {
+  testing::set_input_value(dir / "basin.bsn", 18, "sub-daily", "3");
+  testing::write_hourly_gauge_from_daily(dir);
+}
+
+// Inserts `lines` into the routing configuration after the extra line of the command that
+// begins with `after`.
+void add_commands(const fs::path& dir, const std::string& after, const std::vector<std::string>& lines) {
+  std::vector<std::string> fig = testing::lines_of(dir / "basin.fig");
+  for (std::size_t i = 0; i + 1 < fig.size(); ++i)
+    if (fig[i].rfind(after, 0) == 0) {
+      fig.insert(fig.begin() + static_cast<long>(i) + 2, lines.begin(), lines.end());
+      testing::write_lines(dir / "basin.fig", fig);
+      return;
+    }
+  ADD_FAILURE() << "no command " << after;
+}
+
+// 5,000 m3 a day of reach 2's outflow to reach 3, beside the example's share of reach 1's.
+void transfer_between_reaches(const fs::path& dir) {
+  add_commands(dir, " route         2     6     2",
+               {" transfer      4     1     2     0     3 5000.        3  2", "             1  12   6"});
+}
+
+// A twentieth of the reservoir's water to reach 2, which receives it the next day.
+void transfer_from_reservoir(const fs::path& dir) {
+  add_commands(dir, " reservoir     3    10     1",
+               {" transfer      4     2     1     0     2 0.050        1  2", "             1  12  10"});
+}
+
+// The land phase's leaks under sub-daily routing, mended apart from the routing.
+std::vector<Wait> subdaily_land_waits() {
+  return {{"HRU water", "sub-daily routing: HRU 2 with its pond loses 0.0019 mm of 1.3 mm on day 8"},
+          {"subbasin slot water by step",
+           "the subbasin's step hydrograph leaves out the deep-aquifer return flow (slot 1, day 2: 58.6 m3 of 2,810)"},
+          {"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -83,6 +123,21 @@ const std::vector<Mode>& modes() {
       {"reservoir_principal_share", reservoir_method("4"), {}},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
+      {"subdaily_option_3", subdaily, subdaily_land_waits()},
+      {"transfer_between_reaches", transfer_between_reaches, {}},
+      {"transfer_from_reservoir", transfer_from_reservoir, {}},
+      {"subdaily_transfer_between_reaches",
+       [](const fs::path& d) {
+         subdaily(d);
+         transfer_between_reaches(d);
+       },
+       subdaily_land_waits()},
+      {"subdaily_transfer_from_reservoir",
+       [](const fs::path& d) {
+         subdaily(d);
+         transfer_from_reservoir(d);
+       },
+       subdaily_land_waits()},
   };
   return m;
 }
@@ -108,7 +163,10 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   std::set<std::string> waiting;
   for (const Wait& w : mode.waits_for) waiting.insert(w.quantity);
   // Every row checks the land, its slots, the reaches and the reservoir, daily.
-  for (const char* q : {"HRU water", "HRU water between days", "subbasin slot water", "reach water", "reservoir water"})
+  for (const char* q : {"HRU water", "HRU water between days", "subbasin slot water", "reach water", "reservoir water",
+                        "reach sediment", "reach pesticide", "reach N", "reach P", "reservoir sediment",
+                        "reservoir sediment by class", "reservoir pesticide", "reservoir N", "reservoir P",
+                        "transfer sediment", "transfer N", "transfer P", "transfer pesticide", "hydrograph store loads"})
     EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
   for (const auto& [quantity, n] : ledger.checks()) {
     std::cout << "[ LEDGER    ] " << mode.name << " " << quantity << ": " << n << " checks, largest residual "

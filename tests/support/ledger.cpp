@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ledger_reach.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -125,6 +126,7 @@ struct Ledger::Impl {
   int command_code = 0;
   double command_in = 0.0, command_laid_m3 = 0.0, command_taken_m3 = 0.0;
   std::vector<Term> command_before;
+  RouteLedger route;
 
   explicit Impl(State& st) : s(st) {}
 
@@ -267,15 +269,16 @@ struct Ledger::Impl {
     if (command_code != 1)
       for (int j = 1; j <= s.hru_total; ++j) waiting_before[j] = waiting(j);
     command_before.clear();
+    route.before(s);
     const int n = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
     switch (command_code) {
       case 2:
         command_before = reach_stores(n);
-        command_in = s.hyd_day(hyd::water, in) + s.hyd_pending_transfer(hyd::water, n);
+        command_in = routed_inflow(s, hyd::water, in, n, false);
         break;
       case 3:
         command_before = {{"reservoir", s.res_volume_m3(n)}};
-        command_in = s.hyd_day(hyd::water, in) + s.hyd_pending_transfer(hyd::water, n);
+        command_in = routed_inflow(s, hyd::water, in, n, true);
         break;
       case 4: {
         const int t = s.cmd_cur_aux_number;
@@ -346,7 +349,7 @@ struct Ledger::Impl {
     if (s.bsn_rain_runoff_route_option < 3 || slot < 1 || slot > s.hyd_day.upper(2)) return;
     Balance b{"slot " + std::to_string(slot), "water by step", "m3", {}, {}, {{"day", s.hyd_day(hyd::water, slot)}}, {}};
     for (int k = 1; k <= s.dim.steps_per_day; ++k) b.out.push_back({"step " + std::to_string(k), s.hyd_step(hyd::water, slot, k)});
-    check("slot water by step", b, c.reach_water);
+    check(command_code == 1 ? "subbasin slot water by step" : "slot water by step", b, c.reach_water);
   }
 
   void after_command(int) {
@@ -359,7 +362,16 @@ struct Ledger::Impl {
       case 4: transfer_command(); break;
       default: break;
     }
-    if (command_code != 4 && command_code != 9 && command_code != 14) slot_steps(s.cmd_cur_ic);
+    // An add command's slot holds what its inputs hold, step by step (checked with its loads).
+    if (command_code != 4 && command_code != 5 && command_code != 9 && command_code != 14) slot_steps(s.cmd_cur_ic);
+    for (const auto& [quantity, b] : route.after(s, command_taken_m3)) check(quantity, b, route_check_on(quantity));
+  }
+
+  bool route_check_on(const std::string& q) const {
+    if (q.find("sediment") != std::string::npos) return c.reach_sediment;
+    if (q.find("pesticide") != std::string::npos) return c.reach_pesticide;
+    if (q.find("water") != std::string::npos) return c.reach_water;
+    return c.reach_nutrients;
   }
 
   // The subbasin's slot holds what its HRUs yield, and its flow parts add up to it.
@@ -395,6 +407,7 @@ double Ledger::total(const std::string& q, const std::string& f) const {
   auto b = a->second.find(f);
   return b == a->second.end() ? 0.0 : b->second;
 }
+long Ledger::reservoir_sediment_overdrawn_days() const { return impl_->route.reservoir_sediment_overdrawn_days(); }
 double Ledger::worst(const std::string& q) const {
   auto a = impl_->worst.find(q);
   return a == impl_->worst.end() ? 0.0 : a->second;

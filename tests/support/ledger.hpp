@@ -49,6 +49,7 @@ struct LedgerChecks {
   bool reach_water = true;
   bool reach_sediment = true;
   bool reach_pesticide = true;
+  bool reach_nutrients = true;  // N and P of reaches, reservoirs and the hydrograph store
   bool reservoir_water = true;
   bool finite = true;         // no store of the ledger NaN or infinite
 };
@@ -70,6 +71,8 @@ class Ledger {
   double total(const std::string& quantity, const std::string& flux) const;
   // Largest absolute residual seen for a quantity.
   double worst(const std::string& quantity) const;
+  // Days on which a reservoir released more sediment than it held plus received.
+  long reservoir_sediment_overdrawn_days() const;
 
   struct Impl;
 
