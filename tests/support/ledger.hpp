@@ -71,7 +71,7 @@ class Ledger {
   double total(const std::string& quantity, const std::string& flux) const;
   // Largest absolute residual seen for a quantity.
   double worst(const std::string& quantity) const;
-  // Days on which a reservoir released more sediment than it held plus received.
+  // Days on which a reservoir released and kept more sediment than it held plus received.
   long reservoir_sediment_overdrawn_days() const;
 
   struct Impl;

@@ -307,9 +307,11 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     sed.out.push_back({"settled", s.res_day_sed_settled_t});
     sed.out.push_back({"with the irrigation water", c0 * taken_m3});
     r.push_back({"reservoir sediment", sed});
-    // Released more than it held and received.
+    // Released and kept more than it held and received: the settling of the day is negative.
     const int today = s.year_index * 1000 + s.day_of_year;
-    if (s.hyd_day(hyd::sediment, out) > sed_.front().value + sed_in_ + 1e-6 && today != last_overdrawn_day_) {
+    const double created = s.hyd_day(hyd::sediment, out) + sed.after.front().value - sed_.front().value - sed_in_;
+    const double noise = 1e-4 * std::max<double>(s.hyd_day(hyd::sediment, out), sed_in_) + 1e-6 * sed_.front().value;
+    if (created > noise && today != last_overdrawn_day_) {
       ++overdrawn_days_;
       last_overdrawn_day_ = today;
     }

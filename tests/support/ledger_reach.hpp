@@ -23,7 +23,7 @@ class RouteLedger {
   // The balances of the command just run, each with the quantity it checks ("reach sediment",
   // "reservoir pesticide", ...). `taken_m3` is the water the command's irrigation took.
   std::vector<std::pair<std::string, Balance>> after(const State& s, double taken_m3);
-  // Days on which a reservoir released more sediment than it held plus received.
+  // Days on which a reservoir released and kept more sediment than it held plus received.
   long reservoir_sediment_overdrawn_days() const { return overdrawn_days_; }
 
  private:
