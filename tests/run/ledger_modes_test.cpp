@@ -100,6 +100,20 @@ std::vector<Wait> subdaily_land_waits() {
           {"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
 }
 
+// HRU 2 irrigated from reach 1 instead of its aquifer, up to 25 mm a day of all the flow.
+void irrigation_from_reach_1(const fs::path& dir) {
+  const fs::path mgt = dir / "000010002.mgt";
+  testing::set_input_value(mgt, 19, "irrigation source", "1");
+  testing::set_input_value(mgt, 20, "irrigation source location", "1");
+  testing::set_input_value(mgt, 22, "largest daily irrigation from the reach", "25.0");
+  testing::set_input_value(mgt, 23, "share of the flow above the minimum", "1.0");
+  // And its automatic and scheduled irrigation operations name the reach as their source.
+  std::vector<std::string> lines = testing::lines_of(mgt);
+  for (std::string& l : lines)
+    if (l.size() > 30 && (l.substr(16, 12) == "10    2   3 " || l.substr(16, 12) == " 2    0   3 ")) l[26] = '1';
+  testing::write_lines(mgt, lines);
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -126,6 +140,18 @@ const std::vector<Mode>& modes() {
       {"subdaily_option_3", subdaily, subdaily_land_waits()},
       {"transfer_between_reaches", transfer_between_reaches, {}},
       {"transfer_from_reservoir", transfer_from_reservoir, {}},
+      {"subdaily_irrigation_from_reach",
+       [](const fs::path& d) {
+         subdaily(d);
+         irrigation_from_reach_1(d);
+       },
+       subdaily_land_waits()},
+      {"subdaily_instream_method_2",
+       [](const fs::path& d) {
+         subdaily(d);
+         testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "2");
+       },
+       subdaily_land_waits()},
       {"subdaily_transfer_between_reaches",
        [](const fs::path& d) {
          subdaily(d);
@@ -168,6 +194,16 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
                         "reservoir sediment by class", "reservoir pesticide", "reservoir N", "reservoir P",
                         "transfer sediment", "transfer N", "transfer P", "transfer pesticide", "hydrograph store loads"})
     EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+  // Routed step by step, every reach's steps are checked too.
+  if (s->bsn_rain_runoff_route_option >= 3) {
+    for (const char* q : {"reach water by step", "slot water by step", "slot sediment by step", "slot loads by step"})
+      EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+  }
+  std::cout << "[ LEDGER    ] " << mode.name << " routing over the run: irrigation from reaches "
+            << ledger.total("reach water", "irrigation taken") << " m3, reach withdrawals "
+            << ledger.total("reach water", "withdrawal") << " m3, reservoir sediment settled "
+            << ledger.total("reservoir sediment", "settled") << " t, reach pesticide reacted "
+            << ledger.total("reach pesticide", "reaction in the water") << " mg\n";
   for (const auto& [quantity, n] : ledger.checks()) {
     std::cout << "[ LEDGER    ] " << mode.name << " " << quantity << ": " << n << " checks, largest residual "
               << ledger.worst(quantity) << "\n";

@@ -57,7 +57,8 @@ double Balance::largest_store() const {
   return m;
 }
 
-double Balance::bound() const { return 1e-4 * largest_flux() + 1e-6 * largest_store(); }
+// Plus 1e-9 of the unit: a store of a few hundred-thousandths rounds at that level.
+double Balance::bound() const { return 1e-4 * largest_flux() + 1e-6 * largest_store() + 1e-9; }
 
 bool Balance::closes() const {
   if (!finite(before) || !finite(after) || !finite(in) || !finite(out)) return false;
@@ -305,7 +306,11 @@ struct Ledger::Impl {
     b.out.push_back({"evaporation", s.rch_day_evap_m3});
     b.out.push_back({"transmission loss to the deep aquifer", s.bsn_rch_loss_deep_frac * s.rch_day_tloss_m3});
     b.out.push_back({"bank revap", s.hru_day_revap});
-    b.out.push_back({"irrigation taken", command_taken_m3});
+    // The source gives what it delivers divided by the efficiency, but never more than it has:
+    // a reach that irrigation leaves without water (to the rounding of what it took) gave what
+    // it had.
+    const double left = static_cast<double>(s.rch_day_outflow_m3) + s.rch_storage_m3(j);
+    b.out.push_back({"irrigation taken", withdrawn(b, command_taken_m3, left <= 1e-4 * command_taken_m3 + 1e-3)});
     const double asked = s.rch_withdrawal(s.month, j) * 1e4;
     b.out.push_back({"withdrawal", withdrawn(b, asked, s.rch_day_outflow_m3 <= 0.0f)});
     check("reach water", b, c.reach_water);

@@ -6,6 +6,7 @@
 //
 // A balance closes when before + in - out - after stays within the noise of 4-byte reals:
 //   |residual| <= 1e-4 * (the largest flux or store change of the step) + 1e-6 * (the largest store)
+//                 + 1e-9 (of the unit)
 // The first term is the rounding of a day's sums of fluxes, the second that of a store of some
 // hundreds of mm updated a few dozen times in a day.
 #include <functional>
