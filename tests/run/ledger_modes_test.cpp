@@ -196,14 +196,19 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
     EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
   // Routed step by step, every reach's steps are checked too.
   if (s->bsn_rain_runoff_route_option >= 3) {
-    for (const char* q : {"reach water by step", "slot water by step", "slot sediment by step", "slot loads by step"})
+    for (const char* q : {"reach water by step", "reach sediment by step", "slot water by step", "slot sediment by step",
+                          "slot loads by step"})
       EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
   }
   std::cout << "[ LEDGER    ] " << mode.name << " routing over the run: irrigation from reaches "
             << ledger.total("reach water", "irrigation taken") << " m3, reach withdrawals "
             << ledger.total("reach water", "withdrawal") << " m3, reservoir sediment settled "
             << ledger.total("reservoir sediment", "settled") << " t, reach pesticide reacted "
-            << ledger.total("reach pesticide", "reaction in the water") << " mg\n";
+            << ledger.total("reach pesticide", "reaction in the water") << " mg, carried off by reach water not "
+            << "in the outflow: pesticide "
+            << ledger.total("reach pesticide", "with the water evaporated, lost to the banks or withdrawn") << " mg, N "
+            << ledger.total("reach N", "with the water evaporated, lost to the banks or withdrawn") << " kg, P "
+            << ledger.total("reach P", "with the water evaporated, lost to the banks or withdrawn") << " kg\n";
   for (const auto& [quantity, n] : ledger.checks()) {
     std::cout << "[ LEDGER    ] " << mode.name << " " << quantity << ": " << n << " checks, largest residual "
               << ledger.worst(quantity) << "\n";

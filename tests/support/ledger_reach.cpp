@@ -215,20 +215,25 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     // named, since the concentration is held by the water that stays.
     const double v_end = s.rch_storage_m3(j);
     const double o = s.hyd_day(hyd::water, out);
-    const double other_water = storage_ + (1.0 - lost) * s.hyd_day(hyd::water, in) - v_end - o;
+    // The bank return joins the outflow as clean water; what leaves otherwise never carries
+    // less than nothing.
+    const double ret_m3 = s.rch_day_bank_return_m3;
+    const double other_water = std::max(storage_ + (1.0 - lost) * s.hyd_day(hyd::water, in) + ret_m3 - v_end - o, 0.0);
     // Under sub-daily routing each step's water leaves at that step's concentration.
     const auto other_load = [&](auto step_conc, double day_conc) {
       if (!subdaily) return day_conc * other_water;
       double load = 0.0, last = storage_;
       for (int k = 1; k <= s.dim.steps_per_day; ++k) {
         const double end = s.rch_step_end_storage_m3(k);
-        load += step_conc(k) * (last + (1.0 - lost) * s.hyd_step(hyd::water, in, k) - end - s.hyd_step(hyd::water, out, k));
+        load += step_conc(k) * std::max(last + (1.0 - lost) * s.hyd_step(hyd::water, in, k) + ret_m3 / s.dim.steps_per_day -
+                                            end - s.hyd_step(hyd::water, out, k),
+                                        0.0);
         last = end;
       }
       return load + day_conc * (last - v_end);
     };
     const int steps = subdaily ? s.dim.steps_per_day : 1;
-    const double water_seen = storage_ + s.hyd_day(hyd::water, in);
+    const double water_seen = storage_ + s.hyd_day(hyd::water, in) + ret_m3;
     Balance pst{who, "pesticide", "mg", pst_,
                 {{"in the water", static_cast<double>(s.rch_pst_conc_water(j)) * v_end},
                  {"in the bed", s.rch_pst_conc_bed(j) * bed_volume_m3(s, j)}},
@@ -293,6 +298,16 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
       if (untouched) {
         Balance b{who, "water of the last step and the day", "m3", {{"storage", last}}, {{"storage", v_end}}, {}, {}};
         r.push_back({"reach water by step", b});
+      }
+      // The sediment the last step leaves in the water is the day's, and the steps send what
+      // the day sends.
+      if (!(s.run_headwater_sed_routing == 0 && j == in)) {
+        double sent = 0.0;
+        for (int k = 1; k <= steps; ++k) sent += s.rch_step_sed_out_t(k);
+        Balance b{who, "sediment of the steps and the day", "t", {{"in the water", s.rch_step_sed_stored_t(steps)}},
+                  {{"in the water", s.rch_sed_stored_t(j)}}, {{"sent by the steps", sent}},
+                  {{"sent by the day", s.hyd_day(hyd::sediment, out)}}};
+        r.push_back({"reach sediment by step", b});
       }
     }
   }
