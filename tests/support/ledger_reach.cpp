@@ -381,6 +381,19 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
                 {{"source", now[q]}, {"transfers pending", wait[q]}}, {}, {}};
       r.push_back({std::string("transfer ") + what[q], b});
     }
+    // The source slot's steps still carry its day.
+    const int slot = s.trn_source_slot(t);
+    if (subdaily && s.cmd_cur_ic != 2 && slot >= 1 && slot <= s.hyd_day.upper(2)) {
+      double w = 0.0, sed = 0.0;
+      for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+        w += s.hyd_step(hyd::water, slot, k);
+        sed += s.hyd_step(hyd::sediment, slot, k);
+      }
+      r.push_back({"slot water by step", Balance{"transfer source slot " + std::to_string(slot), "water by step", "m3", {}, {},
+                                                 {{"day", s.hyd_day(hyd::water, slot)}}, {{"steps", w}}}});
+      r.push_back({"slot sediment by step", Balance{"transfer source slot " + std::to_string(slot), "sediment by step", "t",
+                                                    {}, {}, {{"day", s.hyd_day(hyd::sediment, slot)}}, {{"steps", sed}}}});
+    }
   }
 
   // The add command: the output slot carries what its two inputs carry, by day and by step.
