@@ -91,8 +91,24 @@ void transfer_water(State& s) {
   auto& pending = s.hyd_pending_transfer;
   // Several transfers to one destination before its command runs all arrive.
   if (from_reservoir) {
+    // The water leaves without its sediment, which stays in the reservoir: its concentrations
+    // rise by the volume lost. Water taken to the last drop takes the sediment along.
+    const double before = s.res_volume_m3(j);
     s.res_volume_m3(j) -= static_cast<float>(amount);
     pending(hyd::water, dest) += static_cast<float>(amount);
+    const double left = s.res_volume_m3(j);
+    Array1<float>* conc[] = {&s.res_sed_conc, &s.res_sand_conc, &s.res_silt_conc, &s.res_clay_conc,
+                             &s.res_smag_conc, &s.res_lag_conc,  &s.res_gra_conc};
+    constexpr int part[] = {hyd::sediment, hyd::sand, hyd::silt, hyd::clay, hyd::small_agg, hyd::large_agg, hyd::gravel};
+    for (int c = 0; c < 7; ++c) {
+      float& x = (*conc[c])(j);
+      if (left > 0.0) {
+        x = static_cast<float>(x * before / left);
+      } else {
+        pending(part[c], dest) += static_cast<float>(x * before);
+        x = 0.0f;
+      }
+    }
     return;
   }
   const int slot = s.trn_source_slot(t);

@@ -38,24 +38,39 @@ void route_sediment(State& s, int j) {
   s.rch_day_sed_out_t = s.rch_day_sand_out_t = s.rch_day_silt_out_t = s.rch_day_clay_out_t = 0.0f;
   s.rch_day_smagg_out_t = s.rch_day_lagg_out_t = s.rch_day_gravel_out_t = 0.0f;
   if (s.run_headwater_sed_routing == 0 && j == in) {
-    // A headwater reach passes its sediment on while water flows.
+    // A headwater reach passes its sediment on while water flows; what arrives without flow
+    // waits in its water for the next flow.
+    float* const out[] = {&s.rch_day_sand_out_t, &s.rch_day_silt_out_t, &s.rch_day_clay_out_t,
+                          &s.rch_day_smagg_out_t, &s.rch_day_lagg_out_t, &s.rch_day_gravel_out_t};
+    Array1<float>* const held[] = {&s.rch_sand_stored_t, &s.rch_silt_stored_t, &s.rch_clay_stored_t,
+                                   &s.rch_smag_stored_t, &s.rch_lag_stored_t,  &s.rch_gravel_stored_t};
+    constexpr int part[] = {hyd::sand, hyd::silt, hyd::clay, hyd::small_agg, hyd::large_agg, hyd::gravel};
     if (!subdaily) {
-      if (s.rch_day_outflow_m3 <= 0.0f || s.rch_day_flow_depth <= 0.0f) return;
-      s.rch_day_sed_out_t = share * s.hyd_day(hyd::sediment, in);
-      s.rch_day_sand_out_t = share * s.hyd_day(hyd::sand, in);
-      s.rch_day_silt_out_t = share * s.hyd_day(hyd::silt, in);
-      s.rch_day_clay_out_t = share * s.hyd_day(hyd::clay, in);
-      s.rch_day_smagg_out_t = share * s.hyd_day(hyd::small_agg, in);
-      s.rch_day_lagg_out_t = share * s.hyd_day(hyd::large_agg, in);
-      s.rch_day_gravel_out_t = share * s.hyd_day(hyd::gravel, in);
+      const bool flows = s.rch_day_outflow_m3 > 0.0f && s.rch_day_flow_depth > 0.0f;
+      float& total = s.rch_sed_stored_t(j);
+      total += share * s.hyd_day(hyd::sediment, in);
+      for (int c = 0; c < 6; ++c) (*held[c])(j) += share * s.hyd_day(part[c], in);
+      if (!flows) return;
+      s.rch_day_sed_out_t = total;
+      total = 0.0f;
+      for (int c = 0; c < 6; ++c) {
+        *out[c] = (*held[c])(j);
+        (*held[c])(j) = 0.0f;
+      }
       return;
     }
+    float waiting = s.rch_sed_stored_t(j);
     for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+      waiting += share * s.hyd_step(hyd::sediment, in, k);
       if (s.rch_step_outflow_m3(k) <= 0.0f || s.rch_step_depth(k) <= 0.0f) continue;
-      s.rch_step_sed_out_t(k) = share * s.hyd_step(hyd::sediment, in, k);
+      s.rch_step_sed_out_t(k) = waiting;
+      waiting = 0.0f;
       s.rch_day_sed_out_t += s.rch_step_sed_out_t(k);
       s.rch_day_silt_out_t += s.rch_step_sed_out_t(k);
     }
+    s.rch_sed_stored_t(j) = waiting;
+    for (int c = 0; c < 6; ++c) (*held[c])(j) = 0.0f;
+    s.rch_silt_stored_t(j) = waiting;
     return;
   }
   if (subdaily) {

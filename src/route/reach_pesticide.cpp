@@ -20,6 +20,7 @@ struct PesticideFluxes {
 struct PesticideDay {
   float dissolved_in = 0, sorbed_in = 0, water_in_m3 = 0;  // the inflow after the loss
   float storage_m3 = 0;                                    // water held before the inflow
+  float bank_return_m3 = 0;  // return flow from bank storage, joining the outflow without pesticide
   float depth_m = 0, outflow_m3 = 0, outflow_rate = 0, sed_out_t = 0;
   float low_flow_rate = 0;  // outflow rate at or below which all water pesticide settles, m3/s
   float days = 1;           // how long the processes act, days
@@ -42,7 +43,7 @@ PesticideResult balance_pesticide(State& s, int j, const PesticideDay& day, Pest
   PesticideResult res;
   const float d = std::max(day.depth_m, 0.1f);
   const float v_bed = bed_volume_m3(s, j);
-  const float water_m3 = day.storage_m3 + day.water_in_m3;
+  const float water_m3 = day.storage_m3 + day.water_in_m3 + day.bank_return_m3;
   float mw = day.dissolved_in + day.sorbed_in + s.rch_pst_conc_water(j) * day.storage_m3;
   float mb = s.rch_pst_conc_bed(j) * v_bed;
   if (mw + mb < 1e-6f) {
@@ -150,6 +151,7 @@ void route_pesticide_in_reach(State& s) {
   day.sorbed_in = share * s.hyd_day(hyd::sorpst, in);
   day.water_in_m3 = share * s.hyd_day(hyd::water, in);
   day.storage_m3 = s.rch_day_start_storage_m3;
+  day.bank_return_m3 = s.rch_day_bank_return_m3;
   day.depth_m = s.rch_day_flow_depth;
   day.outflow_m3 = s.rch_day_outflow_m3;
   day.outflow_rate = s.rch_day_outflow_m3 / 86400.0f;
@@ -174,6 +176,7 @@ void route_pesticide_in_reach_subdaily(State& s) {
     step.sorbed_in = share * s.hyd_step(hyd::sorpst, in, i);
     step.water_in_m3 = share * s.hyd_step(hyd::water, in, i);
     step.storage_m3 = s.rch_step_start_storage_m3(i);
+    step.bank_return_m3 = s.rch_day_bank_return_m3 / static_cast<float>(s.dim.steps_per_day);
     step.depth_m = s.rch_step_depth(i);
     step.outflow_m3 = s.rch_step_outflow_m3(i);
     step.outflow_rate = step_s > 0.0f ? s.rch_step_outflow_m3(i) / step_s : 0.0f;

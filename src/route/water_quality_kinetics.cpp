@@ -364,6 +364,19 @@ void transform_water_quality_subdaily(State& s) {
   set_reach_quality(s, j, carried);
 }
 
+namespace {
+
+// The return flow from bank storage joins the reach water without constituents of its own.
+Quality diluted_by_bank_return(const Quality& q, float water_m3, float bank_return_m3) {
+  if (bank_return_m3 <= 0.0f || water_m3 + bank_return_m3 <= 0.0f) return q;
+  Quality r{};
+  const float k = water_m3 / (water_m3 + bank_return_m3);
+  for (int c = 0; c < quality_count; ++c) r[c] = q[c] * k;
+  return r;
+}
+
+}  // namespace
+
 void mix_water_quality_daily(State& s) {
   const int j = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
   const float share = 1.0f - s.cmd_cur_rval;
@@ -375,6 +388,7 @@ void mix_water_quality_daily(State& s) {
   Quality stored = reach_quality(s, j);
   clear_below(stored, tiny);
   Quality q = mix_by_volume(inflow, w, stored, s.rch_day_start_storage_m3);
+  q = diluted_by_bank_return(q, w + s.rch_day_start_storage_m3, s.rch_day_bank_return_m3);
   clear_below(q, tiny);
   set_reach_quality(s, j, q);
 }
@@ -382,12 +396,14 @@ void mix_water_quality_daily(State& s) {
 void mix_water_quality_subdaily(State& s) {
   const int j = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
   const float share = 1.0f - s.cmd_cur_rval;
+  const float step_return = s.rch_day_bank_return_m3 / static_cast<float>(std::max(s.dim.steps_per_day, 1));
   Quality carried = reach_quality(s, j);
   for (int i = 1; i <= s.dim.steps_per_day; ++i) {
     const float w = share * s.hyd_step(hyd::water, in, i);
     Quality inflow = inflow_step_concentrations(s, in, i, share, w, 0.0f);
     clear_below(inflow, tiny);
     Quality q = mix_by_volume(inflow, w, carried, s.rch_step_start_storage_m3(i));
+    q = diluted_by_bank_return(q, w + s.rch_step_start_storage_m3(i), step_return);
     clear_below(q, tiny);
     set_step_quality(s, i, q);
     carried = q;

@@ -169,6 +169,34 @@ TEST(TransferCommand, SecondTransferToOneDestinationAddsToTheFirst) {
                   8640.0f + 5000.0f);
 }
 
+// A transfer out of a reservoir carries water only: the sediment stays, at a concentration
+// raised by the volume lost, and goes along when the transfer empties the reservoir.
+TEST(TransferCommand, AReservoirKeepsTheSedimentOfTheWaterItTransfers) {
+  struct Case {
+    const char* what;
+    float amount, conc_after, pending_sed;
+  };
+  // 10,000 m3 at 2e-4 t/m3 hold 2 t, 0.5 t of it silt.
+  const Case cases[] = {
+      {"a quarter leaves 7,500 m3 holding 2 t", 2500.0f, 2.0f / 7500.0f, 0.0f},
+      {"all of it sends the 2 t along", 10000.0f, 0.0f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = reach_transfer_store();
+    s->res_volume_m3(1) = 10000.0f;
+    s->res_sed_conc(1) = 2e-4f;
+    s->res_silt_conc(1) = 0.5e-4f;
+    testing::set_current(*s, {4, 2, 1, 0, 3, c.amount, 3, 1});
+    transfer_water(*s);
+    EXPECT_FLOAT_EQ(s->hyd_pending_transfer(hyd::water, 3), c.amount);
+    EXPECT_NEAR(s->res_sed_conc(1), c.conc_after, 1e-9);
+    EXPECT_NEAR(s->res_sed_conc(1) * s->res_volume_m3(1) + s->hyd_pending_transfer(hyd::sediment, 3), 2.0, 1e-5);
+    EXPECT_NEAR(s->res_silt_conc(1) * s->res_volume_m3(1) + s->hyd_pending_transfer(hyd::silt, 3), 0.5, 1e-5);
+    EXPECT_NEAR(s->hyd_pending_transfer(hyd::sediment, 3), c.pending_sed, 1e-6);
+  }
+}
+
 // Before the source reach's route command the day record is cleared: nothing moves.
 TEST(TransferCommand, ATransferBeforeItsSourceReachMovesNothing) {
   auto s = reach_transfer_store();

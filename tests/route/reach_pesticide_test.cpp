@@ -50,6 +50,27 @@ double fluxes(const State& s) {
          s.rch_day_pst_bed_reacted;
 }
 
+// The return flow from bank storage joins the outflow as water that never held pesticide: 1000
+// mg in 1000 m3 of inflow, with 1000 m3 of bank return, leave at 0.5 mg/m3 in the 2000 m3 of
+// outflow, 1000 mg (at 1 mg/m3 the outflow would carry 2000 mg of the 1000 there were).
+TEST(ReachPesticide, BankReturnFlowJoinsTheOutflowWithoutPesticide) {
+  auto s = pesticide_store();
+  testing::set_current(*s, {.icode = 2, .ic = 4, .inum1 = j, .inum2 = in, .rval = 0.0f});
+  for (auto* a : {&s->rch_pst_kd, &s->rch_pst_react_coef, &s->rch_pst_volat_coef, &s->rch_pst_settling_velocity,
+                  &s->rch_pst_resusp_velocity, &s->rch_pst_mixing_velocity, &s->rch_pst_bed_react_coef,
+                  &s->rch_pst_burial_velocity})
+    (*a)(j) = 0.0f;
+  s->rch_pst_conc_water(j) = s->rch_pst_conc_bed(j) = 0.0f;
+  s->hyd_day(hyd::water, in) = 1000.0f;
+  s->hyd_day(hyd::solpst, in) = 1000.0f;
+  s->hyd_day(hyd::sorpst, in) = 0.0f;
+  s->rch_day_start_storage_m3 = 0.0f;
+  s->rch_day_bank_return_m3 = 1000.0f;
+  s->rch_day_outflow_m3 = 2000.0f;
+  route_pesticide_in_reach(*s);
+  EXPECT_NEAR((s->rch_day_solpst_conc + s->rch_day_sorpst_conc) * s->rch_day_outflow_m3, 1000.0, 1e-3);
+}
+
 // in + water + bed at the start = water + bed at the end + reactions, volatilisation and
 // burial; the water's pesticide leaves with the outflow (or with evaporated and lost water) at
 // the reach's concentration. Tolerance 1e-5 of the start.

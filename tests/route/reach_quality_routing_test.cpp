@@ -154,6 +154,43 @@ TEST(ReachQualityRouting, WithoutReactionsEveryLoadIsMixedAndSentDownstream) {
   }
 }
 
+// Water returning from bank storage joins the outflow without nitrate or pesticide: what the
+// reach sends, keeps and loses with its evaporated and lost water is what it held and received,
+// daily and step by step (the return used to leave at the reach's concentrations, sending more
+// than there was). Tolerance 1e-4 of what there was.
+TEST(ReachQualityRouting, BankReturnFlowJoinsTheOutflowWithoutLoads) {
+  for (int steps : {0, 24}) {
+    SCOPED_TRACE(steps);
+    auto s = routed_reach(steps);
+    s->rch_bank_storage_m3(j) = 40000.0f;
+    s->rch_bank_recession_factor(j) = 0.5f;
+    const double no3_before = 0.9 * 240.0 + 2.0 * 20000.0 / 1000.0;
+    const double pst_water_before = 0.9 * 5000.0 + 3.0 * 20000.0 + 4.0 * bed_m3;
+    route_reach(*s);
+    ASSERT_GT(s->rch_day_bank_return_m3, 10000.0f);
+    double no3_lost = 0.0, pst_lost = 0.0;
+    if (steps == 0) {
+      const double lost_m3 = static_cast<double>(s->rch_day_evap_m3) + s->rch_day_tloss_m3;
+      no3_lost = s->rch_no3_conc(j) * lost_m3 / 1000.0;
+      pst_lost = s->rch_pst_conc_water(j) * lost_m3;
+    } else {
+      for (int k = 1; k <= steps; ++k) {
+        const double lost_k = static_cast<double>(s->rch_step_evap_m3(k)) + s->rch_step_tloss_m3(k);
+        no3_lost += s->rch_step_no3_conc(k) * lost_k / 1000.0;
+        pst_lost += (s->rch_step_solpst_conc(k) + s->rch_step_sorpst_conc(k)) * lost_k;
+      }
+    }
+    const double kept_m3 = s->rch_storage_m3(j);
+    const double no3_after = s->hyd_day(hyd::no3, out) + s->rch_no3_conc(j) * kept_m3 / 1000.0 + no3_lost;
+    EXPECT_NEAR(no3_after, no3_before, 1e-4 * no3_before);
+    const double pst_after = s->hyd_day(hyd::solpst, out) + s->hyd_day(hyd::sorpst, out) +
+                             s->rch_pst_conc_water(j) * kept_m3 + s->rch_pst_conc_bed(j) * bed_m3 + pst_lost +
+                             s->rch_day_pst_reacted + s->rch_day_pst_volatilized + s->rch_day_pst_buried +
+                             s->rch_day_pst_bed_reacted;
+    EXPECT_NEAR(pst_after, pst_water_before, 1e-4 * pst_water_before);
+  }
+}
+
 // Sub-daily: a reach that holds no pesticide in its water or bed and receives none in its first
 // steps still routes what arrives later. Balance of pesticide (mg) over the route command.
 TEST(ReachQualityRouting, PesticideArrivingAfterEmptyStepsIsRouted) {

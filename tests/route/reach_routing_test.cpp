@@ -177,6 +177,27 @@ TEST(ReachDay, HeadwaterReachPassesItsSediment) {
   }
 }
 
+// A headwater reach keeps what arrives on a day without flow (4 t, 1 t of it clay) and sends it
+// with the next flow's 2 t (0.5 t clay): 6 t and 1.5 t leave that day, nothing stays.
+TEST(ReachDay, HeadwaterReachKeepsTheSedimentOfADayWithoutFlowForTheNextFlow) {
+  auto s = reach_store(0);
+  testing::set_current(*s, {2, 4, 2, 2, 2});
+  s->hyd_day(hyd::water, 2) = 0.0f;
+  s->hyd_day(hyd::sediment, 2) = 4.0f;
+  s->hyd_day(hyd::clay, 2) = 1.0f;
+  route_reach(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), 0.0f);
+  EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
+  s->hyd_day(hyd::water, 2) = 50000.0f;
+  s->hyd_day(hyd::sediment, 2) = 2.0f;
+  s->hyd_day(hyd::clay, 2) = 0.5f;
+  route_reach(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), 6.0f);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), 1.5f);
+  EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 0.0f);
+  EXPECT_FLOAT_EQ(s->rch_clay_stored_t(2), 0.0f);
+}
+
 TEST(Muskingum, DailyStepsChosenByTheStorageConstant) {
   const struct {
     double two_k;

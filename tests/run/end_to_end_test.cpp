@@ -96,7 +96,7 @@ void lay_out_basin(const fs::path& dir, const Case& c) {
   set(bsn, 18, "sub-daily", c.subdaily ? 3 : 0);
   set(bsn, 63, "in-stream water quality", c.stream_quality);
   set(bsn, 103, "soil carbon model", c.carbon_model);
-  if (c.subdaily) testing::write_subdaily_precipitation(dir / "pcp1.pcp");
+  if (c.subdaily) testing::write_hourly_gauge_from_daily(dir);
   if (c.forecast_passes > 0) testing::switch_on_forecast(dir, 2002, 100, c.forecast_passes);
 }
 

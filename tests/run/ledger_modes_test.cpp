@@ -15,6 +15,7 @@
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/ledger.hpp"
+#include "../support/text_lines.hpp"
 #include "../support/test_directory.hpp"
 
 namespace zelm {
@@ -54,6 +55,59 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "000030000.res", 14, "outflow method", value); };
 }
 
+// Rain, runoff and routing by the hour, from an hourly gauge built from the daily one.
+void subdaily(const fs::path& dir) {
+  testing::set_input_value(dir / "basin.bsn", 18, "sub-daily", "3");
+  testing::write_hourly_gauge_from_daily(dir);
+}
+
+// Inserts `lines` into the routing configuration after the extra line of the command that
+// begins with `after`.
+void add_commands(const fs::path& dir, const std::string& after, const std::vector<std::string>& lines) {
+  std::vector<std::string> fig = testing::lines_of(dir / "basin.fig");
+  for (std::size_t i = 0; i + 1 < fig.size(); ++i)
+    if (fig[i].rfind(after, 0) == 0) {
+      fig.insert(fig.begin() + static_cast<long>(i) + 2, lines.begin(), lines.end());
+      testing::write_lines(dir / "basin.fig", fig);
+      return;
+    }
+  ADD_FAILURE() << "no command " << after;
+}
+
+// 5,000 m3 a day of reach 2's outflow to reach 3, beside the example's share of reach 1's.
+void transfer_between_reaches(const fs::path& dir) {
+  add_commands(dir, " route         2     6     2",
+               {" transfer      4     1     2     0     3 5000.        3  2", "             1  12   6"});
+}
+
+// A twentieth of the reservoir's water to reach 2, which receives it the next day.
+void transfer_from_reservoir(const fs::path& dir) {
+  add_commands(dir, " reservoir     3    10     1",
+               {" transfer      4     2     1     0     2 0.050        1  2", "             1  12  10"});
+}
+
+// The land phase's leaks under sub-daily routing, mended apart from the routing.
+std::vector<Wait> subdaily_land_waits() {
+  return {{"HRU water", "sub-daily routing: HRU 2 with its pond loses 0.0019 mm of 1.3 mm on day 8"},
+          {"subbasin slot water by step",
+           "the subbasin's step hydrograph leaves out the deep-aquifer return flow (slot 1, day 2: 58.6 m3 of 2,810)"},
+          {"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
+}
+
+// HRU 2 irrigated from reach 1 instead of its aquifer, up to 25 mm a day of all the flow.
+void irrigation_from_reach_1(const fs::path& dir) {
+  const fs::path mgt = dir / "000010002.mgt";
+  testing::set_input_value(mgt, 19, "irrigation source", "1");
+  testing::set_input_value(mgt, 20, "irrigation source location", "1");
+  testing::set_input_value(mgt, 22, "largest daily irrigation from the reach", "25.0");
+  testing::set_input_value(mgt, 23, "share of the flow above the minimum", "1.0");
+  // And its automatic and scheduled irrigation operations name the reach as their source.
+  std::vector<std::string> lines = testing::lines_of(mgt);
+  for (std::string& l : lines)
+    if (l.size() > 30 && (l.substr(16, 12) == "10    2   3 " || l.substr(16, 12) == " 2    0   3 ")) l[26] = '1';
+  testing::write_lines(mgt, lines);
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -77,6 +131,33 @@ const std::vector<Mode>& modes() {
       {"reservoir_principal_share", reservoir_method("4"), {}},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
+      {"subdaily_option_3", subdaily, subdaily_land_waits()},
+      {"transfer_between_reaches", transfer_between_reaches, {}},
+      {"transfer_from_reservoir", transfer_from_reservoir, {}},
+      {"subdaily_irrigation_from_reach",
+       [](const fs::path& d) {
+         subdaily(d);
+         irrigation_from_reach_1(d);
+       },
+       subdaily_land_waits()},
+      {"subdaily_instream_method_2",
+       [](const fs::path& d) {
+         subdaily(d);
+         testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "2");
+       },
+       subdaily_land_waits()},
+      {"subdaily_transfer_between_reaches",
+       [](const fs::path& d) {
+         subdaily(d);
+         transfer_between_reaches(d);
+       },
+       subdaily_land_waits()},
+      {"subdaily_transfer_from_reservoir",
+       [](const fs::path& d) {
+         subdaily(d);
+         transfer_from_reservoir(d);
+       },
+       subdaily_land_waits()},
   };
   return m;
 }
@@ -102,8 +183,27 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   std::set<std::string> waiting;
   for (const Wait& w : mode.waits_for) waiting.insert(w.quantity);
   // Every row checks the land, its slots, the reaches and the reservoir, daily.
-  for (const char* q : {"HRU water", "HRU water between days", "subbasin slot water", "reach water", "reservoir water"})
+  for (const char* q : {"HRU water", "HRU water between days", "subbasin slot water", "reach water", "reservoir water",
+                        "reach sediment", "reach pesticide", "reach N", "reach P", "reservoir sediment",
+                        "reservoir sediment by class", "reservoir pesticide", "reservoir N", "reservoir P",
+                        "transfer sediment", "transfer N", "transfer P", "transfer pesticide", "hydrograph store loads"})
     EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+  // Routed step by step, every reach's steps are checked too.
+  if (s->bsn_rain_runoff_route_option >= 3) {
+    for (const char* q : {"reach water by step", "reach sediment by step", "slot water by step", "slot sediment by step",
+                          "slot loads by step"})
+      EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+  }
+  std::cout << "[ LEDGER    ] " << mode.name << " routing over the run: irrigation from reaches "
+            << ledger.total("reach water", "irrigation taken") << " m3, reach withdrawals "
+            << ledger.total("reach water", "withdrawal") << " m3, reservoir sediment settled "
+            << ledger.total("reservoir sediment", "settled") << " t, reach pesticide reacted "
+            << ledger.total("reach pesticide", "reaction in the water") << " mg, reach pesticide in "
+            << ledger.total("reach pesticide", "inflow and transfers in") << " mg, carried off by reach water not "
+            << "in the outflow: pesticide "
+            << ledger.total("reach pesticide", "with the water evaporated, lost to the banks or withdrawn") << " mg, N "
+            << ledger.total("reach N", "with the water evaporated, lost to the banks or withdrawn") << " kg, P "
+            << ledger.total("reach P", "with the water evaporated, lost to the banks or withdrawn") << " kg\n";
   for (const auto& [quantity, n] : ledger.checks()) {
     std::cout << "[ LEDGER    ] " << mode.name << " " << quantity << ": " << n << " checks, largest residual "
               << ledger.worst(quantity) << "\n";

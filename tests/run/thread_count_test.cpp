@@ -155,7 +155,7 @@ void set(const fs::path& f, int line, const char* label, int value) {
 // Sub-daily rain (Green & Ampt), runoff and routing in hourly steps from an hourly gauge.
 void subdaily(const fs::path& d) {
   set(d / "basin.bsn", 18, "sub-daily", 3);
-  testing::write_subdaily_precipitation(d / "pcp1.pcp");
+  testing::write_hourly_gauge_from_daily(d);
 }
 
 // Replaces line `n` (from 1) of a file.

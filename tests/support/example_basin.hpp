@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <cstdio>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,8 @@ inline void one_counted_year(const std::filesystem::path& dir) {
 // pcp1.pcp in the sub-daily layout with 60-minute steps: each day's rain falls evenly over the
 // six hours from 6:00, in hundredths of a mm so that the steps add up to the day; a day that
 // misses a gauge stays one daily record (blank column 10), to be generated.
-inline void write_subdaily_precipitation(const std::filesystem::path& file) {
+inline void write_hourly_gauge_from_daily(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / "pcp1.pcp";
   const std::vector<std::string> daily = lines_of(file);
   std::vector<std::string> out(daily.begin(), daily.begin() + 3);
   out.push_back("Elev        " + daily[3].substr(7));  // the gauge elevations from column 13

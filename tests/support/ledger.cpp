@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ledger_reach.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -56,7 +57,8 @@ double Balance::largest_store() const {
   return m;
 }
 
-double Balance::bound() const { return 1e-4 * largest_flux() + 1e-6 * largest_store(); }
+// Plus 1e-9 of the unit: a store of a few hundred-thousandths rounds at that level.
+double Balance::bound() const { return 1e-4 * largest_flux() + 1e-6 * largest_store() + 1e-9; }
 
 bool Balance::closes() const {
   if (!finite(before) || !finite(after) || !finite(in) || !finite(out)) return false;
@@ -125,6 +127,7 @@ struct Ledger::Impl {
   int command_code = 0;
   double command_in = 0.0, command_laid_m3 = 0.0, command_taken_m3 = 0.0;
   std::vector<Term> command_before;
+  RouteLedger route;
 
   explicit Impl(State& st) : s(st) {}
 
@@ -267,15 +270,16 @@ struct Ledger::Impl {
     if (command_code != 1)
       for (int j = 1; j <= s.hru_total; ++j) waiting_before[j] = waiting(j);
     command_before.clear();
+    route.before(s);
     const int n = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
     switch (command_code) {
       case 2:
         command_before = reach_stores(n);
-        command_in = s.hyd_day(hyd::water, in) + s.hyd_pending_transfer(hyd::water, n);
+        command_in = routed_inflow(s, hyd::water, in, n, false);
         break;
       case 3:
         command_before = {{"reservoir", s.res_volume_m3(n)}};
-        command_in = s.hyd_day(hyd::water, in) + s.hyd_pending_transfer(hyd::water, n);
+        command_in = routed_inflow(s, hyd::water, in, n, true);
         break;
       case 4: {
         const int t = s.cmd_cur_aux_number;
@@ -302,7 +306,11 @@ struct Ledger::Impl {
     b.out.push_back({"evaporation", s.rch_day_evap_m3});
     b.out.push_back({"transmission loss to the deep aquifer", s.bsn_rch_loss_deep_frac * s.rch_day_tloss_m3});
     b.out.push_back({"bank revap", s.hru_day_revap});
-    b.out.push_back({"irrigation taken", command_taken_m3});
+    // The source gives what it delivers divided by the efficiency, but never more than it has:
+    // a reach that irrigation leaves without water (to the rounding of what it took) gave what
+    // it had.
+    const double left = static_cast<double>(s.rch_day_outflow_m3) + s.rch_storage_m3(j);
+    b.out.push_back({"irrigation taken", withdrawn(b, command_taken_m3, left <= 1e-4 * command_taken_m3 + 1e-3)});
     const double asked = s.rch_withdrawal(s.month, j) * 1e4;
     b.out.push_back({"withdrawal", withdrawn(b, asked, s.rch_day_outflow_m3 <= 0.0f)});
     check("reach water", b, c.reach_water);
@@ -346,7 +354,7 @@ struct Ledger::Impl {
     if (s.bsn_rain_runoff_route_option < 3 || slot < 1 || slot > s.hyd_day.upper(2)) return;
     Balance b{"slot " + std::to_string(slot), "water by step", "m3", {}, {}, {{"day", s.hyd_day(hyd::water, slot)}}, {}};
     for (int k = 1; k <= s.dim.steps_per_day; ++k) b.out.push_back({"step " + std::to_string(k), s.hyd_step(hyd::water, slot, k)});
-    check("slot water by step", b, c.reach_water);
+    check(command_code == 1 ? "subbasin slot water by step" : "slot water by step", b, c.reach_water);
   }
 
   void after_command(int) {
@@ -359,7 +367,16 @@ struct Ledger::Impl {
       case 4: transfer_command(); break;
       default: break;
     }
-    if (command_code != 4 && command_code != 9 && command_code != 14) slot_steps(s.cmd_cur_ic);
+    // An add command's slot holds what its inputs hold, step by step (checked with its loads).
+    if (command_code != 4 && command_code != 5 && command_code != 9 && command_code != 14) slot_steps(s.cmd_cur_ic);
+    for (const auto& [quantity, b] : route.after(s, command_taken_m3)) check(quantity, b, route_check_on(quantity));
+  }
+
+  bool route_check_on(const std::string& q) const {
+    if (q.find("sediment") != std::string::npos) return c.reach_sediment;
+    if (q.find("pesticide") != std::string::npos) return c.reach_pesticide;
+    if (q.find("water") != std::string::npos) return c.reach_water;
+    return c.reach_nutrients;
   }
 
   // The subbasin's slot holds what its HRUs yield, and its flow parts add up to it.
@@ -395,6 +412,7 @@ double Ledger::total(const std::string& q, const std::string& f) const {
   auto b = a->second.find(f);
   return b == a->second.end() ? 0.0 : b->second;
 }
+long Ledger::reservoir_sediment_overdrawn_days() const { return impl_->route.reservoir_sediment_overdrawn_days(); }
 double Ledger::worst(const std::string& q) const {
   auto a = impl_->worst.find(q);
   return a == impl_->worst.end() ? 0.0 : a->second;

@@ -6,6 +6,7 @@
 //
 // A balance closes when before + in - out - after stays within the noise of 4-byte reals:
 //   |residual| <= 1e-4 * (the largest flux or store change of the step) + 1e-6 * (the largest store)
+//                 + 1e-9 (of the unit)
 // The first term is the rounding of a day's sums of fluxes, the second that of a store of some
 // hundreds of mm updated a few dozen times in a day.
 #include <functional>
@@ -49,6 +50,7 @@ struct LedgerChecks {
   bool reach_water = true;
   bool reach_sediment = true;
   bool reach_pesticide = true;
+  bool reach_nutrients = true;  // N and P of reaches, reservoirs and the hydrograph store
   bool reservoir_water = true;
   bool finite = true;         // no store of the ledger NaN or infinite
 };
@@ -70,6 +72,8 @@ class Ledger {
   double total(const std::string& quantity, const std::string& flux) const;
   // Largest absolute residual seen for a quantity.
   double worst(const std::string& quantity) const;
+  // Days on which a reservoir released and kept more sediment than it held plus received.
+  long reservoir_sediment_overdrawn_days() const;
 
   struct Impl;
 
