@@ -63,10 +63,8 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
-      {"pet_priestley_taylor", basin(11, "potential ET", "0"),
-       {{"HRU water", "saturation excess above the top layer booked after the runoff lag (HRU 6, day 2: the day's canopy release of 0.507 mm never reaches the soil or the slot)"}}},
-      {"pet_penman_monteith", basin(11, "potential ET", "1"),
-       {{"HRU water", "saturation excess above the top layer booked after the runoff lag (HRU 6, day 2: the day's canopy release of 0.507 mm never reaches the soil or the slot)"}}},
+      {"pet_priestley_taylor", basin(11, "potential ET", "0"), {}},
+      {"pet_penman_monteith", basin(11, "potential ET", "1"), {}},
       {"curve_number_plant_et", basin(68, "curve number", "1"), {}},
       {"curve_number_plant_et_capped", basin(68, "curve number", "2"), {}},
       {"muskingum", basin(58, "channel routing", "1"), {}},
