@@ -77,44 +77,6 @@ Shape shape_of(const Case& c) {
           c.two_pass ? 2 : c.forecast_passes > 1 ? c.forecast_passes : 1};
 }
 
-// pcp1.pcp in the sub-daily layout with 60-minute steps: each day's rain falls evenly over the
-// six hours from 6:00, in hundredths of a mm so that the steps add up to the day; a day that
-// misses a gauge stays one daily record (blank column 10), to be generated.
-void write_subdaily_precipitation(const fs::path& file) {
-  const std::vector<std::string> daily = lines_of(file);
-  std::vector<std::string> out(daily.begin(), daily.begin() + 3);
-  out.push_back("Elev        " + daily[3].substr(7));  // the gauge elevations from column 13
-  for (std::size_t i = 4; i < daily.size(); ++i) {
-    const std::string& l = daily[i];
-    if (l.size() < 12) continue;
-    const std::string date = l.substr(0, 7);
-    std::vector<long> hundredths;
-    bool missing = false;
-    for (std::size_t at = 7; at + 5 <= l.size(); at += 5) {
-      const double v = std::stod(l.substr(at, 5));
-      missing = missing || v < -97.0;
-      hundredths.push_back(std::lround(v * 100.0));
-    }
-    if (missing) {
-      out.push_back(date + "     " + l.substr(7));
-      continue;
-    }
-    for (int hour = 0; hour < 24; ++hour) {
-      char field[16];
-      std::snprintf(field, sizeof field, "%2d:00", hour);
-      std::string row = date + field;
-      const int k = hour - 6;
-      for (long x : hundredths) {
-        const long step = k >= 0 && k < 6 ? x / 6 + (k < x % 6 ? 1 : 0) : 0;
-        std::snprintf(field, sizeof field, "%6.2f", static_cast<double>(step) / 100.0);
-        row += field;
-      }
-      out.push_back(row);
-    }
-  }
-  write_lines(file, out);
-}
-
 std::string monthly_row(float v) {
   std::string t;
   char b[16];
@@ -145,7 +107,7 @@ void lay_out_basin(const fs::path& dir, const Case& c) {
   set(bsn, 18, "sub-daily", c.subdaily ? 3 : 0);
   set(bsn, 63, "in-stream water quality", c.stream_quality);
   set(bsn, 103, "soil carbon model", c.carbon_model);
-  if (c.subdaily) write_subdaily_precipitation(dir / "pcp1.pcp");
+  if (c.subdaily) testing::write_hourly_gauge_from_daily(dir);
   if (c.forecast_passes > 0) {
     // From 10 April 2002 on, the statistics of one forecast region.
     set(cio, 31, "forecast period: first year", 2002);

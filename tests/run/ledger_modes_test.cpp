@@ -3,7 +3,10 @@
 // routing command must close within the noise of its day's largest flux.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -16,6 +19,7 @@
 #include "../support/example_basin.hpp"
 #include "../support/ledger.hpp"
 #include "../support/test_directory.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
@@ -28,10 +32,21 @@ struct Wait {
   std::string leak;
 };
 
+// A flux of the ledger that a row's mode moves: its sum over the run must be above 0.
+struct Shows {
+  std::string quantity;
+  std::string flux;
+};
+
 struct Mode {
   std::string name;
   std::function<void(const fs::path&)> set;
   std::vector<Wait> waits_for;
+  std::vector<Shows> shows = {};
+  // What else the mode must have done, read from the state after the run.
+  std::function<void(const State&)> check = nullptr;
+  // A quantity of each HRU-day that the mode moves: its sum over the run must be above 0.
+  std::function<double(const State&, int)> daily = nullptr;
 };
 
 // ctest lists a case by its mode's name, not by its bytes.
@@ -60,6 +75,89 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "000030000.res", 14, "outflow method", value); };
 }
 
+// Sub-daily rain from an hourly gauge built from the daily one, under a rain, runoff and routing
+// option.
+std::function<void(const fs::path&)> hourly_rain(std::string option) {
+  return [=](const fs::path& d) {
+    testing::write_hourly_gauge_from_daily(d);
+    testing::set_input_value(d / "basin.bsn", 18, "sub-daily", option);
+  };
+}
+
+// The rain of an HRU-day's steps.
+double step_rain(const State& s, int j) {
+  double r = 0.0;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) r += s.hru_step_precip(j, k);
+  return r;
+}
+
+// A potential ET file for 2001: a seasonal series from 0.5 mm in winter to 5.5 mm in July.
+void pet_from_file(const fs::path& d) {
+  std::ofstream f(d / "pet.pet");
+  f << "Potential ET, mm\n";
+  char line[32];
+  for (int day = 1; day <= 365; ++day) {
+    const double pet = 3.0 - 2.5 * std::cos(2.0 * 3.14159265 * (day - 15) / 365.0);
+    std::snprintf(line, sizeof line, "2001%3d%5.1f\n", day, pet);
+    f << line;
+  }
+  f.close();
+  testing::set_input_value(d / "basin.bsn", 11, "potential ET", "3");
+  std::vector<std::string> lines = testing::lines_of(d / "basin.bsn");
+  lines.at(11) = "pet.pet         | potential ET file (method 3)";
+  testing::write_lines(d / "basin.bsn", lines);
+}
+
+// HRU 7's pothole drains up to 2 mm a day through a tile outlet.
+void pothole_tiles(const fs::path& d) {
+  testing::set_input_value(d / "000030002.hru", 19, "pothole tile outflow", "2.0");
+}
+
+// HRU 2 irrigated, scheduled and automatically, from source `code` (1 reach 1, 2 reservoir 1,
+// 4 the deep aquifer of subbasin 1, 5 outside the basin) instead of its shallow aquifer.
+std::function<void(const fs::path&)> irrigation_from(int code) {
+  return [=](const fs::path& d) {
+    const fs::path mgt = d / "000010002.mgt";
+    testing::set_input_value(mgt, 19, "irrigation source", std::to_string(code));
+    if (code == 1) {
+      testing::set_input_value(mgt, 22, "largest daily irrigation from the reach", "30.0");
+      testing::set_input_value(mgt, 23, "share of the flow above the minimum", "0.5");
+    }
+    std::vector<std::string> lines = testing::lines_of(mgt);
+    char field[8];
+    std::snprintf(field, sizeof field, "%3d", code);
+    for (const int n : {31, 34}) {
+      ASSERT_TRUE(lines.at(n - 1).substr(24, 3) == "  3") << lines.at(n - 1);
+      lines.at(n - 1).replace(24, 3, field);
+    }
+    testing::write_lines(mgt, lines);
+  };
+}
+
+std::string monthly_row(float v) {
+  std::string t;
+  char b[16];
+  for (int m = 0; m < 12; ++m) {
+    std::snprintf(b, sizeof b, "%6.2f", v);
+    t += b;
+  }
+  return t;
+}
+
+// From 10 April on, two forecast passes with the statistics of one forecast region.
+void forecast(const fs::path& d) {
+  const fs::path cio = d / "file.cio";
+  testing::set_input_value(cio, 31, "forecast period: first year", "2001");
+  testing::set_input_value(cio, 32, "forecast period: first day", "100");
+  testing::set_input_value(cio, 33, "forecast passes", "2");
+  std::vector<std::string> lines = testing::lines_of(cio);
+  lines.at(44) = "basin.wst       | forecast weather statistics file";
+  testing::write_lines(cio, lines);
+  std::vector<std::string> wst = {"forecast statistics", "     1", "region 1", "     1"};
+  for (float v : {18.0f, 6.0f, 3.0f, 2.5f, 60.0f, 6.0f, 0.5f, 0.25f, 0.55f, 7.0f}) wst.push_back(monthly_row(v));
+  testing::write_lines(d / "basin.wst", wst);
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -79,6 +177,30 @@ const std::vector<Mode>& modes() {
       {"sediment_yang", sediment_method("4"), {}},
       {"reservoir_target_storage", reservoir_method("2"), {}},
       {"reservoir_principal_share", reservoir_method("4"), {}},
+      // Option 1 spreads the daily gauge over the steps; 2 and 3 read the hourly one.
+      {"green_ampt_daily_routing", basin(18, "sub-daily", "1"), {}, {}, nullptr, step_rain},
+      {"subdaily_runoff_daily_routing", hourly_rain("2"), {}, {}, nullptr, step_rain},
+      {"subdaily_routing", hourly_rain("3"),
+       {{"HRU water", "the pond's own surface: under sub-daily routing a pond takes q (H f - A) of each step's "
+                      "runoff while the HRU loses q H f, so the runoff of the pond's surface leaves the books "
+                      "(HRU 2, day 8: 0.0019 mm of 1.3)"},
+        {"slot water by step", "the subbasin's unit-hydrograph steps carry less than its day (slot 1, day 2: "
+                               "58.6 m3 of 2,810.6, the first step half the others)"},
+        {"reach water", "reach 1, day 2: 58.6 m3 of 2,810.6, the slot's steps short of its day"},
+        {"reservoir water", "reservoir 1, day 55: -1.61 m3 of 3,308.8"}},
+       {}, nullptr, step_rain},
+      {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
+      {"pothole_with_tiles", pothole_tiles, {}, {{"HRU water", "water yield to the slot"}}, nullptr,
+       [](const State& s, int j) -> double { return j == 7 ? s.pot_tile_mm(j) : 0.0; }},
+      {"irrigation_from_reach", irrigation_from(1),
+       {{"reach water", "reach 1, day 12: the reach gives 0.66 m3 more than its HRU takes in (its largest flux 116.8 m3)"}},
+       {{"HRU water between days", "irrigation laid on"}, {"reach water", "irrigation taken"}}},
+      {"irrigation_from_reservoir", irrigation_from(2), {},
+       {{"HRU water between days", "irrigation laid on"}, {"reservoir water", "irrigation taken"}}},
+      {"irrigation_from_deep_aquifer", irrigation_from(4), {},
+       {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
+      {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
+      {"forecast", forecast, {}, {}, [](const State& s) { EXPECT_GE(s.run_forecast_passes, 1); }},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
   };
@@ -97,6 +219,8 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   auto s = std::make_unique<State>();
   s->files.capture_console();
   testing::Ledger ledger(*s, mode.name);
+  double daily = 0.0;
+  if (mode.daily) ledger.watch([&](const State& st, int j) { daily += mode.daily(st, j); });
   const auto home = fs::current_path();
   fs::current_path(dir.path());
   const int rc = run_program(*s);
@@ -121,6 +245,12 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
       continue;
     }
     ADD_FAILURE() << f->second;
+  }
+  for (const Shows& w : mode.shows)
+    EXPECT_GT(ledger.total(w.quantity, w.flux), 0.0) << mode.name << " moves no " << w.quantity << ": " << w.flux;
+  if (mode.check) mode.check(*s);
+  if (mode.daily) {
+    EXPECT_GT(daily, 0.0) << mode.name << " never does what it is meant to";
   }
   // A row that waits for a mend still fails once the mend makes it close: delete the entry.
   for (const Wait& w : mode.waits_for)

@@ -40,6 +40,12 @@ inline void set_input_value(const std::filesystem::path& file, int n, const std:
   std::ofstream(file) << text;
 }
 
+// Rewrites the example's pcp1.pcp in `dir` in the sub-daily layout with 60-minute steps: each
+// day's rain falls evenly over the six hours from 6:00, in hundredths of a mm so that the steps
+// add up to the day; a day that misses a gauge stays one daily record (blank column 10), to be
+// generated.
+void write_hourly_gauge_from_daily(const std::filesystem::path& dir);
+
 // Runs the basin of `dir` (the current directory of a TestDirectory) to its end.
 inline void run_example_basin(const std::filesystem::path& dir) {
   auto s = std::make_unique<State>();

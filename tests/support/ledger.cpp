@@ -110,6 +110,7 @@ struct Ledger::Impl {
   std::map<std::string, long> checks;
   std::map<std::string, double> worst;
   std::map<std::string, std::map<std::string, double>> totals;
+  std::function<void(const State&, int)> watcher;
 
   // The HRU-day under way.
   int hru = 0;
@@ -226,6 +227,7 @@ struct Ledger::Impl {
     check("HRU water", b, c.hru_water);
     last_after[j] = b.after;
     hru = 0;
+    if (watcher) watcher(s, j);
   }
 
   // Irrigation laid on HRU j and not yet taken in: on the soil, to run off, or in its pothole.
@@ -395,6 +397,7 @@ double Ledger::total(const std::string& q, const std::string& f) const {
   auto b = a->second.find(f);
   return b == a->second.end() ? 0.0 : b->second;
 }
+void Ledger::watch(std::function<void(const State&, int)> f) { impl_->watcher = std::move(f); }
 double Ledger::worst(const std::string& q) const {
   auto a = impl_->worst.find(q);
   return a == impl_->worst.end() ? 0.0 : a->second;

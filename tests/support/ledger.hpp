@@ -70,6 +70,8 @@ class Ledger {
   double total(const std::string& quantity, const std::string& flux) const;
   // Largest absolute residual seen for a quantity.
   double worst(const std::string& quantity) const;
+  // Also calls `f` after each HRU-day's check, to let a test see what the day did.
+  void watch(std::function<void(const State&, int hru)> f);
 
   struct Impl;
 
