@@ -158,6 +158,25 @@ void forecast(const fs::path& d) {
   testing::write_lines(d / "basin.wst", wst);
 }
 
+// Under sub-daily routing, subbasin 1 (HRU 2 urban) sends its urban runoff to a
+// retention-irrigation basin and a sedimentation-filtration basin, each sized by the program
+// from its drainage share.
+void urban_structures(const fs::path& d) {
+  hourly_rain("3")(d);
+  std::vector<std::string> pnd = testing::lines_of(d / "000010000.pnd");
+  pnd.at(54) = "basins.ri";
+  pnd.at(56) = "basins.sf";
+  testing::write_lines(d / "000010000.pnd", pnd);
+  // Title, count, excluded land uses, title, then one value per row: drainage share, geometry
+  // (0: sized), start month and year, area, capacity, storage, seepage, drawdown, evaporation.
+  std::ofstream(d / "basins.ri") << "Retention-irrigation basins\n1 | basins\n\nRows\n0.4\n0\n0\n0\n0\n0\n0\n0.5\n0\n0\nend\n";
+  // Title, count, title, then the rows: drainage share, type (1 full), geometry (0 sized), then
+  // every further value 0 (defaults).
+  std::string sf = "Sedimentation-filtration basins\n1 | basins\nRows\n0.4\n1\n";
+  for (int k = 0; k < 27; ++k) sf += "0\n";
+  std::ofstream(d / "basins.sf") << sf << "end\n";
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -184,9 +203,9 @@ const std::vector<Mode>& modes() {
        {{"HRU water", "the pond's own surface: under sub-daily routing a pond takes q (H f - A) of each step's "
                       "runoff while the HRU loses q H f, so the runoff of the pond's surface leaves the books "
                       "(HRU 2, day 8: 0.0019 mm of 1.3)"},
-        {"slot water by step", "the subbasin's unit-hydrograph steps carry less than its day (slot 1, day 2: "
-                               "58.6 m3 of 2,810.6, the first step half the others)"},
-        {"reach water", "reach 1, day 2: 58.6 m3 of 2,810.6, the slot's steps short of its day"},
+        {"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,988.6)"},
+        {"reach water", "reach 1, day 2: routes its inflow's steps, which its subbasin's unit hydrograph holds "
+                        "58.6 m3 short of the day (of 2,810.6)"},
         {"reservoir water", "reservoir 1, day 55: -1.61 m3 of 3,308.8"}},
        {}, nullptr, step_rain},
       {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
@@ -200,6 +219,18 @@ const std::vector<Mode>& modes() {
       {"irrigation_from_deep_aquifer", irrigation_from(4), {},
        {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
       {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
+      {"urban_structures", urban_structures,
+       {{"HRU water", "the pond's own surface under sub-daily routing (HRU 2, day 8: 0.0019 mm of 1.3)"},
+        {"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,970.5)"},
+        {"reach water", "reach 1 routes its inflow's steps, which the urban basins and the unit hydrograph change "
+                        "but not its day (day 2: 58.6 m3 of 2,810.6; up to 7,331 m3 a day)"},
+        {"reservoir water", "reservoir 1, day 55: -1.51 m3 of 3,296.5"}},
+       {}, [](const State& s) { EXPECT_GT(s.bmp_sf_pond_area_m2(1, 1), 0.0f) << "no sedimentation pond sized"; },
+       [](const State& s, int j) -> double {
+         double ri = 0.0;
+         for (int k = 1; k <= s.hru_day_step_ri_irr_mm.upper(1); ++k) ri += j == 2 ? s.hru_day_step_ri_irr_mm(k) : 0.0f;
+         return ri;
+       }},
       {"forecast", forecast, {}, {}, [](const State& s) { EXPECT_GE(s.run_forecast_passes, 1); }},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},

@@ -126,6 +126,7 @@ struct Ledger::Impl {
   int command_code = 0;
   double command_in = 0.0, command_laid_m3 = 0.0, command_taken_m3 = 0.0;
   std::vector<Term> command_before;
+  double uh_store_before = 0.0;  // a subbasin command's unit-hydrograph store at its start, mm
 
   explicit Impl(State& st) : s(st) {}
 
@@ -270,6 +271,7 @@ struct Ledger::Impl {
       for (int j = 1; j <= s.hru_total; ++j) waiting_before[j] = waiting(j);
     command_before.clear();
     const int n = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
+    if (command_code == 1) uh_store_before = uh_store(n);
     switch (command_code) {
       case 2:
         command_before = reach_stores(n);
@@ -343,10 +345,28 @@ struct Ledger::Impl {
     check("transfer water", b, c.reach_water);
   }
 
-  // A slot's steps carry what its day carries.
+  double uh_store(int sub) const {
+    if (sub < 1 || sub > s.sub_uh_surq_carry.upper(1)) return 0.0;
+    double v = 0.0;
+    for (int m = 1; m <= s.sub_uh_surq_carry.upper(2); ++m) v += s.sub_uh_surq_carry(sub, m);
+    return v;
+  }
+
+  // A slot's steps carry what its day carries. A subbasin's steps are its day's yield less what
+  // its unit hydrograph holds back for the next day, and changed by its urban basins.
   void slot_steps(int slot) {
     if (s.bsn_rain_runoff_route_option < 3 || slot < 1 || slot > s.hyd_day.upper(2)) return;
     Balance b{"slot " + std::to_string(slot), "water by step", "m3", {}, {}, {{"day", s.hyd_day(hyd::water, slot)}}, {}};
+    const int sub = s.cmd_cur_inum1, n = s.dim.steps_per_day;
+    if (command_code == 1 && sub >= 1 && sub <= s.subbasin_total) {
+      const double a10 = static_cast<double>(s.wshd_area_ha) * s.sub_wshd_frac(sub) * 10.0;
+      b.before.push_back({"unit hydrograph store", uh_store_before * a10});
+      b.after.push_back({"unit hydrograph store", uh_store(sub) * a10});
+      const bool basins = (s.bmp_ri_count(sub) > 0 || s.bmp_sf_count(sub) > 0) && s.sub_bmp_dry_hours(sub, n) < 96.0f;
+      double urban = 0.0;
+      for (int k = 1; basins && k <= n; ++k) urban += s.bmp_step_taken(1, k);
+      b.in.push_back({"urban basins' outflow less their inflow", urban * a10});
+    }
     for (int k = 1; k <= s.dim.steps_per_day; ++k) b.out.push_back({"step " + std::to_string(k), s.hyd_step(hyd::water, slot, k)});
     check("slot water by step", b, c.reach_water);
   }
