@@ -177,6 +177,26 @@ void urban_structures(const fs::path& d) {
   std::ofstream(d / "basins.sf") << sf << "end\n";
 }
 
+// Subbasin 2 routes its landscape: HRU 4 upslope (group 1) runs on to HRU 5 (group 2).
+void landscape_routing(const fs::path& d) {
+  std::vector<std::string> sub = testing::lines_of(d / "000020000.sub");
+  ASSERT_EQ(sub.at(62).size(), 110u);
+  sub.at(62).replace(104, 6, "     1");
+  testing::write_lines(d / "000020000.sub", sub);
+}
+
+// Half of what subbasin 1's HRUs yield (an HRU group of all three at their shares) runs on to
+// the whole of subbasin 3.
+void hru_group_run_on(const fs::path& d) {
+  std::vector<std::string> fig = testing::lines_of(d / "basin.fig");
+  ASSERT_EQ(fig.at(8), "          000030000.sub");
+  fig.insert(fig.begin() + 9, {" hrusum       17    12     1     1     0", "          group1.grp",
+                               " hruapply     18    13     0    12     3 0.500"});
+  testing::write_lines(d / "basin.fig", fig);
+  std::ofstream(d / "group1.grp") << "Subbasin 1, all HRUs\n50.0\n12.5\n50.0\n0.05\n0\n0\n0\n0\n0\n0\n"
+                                     "1 0.55\n2 0.30\n3 0.15\n";
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -231,6 +251,9 @@ const std::vector<Mode>& modes() {
          for (int k = 1; k <= s.hru_day_step_ri_irr_mm.upper(1); ++k) ri += j == 2 ? s.hru_day_step_ri_irr_mm(k) : 0.0f;
          return ri;
        }},
+      {"landscape_routing", landscape_routing, {}, {}, nullptr,
+       [](const State& s, int j) -> double { return j == 5 ? s.hru_gw_runon(j) + s.hru_day_infil : 0.0; }},
+      {"hru_group_run_on", hru_group_run_on, {}, {{"HRU group water", "run-on offered"}}},
       {"forecast", forecast, {}, {}, [](const State& s) { EXPECT_GE(s.run_forecast_passes, 1); }},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
