@@ -292,11 +292,9 @@ struct Ledger::Impl {
       for (int j = 1; j <= s.hru_total; ++j) group_before[j] = hru_water_stores(s, j);
       const int in = s.cmd_cur_inum2;
       const double f = s.cmd_cur_rval;
+      // Its flow parts: what the HRUs do not take in, or a switch keeps off them, passes on.
       group_offered = 0.0;
-      if (s.cmd_cur_aux_number == 0) group_offered += s.hyd_day(hyd::surq, in) * f;
-      if (s.cmd_cur_tile_apart == 0) group_offered += s.hyd_day(hyd::tile, in) * f;
-      if (s.cmd_cur_skip_lateral == 0) group_offered += s.hyd_day(hyd::latq, in) * f;
-      if (s.cmd_cur_skip_gw == 0) group_offered += s.hyd_day(hyd::gw, in) * f;
+      for (int p : {hyd::surq, hyd::latq, hyd::tile, hyd::gw}) group_offered += s.hyd_day(p, in) * f;
     }
     command_laid_m3 = command_taken_m3 = 0.0;
     waiting_before.assign(static_cast<std::size_t>(s.hru_total) + 1, 0.0);
