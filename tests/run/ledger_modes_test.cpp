@@ -220,14 +220,11 @@ const std::vector<Mode>& modes() {
       {"green_ampt_daily_routing", basin(18, "sub-daily", "1"), {}, {}, nullptr, step_rain},
       {"subdaily_runoff_daily_routing", hourly_rain("2"), {}, {}, nullptr, step_rain},
       {"subdaily_routing", hourly_rain("3"),
-       {{"HRU water", "the pond's own surface: under sub-daily routing a pond takes q (H f - A) of each step's "
-                      "runoff while the HRU loses q H f, so the runoff of the pond's surface leaves the books "
-                      "(HRU 2, day 8: 0.0019 mm of 1.3)"},
-        {"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,988.6)"},
+       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,988.6)"},
         {"reach water", "reach 1, day 2: routes its inflow's steps, which its subbasin's unit hydrograph holds "
                         "58.6 m3 short of the day (of 2,810.6)"},
         {"reservoir water", "reservoir 1, day 55: -1.61 m3 of 3,308.8"}},
-       {}, nullptr, step_rain},
+       {{"HRU water", "runoff of the pond's own surface"}}, nullptr, step_rain},
       {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
       {"pothole_with_tiles", pothole_tiles, {}, {{"HRU water", "water yield to the slot"}}, nullptr,
        [](const State& s, int j) -> double { return j == 7 ? s.pot_tile_mm(j) : 0.0; }},
@@ -240,8 +237,7 @@ const std::vector<Mode>& modes() {
        {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
       {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
       {"urban_structures", urban_structures,
-       {{"HRU water", "the pond's own surface under sub-daily routing (HRU 2, day 8: 0.0019 mm of 1.3)"},
-        {"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,970.5)"},
+       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,970.5)"},
         {"reach water", "reach 1 routes its inflow's steps, which the urban basins and the unit hydrograph change "
                         "but not its day (day 2: 58.6 m3 of 2,810.6; up to 7,331 m3 a day)"},
         {"reservoir water", "reservoir 1, day 55: -1.51 m3 of 3,296.5"}},

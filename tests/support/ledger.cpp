@@ -220,6 +220,8 @@ struct Ledger::Impl {
     b.out.push_back({"revap", s.hru_day_revap});
     if (a10 > 0.0) {
       b.out.push_back({"pond evaporation", s.pnd_day_evap_m3 / a10});
+      // Sub-daily, the pond's rain stands for the runoff of its own surface.
+      b.out.push_back({"runoff of the pond's own surface", s.pnd_day_own_surface_m3 / a10});
       b.out.push_back({"wetland evaporation", s.wet_day_evap_m3 / a10});
       const double asked = (std::max(0.0f, s.hru_withdrawal_pond(m, j)) + std::max(0.0f, s.hru_withdrawal_shallow(m, j)) +
                             std::max(0.0f, s.hru_withdrawal_deep(m, j))) *
