@@ -255,6 +255,21 @@ void set_retention_irrigation(State& s, int sub, int first, int last) {
   }
 }
 
+// The shares of a subbasin's HRUs in its two landscape groups, so that each HRU counts with its
+// own area: group 1 over that group's area, group 2 over all the subbasin's HRUs, the area the
+// run-on spreads it over. Without them the group sums would carry none of the HRUs' yield.
+void set_landscape_group_shares(State& s, int sub, int first, int last) {
+  float all_km2 = 0.0f;
+  for (int j = first; j <= last; ++j) all_km2 += s.hru_sub_frac(j) * s.sub_area_km2(sub);
+  const float group1_km2 = s.grp_area_km2(sub, 1);
+  for (int j = first; j <= last; ++j) {
+    const float km2 = s.hru_sub_frac(j) * s.sub_area_km2(sub);
+    const int g = s.hru_landscape_flag(j) == 0 ? 1 : 2;
+    const float area = g == 1 ? group1_km2 : all_km2;
+    s.grp_hru_frac(g, j) = area > 0.0f ? km2 / area : 0.0f;
+  }
+}
+
 }  // namespace
 
 void read_subbasin_file(State& s) {
@@ -375,6 +390,7 @@ void read_subbasin_file(State& s) {
     s.hru_trib_len_km(j) = all.tributary_length;
   }
   s.wshd_area_km2 += s.sub_area_km2(sub);
+  if (s.sub_landscape_routing(sub) > 0) set_landscape_group_shares(s, sub, first, last);
 
   read_weather_generator_file(s);
   if (s.wgn_wet_days_annual(sub) > 0.0f) s.sub_precip_lapse(sub) /= s.wgn_wet_days_annual(sub);

@@ -292,6 +292,7 @@ void route_hru_pond_daily(State& s) {
     const float latq = s.hru_latq(j);
     s.pnd_day_inflow_m3 = (surq + latq) * 10.0f * ha * f;
     s.hru_day_latq_to_pnd = latq * f;
+    if (s.year_index > s.run_skip_years) s.wshd_latq_to_water_bodies += latq * f * s.hru_wshd_frac(j);
     s.hru_wyld(j) -= (surq + latq) * f;
     s.hru_day_surq_cnt = surq * (1.0f - f);
     s.hru_latq(j) = latq * (1.0f - f);
@@ -338,13 +339,15 @@ void route_hru_pond_substep(State& s) {
   take_loads(s, j, f);
   float inflow = 0.0f, precip = 0.0f, evap = 0.0f, seep = 0.0f, outflow = 0.0f;
   float sed_in = 0.0f, sed_out = 0.0f, settled = 0.0f;
-  float runoff_change = 0.0f, sed_change = 0.0f;
+  float runoff_change = 0.0f, sed_change = 0.0f, own_surface = 0.0f;
   for (int k = 1; k <= n; ++k) {
     const float area = pond_area_ha(s, j, s.pnd_vol_m3(j));
     float& q = s.hru_day_step_surq(k);
     float& sed = s.hru_step_sed_t(k, j);
     const float q0 = q, sed0 = sed;
     s.pnd_day_inflow_m3 = std::max(0.0f, q * 10.0f * (ha * f - area));
+    // The runoff of the pond's own surface does not enter it: the rain on that surface does.
+    own_surface += q * 10.0f * std::min(area, ha * f);
     s.pnd_day_sed_in_t = std::max(0.0f, f - area / ha) * sed;
     q *= 1.0f - f;
     sed *= 1.0f - f;
@@ -372,6 +375,7 @@ void route_hru_pond_substep(State& s) {
   }
   // The day's values are the sums of its steps, and the day's yields follow the steps.
   s.pnd_day_inflow_m3 = inflow;
+  s.pnd_day_own_surface_m3 = own_surface;
   s.pnd_day_precip_m3 = precip;
   s.pnd_day_evap_m3 = evap;
   s.pnd_day_seep_m3 = seep;

@@ -36,6 +36,8 @@ void snow_by_band(State& s, int j, int sub) {
   // interception, and snow falling on the canopy's share would count that water twice.
   const float intercepted = std::max(0.0f, s.hru_precip(j) - s.hru_day_precip_net);
   const float through = s.hru_precip(j) > 0.0f ? std::max(0.0f, 1.0f - intercepted / s.hru_precip(j)) : 1.0f;
+  // What a canopy whose capacity fell let go drips to the ground as water in every band.
+  const float released = std::max(0.0f, s.hru_day_precip_net - s.hru_precip(j));
   float precip = 0.0f;
   float snow = 0.0f;
   for (int b = 1; b <= s.sub_band_frac.upper(1); ++b) {
@@ -61,7 +63,7 @@ void snow_by_band(State& s, int j, int sub) {
     snow += band_snow * f;
   }
   s.hru_sno(j) = snow;
-  s.hru_day_precip_net = std::max(0.0f, precip + s.hru_day_snomelt - s.hru_day_snofall);
+  s.hru_day_precip_net = std::max(0.0f, precip + released + s.hru_day_snomelt - s.hru_day_snofall);
   const int steps = s.dim.steps_per_day;
   if (steps > 0) shift_steps(s, (s.hru_day_snomelt - s.hru_day_snofall) / static_cast<float>(steps));
 }

@@ -300,7 +300,7 @@ void reset_hru_daily_state(State& s) {
       s.hru_day_active_stable_p = s.wdntl = 0.0f;
   s.hru_day_bactp_surq = s.hru_day_bactlp_surq = s.hru_day_bactp_sed = s.hru_day_bactlp_sed =
       s.hru_day_bactp_perc = s.hru_day_bactlp_perc = 0.0f;
-  s.pnd_day_precip_m3 = s.pnd_day_inflow_m3 = s.pnd_day_outflow_m3 = s.pnd_day_evap_m3 =
+  s.pnd_day_precip_m3 = s.pnd_day_inflow_m3 = s.pnd_day_own_surface_m3 = s.pnd_day_outflow_m3 = s.pnd_day_evap_m3 =
       s.pnd_day_seep_m3 = s.pnd_day_seep_mm = s.pnd_day_sed_in_t = s.pnd_day_sed_out_t =
       s.pnd_day_sed_settled_t = s.pnd_day_sand_in_t = s.pnd_day_silt_in_t = s.pnd_day_clay_in_t =
       s.pnd_day_smag_in_t = s.pnd_day_lag_in_t = s.pnd_day_sand_out_t = s.pnd_day_silt_out_t =

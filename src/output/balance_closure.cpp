@@ -10,15 +10,22 @@ void check_water_balance_closure(State& s) {
   const auto& w = s.acc_wshd_avg;
 
   // Watershed, mm: soil and snow water at the start and end, precipitation in, and the
-  // generated runoff, ET (sublimation included), percolation, lateral and tile flow out.
+  // generated runoff, ET (sublimation included), percolation, lateral and tile flow out. A
+  // pothole holds runoff that has left the land; its seepage returns to the soil, through a
+  // store that waits for the next day's percolation. The lateral flow out is what reached the
+  // stream and what the HRU ponds and wetlands took of it.
   double end_storage = 0.0;
   double irrigation = 0.0;
   for (int j = 1; j <= s.dim.hru_count; ++j) {
-    end_storage += static_cast<double>(s.sol_sw(j) + s.hru_sno(j) + s.hru_canopy_storage_mm(j)) * s.hru_wshd_frac(j);
+    end_storage += (static_cast<double>(s.sol_sw(j)) + s.hru_sno(j) + s.hru_canopy_storage_mm(j) + s.hru_pot_seep_mm(j) +
+                    s.hru_subsurf_lag_store(1, j) + s.hru_subsurf_lag_store(3, j)) *
+                   s.hru_wshd_frac(j);
     irrigation += static_cast<double>(s.hru_irr_total_mm(j)) * s.hru_wshd_frac(j);
   }
   const double land = static_cast<double>(s.wshd_water_balance_mm) + s.wshd_init_snow_mm + w(1) +
-                      s.wshd_sep_inflow + irrigation - w(3) - w(7) - w(5) - w(4) - w(109) - end_storage;
+                      s.wshd_sep_inflow + irrigation + s.wshd_pot_seep - w(3) - w(7) - w(5) - w(4) -
+                      s.wshd_latq_to_water_bodies - w(109) -
+                      end_storage;
   s.wshd_water_balance_mm = static_cast<float>(land);
 
   // HRU ponds, m3: rain and inflow in; evaporation, seepage and outflow out.

@@ -66,7 +66,7 @@ void average_calendar_months(State& s) {
 void divide_watershed_nutrients(State& s, float y) {
   divide_each({&s.wshd_water_stress_days, &s.wshd_temp_stress_days, &s.wshd_n_stress_days,
                &s.wshd_p_stress_days, &s.wshd_aeration_stress_days, &s.wshd_pot_tile, &s.wshd_pot_overflow,
-               &s.wshd_pot_evap, &s.wshd_pot_seep, &s.wshd_pot_precip, &s.wshd_p_uptake, &s.wshd_p_leached,
+               &s.wshd_pot_evap, &s.wshd_pot_seep, &s.wshd_pot_precip, &s.wshd_latq_to_water_bodies, &s.wshd_p_uptake, &s.wshd_p_leached,
                &s.wshd_active_solution_p, &s.wshd_active_stable_p, &s.wshd_fert_n, &s.wshd_fert_p,
                &s.wshd_denitrification, &s.wshd_n_fixation},
               y);

@@ -65,10 +65,14 @@ void sum_hru_group_into_hydrograph(State& s) {
     part(hyd::orgp) += s.hru_orgp(j) * a;
     part(hyd::no3) += (s.hru_no3_latq(j) + s.hru_no3_gw(j) + s.hru_no3_surq(j)) * a;
     part(hyd::minp) += (s.hru_solp_surq(j) + s.hru_solp_gw(j)) * a;
+    // The four flow parts carry the whole yield: groundwater with the deep aquifer's return
+    // flow, and the tile part with the drains' and the pothole's water beyond it.
+    const float gw = s.hru_gw_q(j) + s.hru_gw_q_deep(j);
+    const float tile = std::max(s.pot_tile_mm(j), s.hru_wyld(j) - s.hru_surq_cnt(j) - s.hru_latq(j) - gw);
     part(hyd::surq) += s.hru_surq_cnt(j) * a * 10.0f;
     part(hyd::latq) += s.hru_latq(j) * a * 10.0f;
-    part(hyd::tile) += s.pot_tile_mm(j) * a * 10.0f;
-    part(hyd::gw) += s.hru_gw_q(j) * a * 10.0f;
+    part(hyd::tile) += tile * a * 10.0f;
+    part(hyd::gw) += gw * a * 10.0f;
     s.grp_usle_c_sum(subbasin, g) += s.hru_usle_c(j) * w;
   }
 }
@@ -199,6 +203,19 @@ void apply_hydrograph_to_hru_group(State& s, int mode) {
     for (int j = gs.first; j < gs.first + gs.count; ++j)
       if (share(s, g, j) > 1e-9f) s.hru_gw_runon(j) = depth;
   }
+
+  // A part a switch keeps off the group, or that no HRU receives, passes on in the slot.
+  const bool received = receiving_ha > 0.0f;
+  const auto pass_on = [&](int p, bool kept_off) {
+    if (!kept_off && received) return;
+    const float v = in_part(p) * f;
+    out_part(p) += v;
+    out_part(hyd::water) += v;
+  };
+  pass_on(hyd::surq, s.cmd_cur_aux_number != 0);
+  pass_on(hyd::tile, s.cmd_cur_tile_apart != 0);
+  pass_on(hyd::latq, s.cmd_cur_skip_lateral != 0);
+  pass_on(hyd::gw, s.cmd_cur_skip_gw != 0);
 
   for (int p = hyd::surq; p <= std::min(hyd::spare, s.hyd_day.upper(1)); ++p) s.hyd_day(p, in) = 0.0f;
   s.current_hru = hru_before;

@@ -212,6 +212,23 @@ TEST_F(Subbasin, SumsOverTheHrus) {
   EXPECT_EQ(s->hyd_impervious_area_km2(2), 0.0f);
 }
 
+// A subbasin that routes its landscape without a group file: each HRU's share in its group
+// makes the group's area times the share the HRU's own area, so that the group sums carry the
+// HRUs' whole yield. Three HRUs of 1 km2 (a quarter of the subbasin each): HRUs 1 and 3 are
+// group 1 (2 km2, half each); HRU 2 is group 2, which the run-on spreads over all 3 km2 of
+// HRUs, so its share is a third.
+TEST_F(Subbasin, LandscapeGroupsShareOutTheirHrusAreas) {
+  SubbasinFile f;
+  f.area = "4.0";
+  f.hrus = {hru_with({}), hru_with({}, 1), hru_with({})};
+  dir.write("a.hru", testing::value_file({"0.25", "50.0", "0.05", "0.1", "0.0", "0.0", "0.0"}));
+  read(2, f, 5);
+  EXPECT_FLOAT_EQ(s->grp_hru_frac(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(s->grp_hru_frac(1, 3), 0.5f);
+  EXPECT_FLOAT_EQ(s->grp_hru_frac(2, 2), 1.0f / 3.0f);
+  for (const auto& [g, j] : {std::pair{1, 2}, {2, 1}, {2, 3}}) EXPECT_EQ(s->grp_hru_frac(g, j), 0.0f) << g << " " << j;
+}
+
 TEST_F(Subbasin, SubbasinDefaults) {
   struct Case {
     std::string manning, area;

@@ -309,6 +309,11 @@ TEST_F(PondSteps, EveryStepBalancesAndTheDayKeepsTheirSums) {
   EXPECT_NEAR(s->hru_wyld(1) - 12.0f, q - q0, 1e-4f);
   EXPECT_NEAR(q0 * 0.75f + s->pnd_day_outflow_m3 / 1000.0f, q, 1e-4f);
   EXPECT_NEAR(s->pnd_day_seep_mm, s->pnd_day_seep_m3 / 1000.0f, 1e-6f);
+  // The HRU gives up a quarter of its 8 mm over 100 ha, 2,000 m3: the pond takes it all but the
+  // runoff of its own surface (about 1 ha), whose rain it gets instead.
+  EXPECT_NEAR(s->pnd_day_inflow_m3 + s->pnd_day_own_surface_m3, 2000.0f, 0.05f);
+  EXPECT_GT(s->pnd_day_own_surface_m3, 70.0f);
+  EXPECT_LT(s->pnd_day_own_surface_m3, 90.0f);
 }
 
 TEST_F(PondSteps, TheDaysLoadsAreSharedOnce) {

@@ -282,6 +282,29 @@ TEST_F(BandSnow, BandModeAndLumpedModeDifferOnAMixedDay) {
   EXPECT_EQ(s->hru_day_precip_net, 0.0f);
 }
 
+TEST_F(BandSnow, WaterTheCanopyShedsReachesTheGroundAsRainInEveryBand) {
+  // A canopy whose capacity fell lets go of water: the net water exceeds the precipitation by
+  // the release, which falls as drip and never as a band's snow. Band 1 rains, band 3 snows
+  // half of the 8 mm: 4 mm of rain + the release reach the ground.
+  const struct {
+    const char* name;
+    float precip, released, net;
+  } cases[] = {{"wet day", 8.0f, 1.5f, 4.0f + 1.5f}, {"dry day", 0.0f, 0.5f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->hru_precip(1) = c.precip;
+    band_weather(1, 5.0f, 0.0f, c.precip);
+    band_weather(2, 5.0f, 0.0f, c.precip);
+    band_weather(3, -2.0f, 0.0f, c.precip);
+    s->hru_band_sno(3, 1) = 0.0f;
+    reset_hru_daily_state(*s);
+    s->hru_day_precip_net = c.precip + c.released;
+    simulate_snow(*s);
+    EXPECT_FLOAT_EQ(s->hru_day_snofall, c.precip / 2.0f);
+    EXPECT_FLOAT_EQ(s->hru_day_precip_net, c.net);
+  }
+}
+
 TEST(SnowBandFile, OneLinePerHruAndDayInItsColumns) {
   auto s = snow_store();
   auto& out = s->files.open_memory_output(FileRole::output_snw, 0, "output.snw");

@@ -35,9 +35,11 @@ TEST(BalanceClosure, TheExampleBasinsBalancesCloseOnWhatTheirRecordsShow) {
   const double years = 3.0;
   const auto& w = s->acc_wshd_avg;
   const double received = (w(1) + s->wshd_sep_inflow) * years;
-  // Land: what the soil, snow and canopy stores, precipitation, septic effluent, irrigation and
-  // the summed outflows leave; the rest are the potholes' and lags' stores.
-  EXPECT_LT(std::abs(s->wshd_water_balance_mm), 0.005 * received) << s->wshd_water_balance_mm;
+  // Land: what the soil, snow and canopy stores with the lateral and tile lags and the pothole
+  // seepage waiting, precipitation, septic effluent, irrigation, pothole seepage and the summed
+  // outflows leave, the lateral flow the ponds and wetland take included (0.06 mm of 2,579 in
+  // the example, within 1e-4 of it).
+  EXPECT_LT(std::abs(s->wshd_water_balance_mm), 1e-4 * received) << s->wshd_water_balance_mm;
   EXPECT_GT(received, 1000.0);
 
   // The pond of subbasin 1 closes on its own flows to well under a cubic metre.
@@ -105,6 +107,36 @@ TEST(BalanceClosure, SublimationLeavesTheLandOnceWithTheEvapotranspiration) {
   w(7) = 350.0f;
   w(37) = 30.0f;
   s->sol_sw(1) = 290.0f;
+  check_water_balance_closure(*s);
+  EXPECT_NEAR(s->wshd_water_balance_mm, 0.0f, 1e-4f);
+}
+
+// A pass of one HRU with a pothole and a pond, mm: 280 in the soil at the start, 600 of
+// precipitation; out 120 generated surface runoff (30 of it caught by the pothole, outside the
+// land's stores), 40 lateral flow of which 3 are still in its lag and 5 went to the pond (32
+// reached the stream), 10 tile, 90 percolation and 350 ET. The pothole seeped 10 mm back: 8
+// reached the soil, which ends at 278, and 2 wait for tomorrow's percolation. Without the
+// seepage, the lag and the pond's share the land would seem to have made 8 mm and lost 8.
+TEST(BalanceClosure, PotholeSeepageTheLateralLagAndThePondsShareAreLandWater) {
+  auto s = testing::allocated_store(testing::unit_dimensions());
+  s->hru_wshd_frac(1) = 1.0f;
+  s->wshd_water_balance_mm = 280.0f;
+  auto& w = s->acc_wshd_avg;
+  w(1) = 600.0f;
+  w(3) = 120.0f;
+  w(4) = 32.0f;
+  s->wshd_latq_to_water_bodies = 5.0f;
+  w(109) = 10.0f;
+  w(5) = 90.0f;
+  w(7) = 350.0f;
+  s->hru_subsurf_lag_store(1, 1) = 3.0f;
+  s->wshd_pot_seep = 10.0f;
+  s->wshd_pot_tile = 5.0f;      // pothole water that never was the land's: no term of it
+  s->wshd_pot_overflow = 4.0f;
+  s->wshd_pot_evap = 3.0f;
+  s->pot_volume_mm(1) = 8.0f;
+  s->hru_pot_seep_mm(1) = 2.0f;
+  s->sol_sw(1) = 278.0f;
   check_water_balance_closure(*s);
   EXPECT_NEAR(s->wshd_water_balance_mm, 0.0f, 1e-4f);
 }

@@ -1,15 +1,17 @@
-// The soil water of the example basin's daily HRU records: with the lateral flow and the tile
-// drains releasing all their water the day it forms (so that the printed LATQ and QTILE are the
-// day's own) and no canopy storage, the soil profile of an HRU gains what infiltrates and loses
-// what leaves it, day by day, within the rounding of the printed values.
+// The example basin's daily HRU records against the run's state, with the state's balance on
+// the shared ledger: every HRU-day closes within the noise of its day's largest flux, and the
+// record's precipitation, ET, soil water at the start and end of the day, percolation, generated
+// surface runoff, lateral and tile flow print the values the ledger saw, within their rounding.
+// The lateral flow and the tile drains release all their water the day it forms (so that the
+// printed LATQ and QTILE are the day's own), and the drains reach the water table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "run/main_program.hpp"
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
+#include "../support/ledger.hpp"
 #include "../support/printed_number.hpp"
 #include "../support/test_directory.hpp"
 
@@ -32,86 +35,81 @@ testing::Printed column(const std::string& l, int k) {
   return testing::parse_printed(l.substr(at, 10));
 }
 
-TEST(ExampleHruDayBalance, SoilWaterChangeIsInfiltrationLessWhatLeavesTheProfile) {
+// The record's columns of the HRU's water and the state's value of each.
+constexpr std::array<int, 8> water_columns = {1, 6, 7, 8, 9, 17, 20, 74};
+std::array<double, 8> water_values(const State& t, int j) {
+  return {t.hru_precip(j), t.hru_day_et,     t.hru_sw_init(j), t.sol_sw(j),
+          t.hru_perc(j),   t.hru_surq_gen(j), t.hru_latq(j),   t.hru_day_tile};
+}
+
+TEST(ExampleHruDayBalance, TheDailyRecordsPrintTheWaterTheLedgerBalances) {
   testing::TestDirectory dir("example_hru_day_balance");
   testing::copy_example_basin(dir.path());
-  std::set<std::string> septic;  // GIS labels of the HRUs with a septic system, which adds effluent
   for (const auto& e : fs::directory_iterator(dir.path())) {
-    const std::string ext = e.path().extension().string();
-    if (ext == ".hru") {
-      testing::set_input_value(e.path(), 6, "lateral flow travel time", "0.001");
-      testing::set_input_value(e.path(), 9, "maximum canopy storage", "0.0");
-    }
-    if (ext == ".sep") septic.insert(e.path().stem().string());
+    if (e.path().extension().string() != ".hru") continue;
+    testing::set_input_value(e.path(), 6, "lateral flow travel time", "0.001");
+    testing::set_input_value(e.path(), 9, "maximum canopy storage", "0.0");
   }
   // HRU 1's drains: an hour's lag releases all but 4e-11 of the drained water the same day, and
   // an impervious layer 200 mm below the drains lets the water table reach them.
   testing::set_input_value(dir.path() / "000010001.mgt", 27, "drain tile lag", "1.0");
   testing::set_input_value(dir.path() / "000010001.hru", 24, "depth to the impervious layer", "1200.0");
   testing::set_input_value(dir.path() / "file.cio", 59, "print frequency", "1");
+  // Every year printed and counted in the result tables, which the ledger reads.
+  testing::set_input_value(dir.path() / "file.cio", 60, "warm-up years not printed", "0");
   if (HasFatalFailure()) return;
-  ASSERT_FALSE(septic.empty());
 
-  // The lateral flow each HRU's pond and wetland take on each printed day, in record order.
+  // Each HRU's water values and the lateral flow its pond and wetland took, per printed day in
+  // record order.
+  std::map<int, std::vector<std::array<double, 8>>> values_of;
   std::map<int, std::vector<double>> diverted_of;
   {
     auto s = std::make_unique<State>();
     s->files.capture_console();
-    s->probes.after_hru_day = [&](State& t, int j) {
-      if (t.year_index > t.run_skip_years) diverted_of[j].push_back(t.hru_day_latq_to_pnd + t.hru_day_latq_to_wet);
-    };
+    testing::Ledger ledger(*s, "example basin, daily records");
+    ledger.watch([&](const State& t, int j) {
+      if (t.year_index <= t.run_skip_years) return;
+      values_of[j].push_back(water_values(t, j));
+      diverted_of[j].push_back(t.hru_day_latq_to_pnd + t.hru_day_latq_to_wet);
+    });
     const auto home = fs::current_path();
     fs::current_path(dir.path());
     const int rc = run_program(*s);
     fs::current_path(home);
     ASSERT_EQ(rc, 0) << s->files.console().text();
     s->files.close_all();
+    for (const char* q : {"HRU water", "HRU water between days"}) {
+      EXPECT_GT(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 7 * 1000) << q;
+      const auto f = ledger.failures().find(q);
+      if (f != ledger.failures().end()) ADD_FAILURE() << f->second;
+    }
   }
 
   std::ifstream in(dir.path() / "output.hru");
-  std::map<int, int> checked;
-  double latq = 0.0, tile = 0.0, diverted = 0.0;
-  std::map<int, bool> irrigated_yesterday;
   std::map<int, std::size_t> records_of;
+  double latq = 0.0, tile = 0.0, diverted = 0.0;
   for (std::string l; std::getline(in, l);) {
     if (l.size() != 826 || l.substr(10, 9).find_first_not_of("0123456789") != std::string::npos) continue;
     const int hru = std::stoi(l.substr(4, 5));
     const std::size_t record = records_of[hru]++;
-    ASSERT_LT(record, diverted_of[hru].size()) << "HRU " << hru;
-    const double diverted_today = diverted_of[hru][record];
+    ASSERT_LT(record, values_of[hru].size()) << "HRU " << hru;
+    const int day = std::stoi(l.substr(30, 4));
     // LATQCNT: the lateral flow reaching the stream, net of the water bodies' shares once.
     EXPECT_EQ(column(l, 78).value, column(l, 20).value) << "HRU " << hru;
-    if (septic.count(l.substr(10, 9))) continue;
-    const int day = std::stoi(l.substr(30, 4));
-    bool snow_or_irrigation = false;
-    for (int k : {2, 3, 4, 71}) snow_or_irrigation = snow_or_irrigation || column(l, k).value != 0.0;
-    // The runoff share of an irrigation runs off with the next day's runoff, never having
-    // entered the profile: the day after an irrigation is left out too.
-    const bool after_irrigation = irrigated_yesterday[hru];
-    irrigated_yesterday[hru] = column(l, 4).value != 0.0;
-    if (snow_or_irrigation || after_irrigation) continue;
-    // SW_END - SW_INIT = PRECIP - SURQ_GEN - LATQ - DIVERTED - PERC - ET - QTILE, within the
-    // rounding of the printed values and the single-precision sum of a profile of some 300 mm.
-    // LATQ is what reaches the stream; DIVERTED, the share of the profile's lateral flow that
-    // the HRU's pond or wetland took, is in no column and comes from the run's state.
-    double change = diverted_today, tolerance = 1e-3;
-    for (const auto& [k, sign] :
-         {std::pair{8, 1}, {7, -1}, {1, -1}, {17, 1}, {20, 1}, {9, 1}, {6, 1}, {74, 1}}) {
-      const testing::Printed p = column(l, k);
-      change += sign * p.value;
-      tolerance += p.half_unit;
+    for (std::size_t c = 0; c < water_columns.size(); ++c) {
+      const testing::Printed p = column(l, water_columns[c]);
+      const double v = values_of[hru][record][c];
+      EXPECT_NEAR(p.value, v, p.half_unit + 1e-6 * std::fabs(v))
+          << "HRU " << hru << ", day " << day << ", column " << water_columns[c];
     }
-    EXPECT_NEAR(change, 0.0, tolerance) << "HRU " << hru << ", day " << day;
-    const double lat = column(l, 20).value, qtile = column(l, 74).value;
-    ++checked[hru];
-    latq += lat;
-    tile += qtile;
-    diverted += diverted_today;
+    latq += column(l, 20).value;
+    tile += column(l, 74).value;
+    diverted += diverted_of[hru][record];
   }
-  // Every HRU without a septic system, on most of its 730 printed days; lateral and tile flow
-  // both take part, and so does the lateral flow the ponds and wetland take.
-  EXPECT_EQ(checked.size(), 6u);
-  for (const auto& [hru, days] : checked) EXPECT_GT(days, 500) << "HRU " << hru;
+  // Every HRU on each of its 1,095 printed days; lateral and tile flow both take part, and so
+  // does the lateral flow the ponds and wetland take.
+  EXPECT_EQ(records_of.size(), 7u);
+  for (const auto& [hru, days] : records_of) EXPECT_EQ(days, 1095u) << "HRU " << hru;
   EXPECT_GT(latq, 1.0);
   EXPECT_GT(tile, 1.0);
   EXPECT_GT(diverted, 0.5);

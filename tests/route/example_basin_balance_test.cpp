@@ -1,73 +1,51 @@
 // The example basin's water over its three years, from the subbasins and the point source to
-// the outlet through three reaches, a transfer and the reservoir.
+// the outlet through three reaches, a transfer and the reservoir, under the shared ledger: every
+// reach, reservoir and transfer command closes within the noise of its day's largest flux.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "route/reach_record.hpp"
-#include "route/routing.hpp"
 #include "run/main_program.hpp"
-#include "run/year_day_loop.hpp"
 #include "state/state.hpp"
+#include "../support/example_basin.hpp"
+#include "../support/ledger.hpp"
 #include "../support/test_directory.hpp"
 
 namespace zelm {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Outlet = subbasins + point source + rain on the reservoir - evaporation - the deep share of
-// the reach losses - the reservoir's seepage - the change in reach, bank and reservoir storage -
-// the transfer still pending - the reach withdrawals (the reservoir withdraws nothing).
-TEST(ExampleBasinBalance, TheOutletReceivesWhatTheSubbasinsAndThePointSourceGiveLessTheReachLosses) {
+TEST(ExampleBasinBalance, EveryReachReservoirAndTransferClosesEveryDayOnTheLedger) {
   testing::TestDirectory dir("example_balance");
-  fs::copy(fs::path(ZELM_SOURCE_DIR) / "examples" / "basin", dir.path(),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  testing::copy_example_basin(dir.path());
   auto s = std::make_unique<State>();
   s->files.capture_console();
-  const auto stored = [](const State& t) {
-    double v = 0.0;
-    for (int j = 1; j <= t.reach_total; ++j) v += t.rch_storage_m3(j) + t.rch_bank_storage_m3(j);
-    return v + t.res_volume_m3(1);
-  };
-  double start = -1.0, inflow = 0.0, point_source = 0.0, outlet = 0.0, evap = 0.0, deep = 0.0;
-  // The withdrawals asked for, and the part of them surely taken: a reach left dry may have
-  // given less than it was asked.
-  double asked = 0.0, surely_taken = 0.0, rain = 0.0;
-  RunOperations ops;
-  ops.step_through_years_and_days = [&](State& run) {
-    LoopServices sv;
-    sv.execute_routing_commands = [&](State& t) {
-      if (start < 0.0) start = stored(t);
-      execute_routing_commands(t);
-      for (int slot = 1; slot <= 3; ++slot) inflow += t.hyd_day(hyd::water, slot);  // the subbasin commands
-      point_source += t.hyd_day(hyd::water, 7);
-      // The example's one reservoir command runs every day and leaves its day record.
-      evap += t.res_day_evap_m3;
-      deep += t.res_day_seepage_m3;
-      rain += t.res_day_precip_m3;
-      outlet += t.hyd_day(hyd::water, 11);
-      for (int j = 1; j <= t.reach_total; ++j) {
-        evap += t.rch_day_output(reach_record::evap, j) * 86400.0;
-        deep += t.bsn_rch_loss_deep_frac * t.rch_day_output(reach_record::tloss, j) * 86400.0;
-        const double w = t.rch_withdrawal(t.month, j) * 1.0e4;
-        asked += w;
-        if (t.rch_day_output(reach_record::flow_out, j) > 0.0f) surely_taken += w;
-      }
-    };
-    step_through_years_and_days(run, sv);
-  };
-  ASSERT_EQ(run_program(*s, ops), 0) << s->files.console().text();
-  const double pending = s->hyd_pending_transfer(hyd::water, 3);
-  EXPECT_GT(inflow, 0.0);
-  EXPECT_GT(point_source, 0.0);
-  EXPECT_GT(evap, 0.0);
-  EXPECT_GT(surely_taken, 0.0);
+  testing::Ledger ledger(*s, "example basin, three years");
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const int rc = run_program(*s);
+  std::filesystem::current_path(home);
+  ASSERT_EQ(rc, 0) << s->files.console().text();
+  s->files.close_all();
+
+  // Three reaches, one reservoir and one transfer on each of 1,095 days.
+  const struct {
+    const char* quantity;
+    long checks;
+  } checked[] = {{"reach water", 3 * 1095}, {"reservoir water", 1095}, {"transfer water", 1095}};
+  for (const auto& c : checked) {
+    EXPECT_EQ(ledger.checks().count(c.quantity) ? ledger.checks().at(c.quantity) : 0, c.checks) << c.quantity;
+    const auto f = ledger.failures().find(c.quantity);
+    if (f != ledger.failures().end()) ADD_FAILURE() << f->second;
+  }
+  // The terms the example's routing exercises: the reaches' evaporation and withdrawals, the
+  // reservoir's rain, evaporation and seepage.
+  for (const char* flux : {"inflow and transfers in", "outflow", "evaporation", "withdrawal"})
+    EXPECT_GT(ledger.total("reach water", flux), 0.0) << flux;
+  for (const char* flux : {"inflow and transfers in", "outflow", "precipitation", "evaporation",
+                           "seepage to the shallow aquifers"})
+    EXPECT_GT(ledger.total("reservoir water", flux), 0.0) << flux;
   EXPECT_EQ(s->res_withdrawal_m3(7, 1), 0.0f);
-  const double expected = inflow + point_source + rain + start - stored(*s) - evap - deep - pending;
-  EXPECT_LE(outlet, expected - surely_taken + 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
-  EXPECT_GE(outlet, expected - asked - 0.005 * outlet) << "outlet " << outlet << ", expected " << expected;
 }
 
 }  // namespace

@@ -229,5 +229,50 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
   }
 }
 
+// HRU 1 (10 ha, all of group 1) yields 6 mm: 2 of surface runoff, 1.5 lateral, 1 from the
+// shallow and 0.5 from the deep aquifer, 0.3 from its pothole's tile and 0.7 from its drains.
+// The flow parts carry all 600 m3: 200 surface, 150 lateral, 150 groundwater, 100 tile.
+TEST(HruGroupSum, TheFlowPartsCarryTheWholeYield) {
+  auto s = two_groups();
+  s->hru_wyld(1) = 6.0f;
+  s->hru_surq_cnt(1) = 2.0f;
+  s->hru_latq(1) = 1.5f;
+  s->hru_gw_q(1) = 1.0f;
+  s->hru_gw_q_deep(1) = 0.5f;
+  s->pot_tile_mm(1) = 0.3f;
+  s->cmd_cur_inum1 = 1;
+  s->cmd_cur_inum2 = 1;
+  s->cmd_cur_ic = 6;
+  sum_hru_group_into_hydrograph(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::water, 6), 600.0f, 1e-3f);
+  EXPECT_NEAR(s->hyd_day(hyd::surq, 6), 200.0f, 1e-3f);
+  EXPECT_NEAR(s->hyd_day(hyd::latq, 6), 150.0f, 1e-3f);
+  EXPECT_NEAR(s->hyd_day(hyd::gw, 6), 150.0f, 1e-3f);
+  EXPECT_NEAR(s->hyd_day(hyd::tile, 6), 100.0f, 1e-3f);
+}
+
+// Half of a slot of 100 m3 surface, 50 lateral, 30 tile and 20 groundwater flow applied to
+// group 2 with every part kept off the group by its switch: each part's half passes on in the
+// output slot, 100 m3 in all, and the group takes in nothing.
+TEST(HruGroupApply, APartASwitchKeepsOffTheGroupPassesOn) {
+  auto s = two_groups();
+  s->hyd_day(hyd::surq, 5) = 100.0f;
+  s->hyd_day(hyd::latq, 5) = 50.0f;
+  s->hyd_day(hyd::tile, 5) = 30.0f;
+  s->hyd_day(hyd::gw, 5) = 20.0f;
+  s->hyd_day(hyd::water, 5) = 200.0f;
+  s->cmd_cur_aux_number = s->cmd_cur_tile_apart = s->cmd_cur_skip_lateral = s->cmd_cur_skip_gw = 1;
+  select_apply(*s, 2, 0.5f);
+  const float soil_before = s->sol_st(1, 2);
+  apply_hydrograph_to_hru_group(*s, 1);
+  const struct {
+    int part;
+    float passed;
+  } parts[] = {{hyd::surq, 50.0f}, {hyd::latq, 25.0f}, {hyd::tile, 15.0f}, {hyd::gw, 10.0f}, {hyd::water, 100.0f}};
+  for (const auto& p : parts) EXPECT_NEAR(s->hyd_day(p.part, 6), p.passed, 1e-4f) << p.part;
+  EXPECT_EQ(s->sol_st(1, 2), soil_before);
+  EXPECT_EQ(s->hru_gw_runon(2), 0.0f);
+}
+
 }  // namespace
 }  // namespace zelm

@@ -3,7 +3,10 @@
 // routing command must close within the noise of its day's largest flux.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -15,8 +18,8 @@
 #include "state/state.hpp"
 #include "../support/example_basin.hpp"
 #include "../support/ledger.hpp"
-#include "../support/text_lines.hpp"
 #include "../support/test_directory.hpp"
+#include "../support/text_lines.hpp"
 
 namespace zelm {
 namespace {
@@ -29,10 +32,21 @@ struct Wait {
   std::string leak;
 };
 
+// A flux of the ledger that a row's mode moves: its sum over the run must be above 0.
+struct Shows {
+  std::string quantity;
+  std::string flux;
+};
+
 struct Mode {
   std::string name;
   std::function<void(const fs::path&)> set;
   std::vector<Wait> waits_for;
+  std::vector<Shows> shows = {};
+  // What else the mode must have done, read from the state after the run.
+  std::function<void(const State&)> check = nullptr;
+  // A quantity of each HRU-day that the mode moves: its sum over the run must be above 0.
+  std::function<double(const State&, int)> daily = nullptr;
 };
 
 // ctest lists a case by its mode's name, not by its bytes.
@@ -55,10 +69,126 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "000030000.res", 14, "outflow method", value); };
 }
 
-// Rain, runoff and routing by the hour, from an hourly gauge built from the daily one.
-void subdaily(const fs::path& dir) {
-  testing::set_input_value(dir / "basin.bsn", 18, "sub-daily", "3");
-  testing::write_hourly_gauge_from_daily(dir);
+// Sub-daily rain from an hourly gauge built from the daily one, under a rain, runoff and routing
+// option.
+std::function<void(const fs::path&)> hourly_rain(std::string option) {
+  return [=](const fs::path& d) {
+    testing::write_hourly_gauge_from_daily(d);
+    testing::set_input_value(d / "basin.bsn", 18, "sub-daily", option);
+  };
+}
+
+// The rain of an HRU-day's steps.
+double step_rain(const State& s, int j) {
+  double r = 0.0;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) r += s.hru_step_precip(j, k);
+  return r;
+}
+
+// A potential ET file for 2001: a seasonal series from 0.5 mm in winter to 5.5 mm in July.
+void pet_from_file(const fs::path& d) {
+  std::ofstream f(d / "pet.pet");
+  f << "Potential ET, mm\n";
+  char line[32];
+  for (int day = 1; day <= 365; ++day) {
+    const double pet = 3.0 - 2.5 * std::cos(2.0 * 3.14159265 * (day - 15) / 365.0);
+    std::snprintf(line, sizeof line, "2001%3d%5.1f\n", day, pet);
+    f << line;
+  }
+  f.close();
+  testing::set_input_value(d / "basin.bsn", 11, "potential ET", "3");
+  std::vector<std::string> lines = testing::lines_of(d / "basin.bsn");
+  lines.at(11) = "pet.pet         | potential ET file (method 3)";
+  testing::write_lines(d / "basin.bsn", lines);
+}
+
+// HRU 7's pothole drains up to 2 mm a day through a tile outlet.
+void pothole_tiles(const fs::path& d) {
+  testing::set_input_value(d / "000030002.hru", 19, "pothole tile outflow", "2.0");
+}
+
+// HRU 2 irrigated, scheduled and automatically, from source `code` (1 reach 1, 2 reservoir 1,
+// 4 the deep aquifer of subbasin 1, 5 outside the basin) instead of its shallow aquifer.
+std::function<void(const fs::path&)> irrigation_from(int code) {
+  return [=](const fs::path& d) {
+    const fs::path mgt = d / "000010002.mgt";
+    testing::set_input_value(mgt, 19, "irrigation source", std::to_string(code));
+    if (code == 1) {
+      testing::set_input_value(mgt, 22, "largest daily irrigation from the reach", "30.0");
+      testing::set_input_value(mgt, 23, "share of the flow above the minimum", "0.5");
+    }
+    std::vector<std::string> lines = testing::lines_of(mgt);
+    char field[8];
+    std::snprintf(field, sizeof field, "%3d", code);
+    for (const int n : {31, 34}) {
+      ASSERT_TRUE(lines.at(n - 1).substr(24, 3) == "  3") << lines.at(n - 1);
+      lines.at(n - 1).replace(24, 3, field);
+    }
+    testing::write_lines(mgt, lines);
+  };
+}
+
+std::string monthly_row(float v) {
+  std::string t;
+  char b[16];
+  for (int m = 0; m < 12; ++m) {
+    std::snprintf(b, sizeof b, "%6.2f", v);
+    t += b;
+  }
+  return t;
+}
+
+// From 10 April on, two forecast passes with the statistics of one forecast region.
+void forecast(const fs::path& d) {
+  const fs::path cio = d / "file.cio";
+  testing::set_input_value(cio, 31, "forecast period: first year", "2001");
+  testing::set_input_value(cio, 32, "forecast period: first day", "100");
+  testing::set_input_value(cio, 33, "forecast passes", "2");
+  std::vector<std::string> lines = testing::lines_of(cio);
+  lines.at(44) = "basin.wst       | forecast weather statistics file";
+  testing::write_lines(cio, lines);
+  std::vector<std::string> wst = {"forecast statistics", "     1", "region 1", "     1"};
+  for (float v : {18.0f, 6.0f, 3.0f, 2.5f, 60.0f, 6.0f, 0.5f, 0.25f, 0.55f, 7.0f}) wst.push_back(monthly_row(v));
+  testing::write_lines(d / "basin.wst", wst);
+}
+
+// Under sub-daily routing, subbasin 1 (HRU 2 urban) sends its urban runoff to a
+// retention-irrigation basin and a sedimentation-filtration basin, each sized by the program
+// from its drainage share.
+void urban_structures(const fs::path& d) {
+  hourly_rain("3")(d);
+  std::vector<std::string> pnd = testing::lines_of(d / "000010000.pnd");
+  pnd.at(54) = "basins.ri";
+  pnd.at(56) = "basins.sf";
+  testing::write_lines(d / "000010000.pnd", pnd);
+  // Title, count, excluded land uses, title, then one value per row: drainage share, geometry
+  // (0: sized), start month and year, area, capacity, storage, seepage, drawdown, evaporation.
+  std::ofstream(d / "basins.ri") << "Retention-irrigation basins\n1 | basins\n\nRows\n0.4\n0\n0\n0\n0\n0\n0\n0.5\n0\n0\nend\n";
+  // Title, count, title, then the rows: drainage share, type (1 full), geometry (0 sized), then
+  // every further value 0 (defaults).
+  std::string sf = "Sedimentation-filtration basins\n1 | basins\nRows\n0.4\n1\n";
+  for (int k = 0; k < 27; ++k) sf += "0\n";
+  std::ofstream(d / "basins.sf") << sf << "end\n";
+}
+
+// Subbasin 2 routes its landscape: HRU 4 upslope (group 1) runs on to HRU 5 (group 2).
+void landscape_routing(const fs::path& d) {
+  std::vector<std::string> sub = testing::lines_of(d / "000020000.sub");
+  ASSERT_EQ(sub.at(62).size(), 110u);
+  sub.at(62).replace(104, 6, "     1");
+  testing::write_lines(d / "000020000.sub", sub);
+}
+
+// Half of what subbasin 1's HRUs yield (an HRU group of all three at their shares) runs on to
+// the whole of subbasin 3.
+void hru_group_run_on(const fs::path& d) {
+  std::vector<std::string> fig = testing::lines_of(d / "basin.fig");
+  ASSERT_EQ(fig.at(8), "          000030000.sub");
+  fig.insert(fig.begin() + 9, {" hrusum       17    12     1     1     0", "          group1.grp",
+                               " hruapply     18    13     0    12     3 0.500"});
+  testing::write_lines(d / "basin.fig", fig);
+  std::ofstream(d / "group1.grp") << "Subbasin 1, all HRUs\n50.0\n12.5\n50.0\n0.05\n0\n0\n0\n0\n0\n0\n"
+                                     "1 0.55\n2 0.30\n3 0.15\n";
 }
 
 // Inserts `lines` into the routing configuration after the extra line of the command that
@@ -94,27 +224,11 @@ std::vector<Wait> subdaily_land_waits() {
           {"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
 }
 
-// HRU 2 irrigated from reach 1 instead of its aquifer, up to 25 mm a day of all the flow.
-void irrigation_from_reach_1(const fs::path& dir) {
-  const fs::path mgt = dir / "000010002.mgt";
-  testing::set_input_value(mgt, 19, "irrigation source", "1");
-  testing::set_input_value(mgt, 20, "irrigation source location", "1");
-  testing::set_input_value(mgt, 22, "largest daily irrigation from the reach", "25.0");
-  testing::set_input_value(mgt, 23, "share of the flow above the minimum", "1.0");
-  // And its automatic and scheduled irrigation operations name the reach as their source.
-  std::vector<std::string> lines = testing::lines_of(mgt);
-  for (std::string& l : lines)
-    if (l.size() > 30 && (l.substr(16, 12) == "10    2   3 " || l.substr(16, 12) == " 2    0   3 ")) l[26] = '1';
-  testing::write_lines(mgt, lines);
-}
-
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
-      {"pet_priestley_taylor", basin(11, "potential ET", "0"),
-       {{"HRU water", "saturation excess above the top layer booked after the runoff lag (HRU 6, day 2: the day's canopy release of 0.507 mm never reaches the soil or the slot)"}}},
-      {"pet_penman_monteith", basin(11, "potential ET", "1"),
-       {{"HRU water", "saturation excess above the top layer booked after the runoff lag (HRU 6, day 2: the day's canopy release of 0.507 mm never reaches the soil or the slot)"}}},
+      {"pet_priestley_taylor", basin(11, "potential ET", "0"), {}},
+      {"pet_penman_monteith", basin(11, "potential ET", "1"), {}},
       {"curve_number_plant_et", basin(68, "curve number", "1"), {}},
       {"curve_number_plant_et_capped", basin(68, "curve number", "2"), {}},
       {"muskingum", basin(58, "channel routing", "1"), {}},
@@ -129,32 +243,66 @@ const std::vector<Mode>& modes() {
       {"sediment_yang", sediment_method("4"), {}},
       {"reservoir_target_storage", reservoir_method("2"), {}},
       {"reservoir_principal_share", reservoir_method("4"), {}},
+      // Option 1 spreads the daily gauge over the steps; 2 and 3 read the hourly one.
+      {"green_ampt_daily_routing", basin(18, "sub-daily", "1"), {}, {}, nullptr, step_rain},
+      {"subdaily_runoff_daily_routing", hourly_rain("2"), {}, {}, nullptr, step_rain},
+      {"subdaily_routing", hourly_rain("3"),
+       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,988.6)"},
+        {"reach water", "reach 1, day 2: routes its inflow's steps, which its subbasin's unit hydrograph holds "
+                        "58.6 m3 short of the day (of 2,810.6)"},
+        {"reservoir water", "reservoir 1, day 55: -1.61 m3 of 3,308.8"}},
+       {{"HRU water", "runoff of the pond's own surface"}}, nullptr, step_rain},
+      {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
+      {"pothole_with_tiles", pothole_tiles, {}, {{"HRU water", "water yield to the slot"}}, nullptr,
+       [](const State& s, int j) -> double { return j == 7 ? s.pot_tile_mm(j) : 0.0; }},
+      {"irrigation_from_reach", irrigation_from(1),
+       {{"reach water", "reach 1, day 12: the reach gives 0.66 m3 more than its HRU takes in (its largest flux 116.8 m3)"}},
+       {{"HRU water between days", "irrigation laid on"}, {"reach water", "irrigation taken"}}},
+      {"irrigation_from_reservoir", irrigation_from(2), {},
+       {{"HRU water between days", "irrigation laid on"}, {"reservoir water", "irrigation taken"}}},
+      {"irrigation_from_deep_aquifer", irrigation_from(4), {},
+       {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
+      {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
+      {"urban_structures", urban_structures,
+       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,970.5)"},
+        {"reach water", "reach 1 routes its inflow's steps, which the urban basins and the unit hydrograph change "
+                        "but not its day (day 2: 58.6 m3 of 2,810.6; up to 7,331 m3 a day)"},
+        {"reservoir water", "reservoir 1, day 55: -1.51 m3 of 3,296.5"}},
+       {}, [](const State& s) { EXPECT_GT(s.bmp_sf_pond_area_m2(1, 1), 0.0f) << "no sedimentation pond sized"; },
+       [](const State& s, int j) -> double {
+         double ri = 0.0;
+         for (int k = 1; k <= s.hru_day_step_ri_irr_mm.upper(1); ++k) ri += j == 2 ? s.hru_day_step_ri_irr_mm(k) : 0.0f;
+         return ri;
+       }},
+      {"landscape_routing", landscape_routing, {}, {}, nullptr,
+       [](const State& s, int j) -> double { return j == 5 ? s.hru_gw_runon(j) + s.hru_day_infil : 0.0; }},
+      {"hru_group_run_on", hru_group_run_on, {}, {{"HRU group water", "run-on offered"}}},
+      {"forecast", forecast, {}, {}, [](const State& s) { EXPECT_GE(s.run_forecast_passes, 1); }},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
-      {"subdaily_option_3", subdaily, subdaily_land_waits()},
       {"transfer_between_reaches", transfer_between_reaches, {}},
       {"transfer_from_reservoir", transfer_from_reservoir, {}},
       {"subdaily_irrigation_from_reach",
        [](const fs::path& d) {
-         subdaily(d);
-         irrigation_from_reach_1(d);
+         hourly_rain("3")(d);
+         irrigation_from(1)(d);
        },
        subdaily_land_waits()},
       {"subdaily_instream_method_2",
        [](const fs::path& d) {
-         subdaily(d);
+         hourly_rain("3")(d);
          testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "2");
        },
        subdaily_land_waits()},
       {"subdaily_transfer_between_reaches",
        [](const fs::path& d) {
-         subdaily(d);
+         hourly_rain("3")(d);
          transfer_between_reaches(d);
        },
        subdaily_land_waits()},
       {"subdaily_transfer_from_reservoir",
        [](const fs::path& d) {
-         subdaily(d);
+         hourly_rain("3")(d);
          transfer_from_reservoir(d);
        },
        subdaily_land_waits()},
@@ -174,6 +322,8 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   auto s = std::make_unique<State>();
   s->files.capture_console();
   testing::Ledger ledger(*s, mode.name);
+  double daily = 0.0;
+  if (mode.daily) ledger.watch([&](const State& st, int j) { daily += mode.daily(st, j); });
   const auto home = fs::current_path();
   fs::current_path(dir.path());
   const int rc = run_program(*s);
@@ -217,6 +367,12 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
       continue;
     }
     ADD_FAILURE() << f->second;
+  }
+  for (const Shows& w : mode.shows)
+    EXPECT_GT(ledger.total(w.quantity, w.flux), 0.0) << mode.name << " moves no " << w.quantity << ": " << w.flux;
+  if (mode.check) mode.check(*s);
+  if (mode.daily) {
+    EXPECT_GT(daily, 0.0) << mode.name << " never does what it is meant to";
   }
   // A row that waits for a mend still fails once the mend makes it close: delete the entry.
   for (const Wait& w : mode.waits_for)

@@ -112,6 +112,7 @@ struct Ledger::Impl {
   std::map<std::string, long> checks;
   std::map<std::string, double> worst;
   std::map<std::string, std::map<std::string, double>> totals;
+  std::function<void(const State&, int)> watcher;
 
   // The HRU-day under way.
   int hru = 0;
@@ -121,6 +122,11 @@ struct Ledger::Impl {
   // Per HRU: its stores at the end of its last day, and what came or went since.
   std::vector<std::vector<Term>> last_after;
   std::vector<double> laid_between, seeped_between;
+  // What HRU-group run-on left in an HRU's stores since the end of its last day, mm.
+  std::vector<double> runon_between;
+  // An HRU-group apply command's HRU stores at its start (mm), and the water it offers (m3).
+  std::vector<std::vector<Term>> group_before;
+  double group_offered = 0.0;
   int last_day = 0;
 
   // The command under way, and what it began with.
@@ -128,6 +134,8 @@ struct Ledger::Impl {
   double command_in = 0.0, command_laid_m3 = 0.0, command_taken_m3 = 0.0;
   std::vector<Term> command_before;
   RouteLedger route;
+  double uh_store_before = 0.0;
+  int command_num1 = 0, command_slot = 0;  // of the command's row, read after it ran  // a subbasin command's unit-hydrograph store at its start, mm
 
   explicit Impl(State& st) : s(st) {}
 
@@ -153,6 +161,7 @@ struct Ledger::Impl {
     last_after.assign(n, {});
     laid_between.assign(n, 0.0);
     seeped_between.assign(n, 0.0);
+    runon_between.assign(n, 0.0);
   }
 
   // The HRU's stores since the end of its last day: what routing laid on it, what a reservoir
@@ -163,10 +172,11 @@ struct Ledger::Impl {
       Balance b{"HRU " + std::to_string(j), "water between its days", "mm", last_after[j], now, {}, {}};
       b.in.push_back({"irrigation laid on", laid_between[j]});
       b.in.push_back({"reservoir seepage", seeped_between[j]});
+      b.in.push_back({"run-on from an HRU group", runon_between[j]});
       b.out.push_back({"irrigation drawn from its aquifers", s.hru_sa_irr(j) + s.hru_da_irr(j)});
       check("HRU water between days", b, c.hru_between);
     }
-    laid_between[j] = seeped_between[j] = 0.0;
+    laid_between[j] = seeped_between[j] = runon_between[j] = 0.0;
   }
 
   void before_hru_day(int j) {
@@ -213,6 +223,8 @@ struct Ledger::Impl {
     b.out.push_back({"revap", s.hru_day_revap});
     if (a10 > 0.0) {
       b.out.push_back({"pond evaporation", s.pnd_day_evap_m3 / a10});
+      // Sub-daily, the pond's rain stands for the runoff of its own surface.
+      b.out.push_back({"runoff of the pond's own surface", s.pnd_day_own_surface_m3 / a10});
       b.out.push_back({"wetland evaporation", s.wet_day_evap_m3 / a10});
       const double asked = (std::max(0.0f, s.hru_withdrawal_pond(m, j)) + std::max(0.0f, s.hru_withdrawal_shallow(m, j)) +
                             std::max(0.0f, s.hru_withdrawal_deep(m, j))) *
@@ -229,6 +241,7 @@ struct Ledger::Impl {
     check("HRU water", b, c.hru_water);
     last_after[j] = b.after;
     hru = 0;
+    if (watcher) watcher(s, j);
   }
 
   // Irrigation laid on HRU j and not yet taken in: on the soil, to run off, or in its pothole.
@@ -262,9 +275,32 @@ struct Ledger::Impl {
     return v;
   }
 
+  // The stores of HRU j that HRU-group run-on changed since `before`, in m3, into `b`; what
+  // they gained waits for the HRU's next day.
+  void took_in(Balance& b, int j, const std::vector<Term>& before) {
+    const std::vector<Term> now = hru_water_stores(s, j);
+    const double m3 = s.hru_area_ha(j) * 10.0;
+    for (std::size_t k = 0; k < now.size() && k < before.size(); ++k) {
+      if (now[k].value == before[k].value) continue;
+      runon_between[j] += now[k].value - before[k].value;
+      const std::string name = "HRU " + std::to_string(j) + " " + now[k].name;
+      b.before.push_back({name, before[k].value * m3});
+      b.after.push_back({name, now[k].value * m3});
+    }
+  }
+
   void before_command(int) {
     size_hrus();
     command_code = s.cmd_cur_icode;
+    if (command_code == 18) {
+      group_before.assign(static_cast<std::size_t>(s.hru_total) + 1, {});
+      for (int j = 1; j <= s.hru_total; ++j) group_before[j] = hru_water_stores(s, j);
+      const int in = s.cmd_cur_inum2;
+      const double f = s.cmd_cur_rval;
+      // Its flow parts: what the HRUs do not take in, or a switch keeps off them, passes on.
+      group_offered = 0.0;
+      for (int p : {hyd::surq, hyd::latq, hyd::tile, hyd::gw}) group_offered += s.hyd_day(p, in) * f;
+    }
     command_laid_m3 = command_taken_m3 = 0.0;
     waiting_before.assign(static_cast<std::size_t>(s.hru_total) + 1, 0.0);
     if (command_code != 1)
@@ -272,6 +308,7 @@ struct Ledger::Impl {
     command_before.clear();
     route.before(s);
     const int n = s.cmd_cur_inum1, in = s.cmd_cur_inum2;
+    if (command_code == 1) uh_store_before = uh_store(n);
     switch (command_code) {
       case 2:
         command_before = reach_stores(n);
@@ -349,26 +386,59 @@ struct Ledger::Impl {
     check("transfer water", b, c.reach_water);
   }
 
-  // A slot's steps carry what its day carries.
+  double uh_store(int sub) const {
+    if (sub < 1 || sub > s.sub_uh_surq_carry.upper(1)) return 0.0;
+    double v = 0.0;
+    for (int m = 1; m <= s.sub_uh_surq_carry.upper(2); ++m) v += s.sub_uh_surq_carry(sub, m);
+    return v;
+  }
+
+  // A slot's steps carry what its day carries. A subbasin's steps are its day's yield less what
+  // its unit hydrograph holds back for the next day, and changed by its urban basins.
   void slot_steps(int slot) {
     if (s.bsn_rain_runoff_route_option < 3 || slot < 1 || slot > s.hyd_day.upper(2)) return;
     Balance b{"slot " + std::to_string(slot), "water by step", "m3", {}, {}, {{"day", s.hyd_day(hyd::water, slot)}}, {}};
+    const int sub = command_num1, n = s.dim.steps_per_day;
+    if (command_code == 1 && sub >= 1 && sub <= s.subbasin_total) {
+      const double a10 = static_cast<double>(s.wshd_area_ha) * s.sub_wshd_frac(sub) * 10.0;
+      b.before.push_back({"unit hydrograph store", uh_store_before * a10});
+      b.after.push_back({"unit hydrograph store", uh_store(sub) * a10});
+      const bool basins = (s.bmp_ri_count(sub) > 0 || s.bmp_sf_count(sub) > 0) && s.sub_bmp_dry_hours(sub, n) < 96.0f;
+      double urban = 0.0;
+      for (int k = 1; basins && k <= n; ++k) urban += s.bmp_step_taken(1, k);
+      b.in.push_back({"urban basins' outflow less their inflow", urban * a10});
+    }
     for (int k = 1; k <= s.dim.steps_per_day; ++k) b.out.push_back({"step " + std::to_string(k), s.hyd_step(hyd::water, slot, k)});
     check(command_code == 1 ? "subbasin slot water by step" : "slot water by step", b, c.reach_water);
   }
 
-  void after_command(int) {
+  // An HRU-group apply command hands on in its slot what its HRUs do not take in.
+  void group_command() {
+    const int sub = s.cmd_cur_inum3;
+    Balance b{"HRU group " + std::to_string(s.cmd_cur_inum1) + " of subbasin " + std::to_string(sub), "water", "m3",
+              {}, {}, {{"run-on offered", group_offered}}, {{"left in the slot", s.hyd_day(hyd::water, s.cmd_cur_ic)}}};
+    for (int j = 1; j <= s.hru_total; ++j)
+      if (s.hru_subbasin(j) == sub) took_in(b, j, group_before[j]);
+    check("HRU group water", b, c.slot_water);
+  }
+
+  void after_command(int row) {
     size_hrus();
-    if (command_code != 1) laid_by_command();
+    // The row's numbers: a subbasin that routes its landscape ran internal commands through
+    // the current values.
+    command_num1 = s.inum1(row);
+    command_slot = s.ic(row);
+    if (command_code != 1 && command_code != 18) laid_by_command();
     switch (command_code) {
       case 1: subbasin_slot(); break;
+      case 18: group_command(); break;
       case 2: reach_command(); break;
       case 3: reservoir_command(); break;
       case 4: transfer_command(); break;
       default: break;
     }
     // An add command's slot holds what its inputs hold, step by step (checked with its loads).
-    if (command_code != 4 && command_code != 5 && command_code != 9 && command_code != 14) slot_steps(s.cmd_cur_ic);
+    if (command_code != 4 && command_code != 5 && command_code != 9 && command_code != 14) slot_steps(command_slot);
     for (const auto& [quantity, b] : route.after(s, command_taken_m3)) check(quantity, b, route_check_on(quantity));
   }
 
@@ -381,12 +451,16 @@ struct Ledger::Impl {
 
   // The subbasin's slot holds what its HRUs yield, and its flow parts add up to it.
   void subbasin_slot() {
-    const int sub = s.cmd_cur_inum1;
-    const int slot = s.cmd_cur_ic;
-    if (s.sub_landscape_routing(sub) > 0) return;
+    const int sub = command_num1;
+    const int slot = command_slot;
+    const bool landscape = s.sub_landscape_routing(sub) > 0;
     Balance b{"subbasin " + std::to_string(sub) + " slot " + std::to_string(slot), "water", "m3", {}, {}, {}, {}};
-    for (int h = 1; h <= s.hru_total; ++h)
-      if (s.hru_subbasin(h) == sub) b.in.push_back({"HRU " + std::to_string(h) + " yield", s.hru_wyld(h) * s.hru_area_ha(h) * 10.0});
+    for (int h = 1; h <= s.hru_total; ++h) {
+      if (s.hru_subbasin(h) != sub) continue;
+      b.in.push_back({"HRU " + std::to_string(h) + " yield", s.hru_wyld(h) * s.hru_area_ha(h) * 10.0});
+      // Under landscape routing the lower HRUs take in some of the upper ones' yield after their day.
+      if (landscape && !last_after[h].empty()) took_in(b, h, last_after[h]);
+    }
     b.out.push_back({"slot water", s.hyd_day(hyd::water, slot)});
     check("subbasin slot water", b, c.slot_water);
   }
@@ -413,6 +487,7 @@ double Ledger::total(const std::string& q, const std::string& f) const {
   return b == a->second.end() ? 0.0 : b->second;
 }
 long Ledger::reservoir_sediment_overdrawn_days() const { return impl_->route.reservoir_sediment_overdrawn_days(); }
+void Ledger::watch(std::function<void(const State&, int)> f) { impl_->watcher = std::move(f); }
 double Ledger::worst(const std::string& q) const {
   auto a = impl_->worst.find(q);
   return a == impl_->worst.end() ? 0.0 : a->second;

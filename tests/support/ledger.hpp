@@ -74,6 +74,8 @@ class Ledger {
   double worst(const std::string& quantity) const;
   // Days on which a reservoir released and kept more sediment than it held plus received.
   long reservoir_sediment_overdrawn_days() const;
+  // Also calls `f` after each HRU-day's check, to let a test see what the day did.
+  void watch(std::function<void(const State&, int hru)> f);
 
   struct Impl;
 
