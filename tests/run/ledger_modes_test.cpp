@@ -81,7 +81,7 @@ std::function<void(const fs::path&)> hourly_rain(std::string option) {
 // The rain of an HRU-day's steps.
 double step_rain(const State& s, int j) {
   double r = 0.0;
-  for (int k = 1; k <= s.dim.steps_per_day; ++k) r += s.hru_step_precip(j, k);
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) r += s.hru_step_precip(k, j);
   return r;
 }
 
