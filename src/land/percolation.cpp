@@ -26,6 +26,8 @@ void add_effluent_loads(State& s, int l, int j, float w) {
   s.sol_fop(l, j) += 0.5f * s.sep_orgp_conc(t) * x;
   s.sol_orgp(l, j) += 0.5f * s.sep_orgp_conc(t) * x;
   s.sol_solp(l, j) += s.sep_solp_conc(t) * x;
+  s.hru_day_sep_n += (s.sep_no3_conc(t) + s.sep_no2_conc(t) + s.sep_nh4_conc(t) + s.sep_orgn_conc(t)) * x;
+  s.hru_day_sep_p += (s.sep_orgp_conc(t) + s.sep_solp_conc(t)) * x;
 }
 
 float profile_water(const State& s, int j) {
@@ -262,6 +264,8 @@ void redistribute_layer_excess(State& s, int l) {
         release_runoff_today(s, out);
         s.hru_no3_surq(j) += (s.sep_no3_conc(t) + s.sep_no2_conc(t)) * 0.01f * out;
         s.hru_solp_surq(j) += s.sep_solp_conc(t) * 0.01f * out;
+        s.hru_day_sep_n += (s.sep_no3_conc(t) + s.sep_no2_conc(t)) * 0.01f * out;
+        s.hru_day_sep_p += s.sep_solp_conc(t) * 0.01f * out;
         if (s.hru_sep_fail_counter(j) == 0) s.hru_sep_fail_counter(j) = 1;
       }
       add_effluent_loads(s, 1, j, st1);
