@@ -156,10 +156,15 @@ float land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   move_soluble_phosphorus(s);
   simulate_bacteria(s);
   if (s.hru_urban_type(j) > 0) {
+    // The loads of the impervious share, computed as if it were pervious, give way to the
+    // urban loads: the difference is booked as what the urban surfaces bring.
+    const float n = load_n(s, j), p = load_p(s, j);
     if (w.route_option < 3)
       compute_urban_loads_daily(s);
     else
       compute_urban_loads_subdaily(s);
+    s.hru_day_urban_n += load_n(s, j) - n;
+    s.hru_day_urban_p += load_p(s, j) - p;
   }
   add_lateral_flow_sediment(s);
   compute_groundwater_p(s);
@@ -323,7 +328,8 @@ void reset_hru_daily_state(State& s) {
       s.hru_day_active_stable_p = s.wdntl = 0.0f;
   s.hru_day_sep_n = s.hru_day_sep_p = s.hru_day_sep_reset_n = s.hru_day_sep_reset_p = s.hru_day_graze_eaten_n =
       s.hru_day_graze_eaten_p = s.hru_day_burn_n = s.hru_day_no3_revap = s.hru_day_no3_deep = s.hru_day_no3_decay =
-          s.hru_day_practice_n = s.hru_day_practice_p = s.hru_day_settled_n = s.hru_day_settled_p = 0.0f;
+          s.hru_day_practice_n = s.hru_day_practice_p = s.hru_day_settled_n = s.hru_day_settled_p =
+              s.hru_day_urban_n = s.hru_day_urban_p = s.hru_day_litter_floor_n = 0.0f;
   s.hru_day_bactp_surq = s.hru_day_bactlp_surq = s.hru_day_bactp_sed = s.hru_day_bactlp_sed =
       s.hru_day_bactp_perc = s.hru_day_bactlp_perc = 0.0f;
   s.pnd_day_precip_m3 = s.pnd_day_inflow_m3 = s.pnd_day_outflow_m3 = s.pnd_day_evap_m3 =

@@ -60,22 +60,8 @@ std::function<void(const fs::path&)> reservoir_method(std::string value) {
   return [=](const fs::path& d) { testing::set_input_value(d / "000030000.res", 14, "outflow method", value); };
 }
 
-// Nutrient leaks of the land phase the HRU ledger shows in every row, not yet mended.
-const std::vector<Wait> nutrient_waits = {
-    {"HRU N", "urban wash-off blended into the loads of an urban HRU replaces soil N that already left its pools "
-              "(HRU 2); the septic HRU 7 leaves about 0.005 kg/ha a day unaccounted; carbon model 1 books 85 kg/ha "
-              "of plant N into the residue of HRUs 3 and 6 on day 1 while the plant holds none (plant N -85)"},
-    {"HRU P", "urban wash-off blended into the loads of an urban HRU replaces soil P that already left its pools "
-              "(HRU 2, day 16: 0.0065 kg/ha of 0.052)"},
-};
-
-std::vector<Mode> with_nutrient_waits(std::vector<Mode> m) {
-  for (Mode& row : m) row.waits_for.insert(row.waits_for.end(), nutrient_waits.begin(), nutrient_waits.end());
-  return m;
-}
-
 const std::vector<Mode>& modes() {
-  static const std::vector<Mode> m = with_nutrient_waits({
+  static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
       {"pet_priestley_taylor", basin(11, "potential ET", "0"),
        {{"HRU water", "saturation excess above the top layer booked after the runoff lag (HRU 6, day 2: the day's canopy release of 0.507 mm never reaches the soil or the slot)"}}},
@@ -97,7 +83,7 @@ const std::vector<Mode>& modes() {
       {"reservoir_principal_share", reservoir_method("4"), {}},
       {"two_passes",
        [](const fs::path& d) { testing::set_input_value(d / "file.cio", 55, "variant", "1"); }, {}},
-  });
+  };
   return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "crop/soil_nutrients.hpp"
 #include "state/state.hpp"
 
 namespace zelm::testing {
@@ -17,8 +18,11 @@ constexpr int lag_orgn = 3, lag_orgp = 4, lag_no3 = 5, lag_solp = 6, lag_minp_ac
 float State::*const watershed_sums[] = {
     &State::wshd_fert_no3, &State::wshd_fert_nh4,      &State::wshd_fert_orgn,      &State::wshd_fert_minp,
     &State::wshd_fert_orgp, &State::wshd_n_deposition, &State::wshd_n_fixation,     &State::wshd_yield_n,
-    &State::wshd_yield_p,  &State::wshd_volatilization};
-enum Sum { fert_no3, fert_nh4, fert_orgn, fert_minp, fert_orgp, deposition, fixation, yield_n, yield_p, volatilized };
+    &State::wshd_yield_p,  &State::wshd_volatilization, &State::wshd_no3_buffer_removed};
+enum Sum {
+  fert_no3, fert_nh4, fert_orgn, fert_minp, fert_orgp, deposition, fixation, yield_n, yield_p, volatilized,
+  buffer_removed
+};
 
 std::string layer(const char* what, int l) { return std::string(what) + " " + std::to_string(l); }
 
@@ -59,8 +63,14 @@ std::vector<Term> hru_n_stores(const State& s, int j) {
     } else {
       v.push_back({layer("fresh organic N", l), s.sol_fresh_orgn(l, j)});
       v.push_back({layer("active organic N", l), s.sol_active_orgn(l, j)});
-      v.push_back({layer(model == 1 ? "humus N" : "stable organic N", l), s.sol_stable_orgn(l, j)});
-      if (model == 1) v.push_back({layer("manure N", l), s.sol_manure_n(l, j)});
+      if (model == 1) {
+        // The humus N is its share of the soil mass; the stable pool is a copy of it.
+        v.push_back({layer("humus N", l), static_cast<double>(s.sol_org_n_pct(l, j)) / 100.0 *
+                                              layer_soil_mass_kgha(s, l, j)});
+        v.push_back({layer("manure N", l), s.sol_manure_n(l, j)});
+      } else {
+        v.push_back({layer("stable organic N", l), s.sol_stable_orgn(l, j)});
+      }
     }
   }
   v.push_back({"plant", s.hru_plant_n_kgha(j)});
@@ -130,6 +140,10 @@ void NutrientDay::after(State& s, int j, Balance& n, Balance& p) {
   // Lateral and ground water bring organic N and P at a set concentration, and ground water
   // soluble P: they come from no store.
   n.in.push_back({"organic N of lateral and ground water", s.hru_day_latgw_orgn});
+  // An urban HRU's impervious share yields the urban loads in place of those computed for it
+  // as if pervious, which had already left the soil: the difference, either way.
+  n.in.push_back({"urban loads less the impervious share they replace", s.hru_day_urban_n});
+  n.in.push_back({"floor of the litter pools", s.hru_day_litter_floor_n});
   n.out.push_back({"to the slot", slot_n(s, j)});
   n.out.push_back({"yield", day_flux(s, j, yield_n)});
   n.out.push_back({"eaten by grazing animals", s.hru_day_graze_eaten_n});
@@ -140,12 +154,14 @@ void NutrientDay::after(State& s, int j, Balance& n, Balance& p) {
   n.out.push_back({"aquifer nitrate to the deep aquifer", s.hru_day_no3_deep});
   n.out.push_back({"aquifer nitrate decayed", s.hru_day_no3_decay});
   n.out.push_back({"removed by practices and concentration caps", s.hru_day_practice_n});
+  n.out.push_back({"lateral-flow nitrate the riparian buffer removes", day_flux(s, j, buffer_removed)});
   n.out.push_back({"cleared with a renewed septic biozone", s.hru_day_sep_reset_n});
   n.out.push_back({"settled in the pond, wetland and pothole", s.hru_day_settled_n});
 
   p.in.push_back({"fertiliser and manure mineral P", day_flux(s, j, fert_minp)});
   p.in.push_back({"fertiliser and manure organic P", day_flux(s, j, fert_orgp)});
   p.in.push_back({"septic effluent", s.hru_day_sep_p});
+  p.in.push_back({"urban loads less the impervious share they replace", s.hru_day_urban_p});
   p.in.push_back({"soluble P of ground water", static_cast<double>(s.hru_gw_solp_mgl(j)) * s.hru_gw_q(j) / 100.0});
   // The lateral flow before its lag, as the day's impoundments took none of it.
   const double latq = static_cast<double>(s.hru_subsurf_lag_store(1, j)) - lateral_lag_before_ + s.hru_latq(j) +
