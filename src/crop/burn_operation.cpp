@@ -9,6 +9,10 @@ namespace zelm {
 void apply_burn_operation(State& s) {
   const int j = s.current_hru;
   const float keep = s.op_burn_frac;
+  // The N burnt leaves the land: the plant's and that of the layer's pools the model keeps.
+  const float pools = s.bsn_carbon_model == 2 ? s.sol_LSN(1, j) + s.sol_LMN(1, j)
+                                               : s.sol_fresh_orgn(1, j) + s.sol_active_orgn(1, j) + s.sol_stable_orgn(1, j);
+  s.hru_day_burn_n += (1.0f - keep) * (s.hru_plant_n_kgha(j) + pools);
   if (s.bsn_carbon_model == 2) {
     // The carbon burnt is that of the burnt share of the plant and the surface residue.
     s.emitc(j) += 0.42f * (1.0f - keep) * (s.bio_ms(j) + s.sol_rsd(1, j));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crop/soil_nutrients.hpp"
 #include "state/state.hpp"
 
 namespace zelm {
@@ -112,6 +113,10 @@ void add_organic_nitrogen(State& s, int j, int l, float fresh, float stable) {
   }
   s.sol_fresh_orgn(l, j) += fresh;
   s.sol_stable_orgn(l, j) += stable;
+  // Carbon model 1 keeps its humus N as a share of the soil mass and copies it into the
+  // stable pool every day.
+  const float mass = layer_soil_mass_kgha(s, l, j);
+  if (s.bsn_carbon_model == 1 && mass > 0.0f) s.sol_org_n_pct(l, j) += stable * 100.0f / mass;
 }
 
 void book_grazing_carbon(State& s, int j, float eaten, float trampled) {

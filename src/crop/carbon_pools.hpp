@@ -43,7 +43,9 @@ void add_fertilizer_to_litter_pools(State& s, int j, int layer, float mass, int 
 
 // Organic N entering layer l of HRU j without carbon (septic effluent): `fresh` kg N/ha to the
 // fresh pool and `stable` to the stable one. The multi-pool model rebuilds those two from its
-// own pools every day, so there it goes into the metabolic litter and the passive humus.
+// own pools every day, so there it goes into the metabolic litter and the passive humus;
+// carbon model 1 rebuilds the stable pool from its humus share of the soil, which takes the
+// stable part too.
 void add_organic_nitrogen(State& s, int j, int l, float fresh, float stable);
 
 // The carbon of the biomass grazing eats (removed) and tramples into the residue.

@@ -55,8 +55,9 @@ void check_dormancy(State& s) {
       s.hru_dormant(j) = 1;
       const float before = s.bio_ms(j);
       const float r = before * s.plt_tree_leaf_frac(p);
-      const float rn = r * s.hru_opt_n_frac(j);
-      const float rp = r * s.hru_opt_p_frac(j);
+      // The leaves take no more N and P than the tree holds.
+      const float rn = std::clamp(r * s.hru_opt_n_frac(j), 0.0f, std::max(0.0f, s.hru_plant_n_kgha(j)));
+      const float rp = std::clamp(r * s.hru_opt_p_frac(j), 0.0f, std::max(0.0f, s.hru_plant_p_kgha(j)));
       add_to_litter(s, j, r, rn);
       s.sol_rsd(1, j) = std::max(0.0f, s.sol_rsd(1, j) + r);
       s.sol_fop(1, j) += rp;

@@ -61,7 +61,8 @@ void graze_hru(State& s) {
     s.bio_ms(j) = std::max(before - s.hru_graze_eat_kgha(j), floor);
     const float eaten = before - s.bio_ms(j);
     const float eaten_n = take_from(s.hru_plant_n_kgha(j), eaten * s.hru_opt_n_frac(j));
-    take_from(s.hru_plant_p_kgha(j), eaten * s.hru_opt_p_frac(j));
+    s.hru_day_graze_eaten_n += eaten_n;
+    s.hru_day_graze_eaten_p += take_from(s.hru_plant_p_kgha(j), eaten * s.hru_opt_p_frac(j));
     // The N the animals eat leaves the land; their manure comes back as an application.
     if (s.year_index > s.run_skip_years) s.wshd_graze_eaten_n += eaten_n * s.hru_wshd_frac(j);
 

@@ -191,8 +191,11 @@ void simulate_soil_carbon_century(State& s) {
     const float mineral_change = n0 - s.sol_no3(k, j) - s.sol_nh4(k, j);
     const float e = (out_s + out_m + out_b + out_h + out_p + mineral_change) /
                     (std::abs(out_s) + std::abs(out_m) + std::abs(out_b) + std::abs(out_h) + std::abs(out_p) + 1e-10f);
-    s.sol_LSN(k, j) = std::max(0.001f, s.sol_LSN(k, j) - out_s + std::abs(out_s) * e);
-    s.sol_LMN(k, j) = std::max(0.001f, s.sol_LMN(k, j) - out_m + std::abs(out_m) * e);
+    const float lsn = s.sol_LSN(k, j) - out_s + std::abs(out_s) * e;
+    const float lmn = s.sol_LMN(k, j) - out_m + std::abs(out_m) * e;
+    s.sol_LSN(k, j) = std::max(0.001f, lsn);
+    s.sol_LMN(k, j) = std::max(0.001f, lmn);
+    s.hru_day_litter_floor_n += (s.sol_LSN(k, j) - lsn) + (s.sol_LMN(k, j) - lmn);
     s.sol_BMN(k, j) += -out_b + std::abs(out_b) * e;
     s.sol_HSN(k, j) += -out_h + std::abs(out_h) * e;
     s.sol_HPN(k, j) += -out_p + std::abs(out_p) * e;

@@ -88,7 +88,11 @@ void route_shallow_aquifer_no3(State& s) {
 
   s.hru_no3_gw(j) = q * c;
   // Only nitrate that is there leaves with the water; the rest decays in storage.
-  no3 = std::max(0.0f, no3 - q * c - revap * c - deep * c) * s.hru_sa_no3_decay(j);
+  const float left = std::max(0.0f, no3 - q * c - revap * c - deep * c);
+  s.hru_day_no3_revap = revap * c;
+  s.hru_day_no3_deep = deep * c;
+  no3 = left * s.hru_sa_no3_decay(j);
+  s.hru_day_no3_decay = left - no3;
 }
 
 void compute_groundwater_p(State& s) {

@@ -103,10 +103,15 @@ void settle_nutrients_and_algae(State& s, int j, float area, float v, float out)
     fn = std::min(s.pnd_n_settle_mday(row, j) * area * 10000.0f / v, 1.0f);
     fp = std::min(s.pnd_p_settle_mday(row, j) * area * 10000.0f / v, 1.0f);
   }
-  for (float* x : {&s.pnd_orgn_kg(j), &s.pnd_no3_surq_kg(j), &s.pnd_no3_latq_kg(j), &s.pnd_no3_gw_kg(j)})
+  const float ha = s.hru_area_ha(j);
+  for (float* x : {&s.pnd_orgn_kg(j), &s.pnd_no3_surq_kg(j), &s.pnd_no3_latq_kg(j), &s.pnd_no3_gw_kg(j)}) {
+    if (ha > 0.0f) s.hru_day_settled_n += *x * fn / ha;
     *x *= 1.0f - fn;
-  for (float* x : {&s.pnd_minp_surq_kg(j), &s.pnd_minp_sta_kg(j), &s.pnd_orgp_kg(j), &s.pnd_minp_gw_kg(j)})
+  }
+  for (float* x : {&s.pnd_minp_surq_kg(j), &s.pnd_minp_sta_kg(j), &s.pnd_orgp_kg(j), &s.pnd_minp_gw_kg(j)}) {
+    if (ha > 0.0f) s.hru_day_settled_p += *x * fp / ha;
     *x *= 1.0f - fp;
+  }
 
   const float held = v + out;
   const float p_conc =

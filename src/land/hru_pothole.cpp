@@ -152,10 +152,15 @@ void route_hru_pothole(State& s) {
     s.pot_smag_t(j) = 0.0f;
     s.pot_lag_t(j) = 0.0f;
     s.pot_sed_t(j) = classes_before > 0.0f ? s.pot_sed_t(j) * class_sum(sed) / classes_before : 0.0f;
+    const float n_before = s.pot_orgn_kg(j) + s.pot_no3_kg(j);
+    const float p_before = s.pot_orgp_kg(j) + s.pot_minp_sta_kg(j) + s.pot_minp_act_kg(j) + s.pot_solp_kg(j);
     for (float* p : {&s.pot_orgn_kg(j), &s.pot_orgp_kg(j), &s.pot_minp_sta_kg(j), &s.pot_minp_act_kg(j)})
       *p *= 0.75f * keep_clay;
     s.pot_no3_kg(j) *= 1.0f - s.pot_no3_loss_frac(j);
     s.pot_solp_kg(j) *= 1.0f - s.pot_solp_loss_frac(j);
+    s.hru_day_settled_n += (n_before - s.pot_orgn_kg(j) - s.pot_no3_kg(j)) / ha;
+    s.hru_day_settled_p +=
+        (p_before - s.pot_orgp_kg(j) - s.pot_minp_sta_kg(j) - s.pot_minp_act_kg(j) - s.pot_solp_kg(j)) / ha;
 
     tile = std::min(s.pot_tile_cap_mm(j), volume);
     volume -= tile;

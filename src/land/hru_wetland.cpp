@@ -141,10 +141,14 @@ void route_hru_wetland(State& s) {
       const int row = s.pnd_settle_first_month(j) <= m && m <= s.pnd_settle_last_month(j) ? 1 : 2;
       const float fp = v > 0.0f ? std::min(s.wet_p_settle_mday(row, j) * area * 10000.0f / v, 1.0f) : 1.0f;
       const float fn = v > 0.0f ? std::min(s.wet_n_settle_mday(row, j) * area * 10000.0f / v, 1.0f) : 1.0f;
-      for (float* x : {&s.wet_minp_surq_kg(j), &s.wet_minp_sta_kg(j), &s.wet_orgp_kg(j), &s.wet_minp_gw_kg(j)})
+      for (float* x : {&s.wet_minp_surq_kg(j), &s.wet_minp_sta_kg(j), &s.wet_orgp_kg(j), &s.wet_minp_gw_kg(j)}) {
+        s.hru_day_settled_p += *x * fp / ha;
         *x *= 1.0f - fp;
-      for (float* x : {&s.wet_orgn_kg(j), &s.wet_no3_surq_kg(j), &s.wet_no3_latq_kg(j), &s.wet_no3_gw_kg(j)})
+      }
+      for (float* x : {&s.wet_orgn_kg(j), &s.wet_no3_surq_kg(j), &s.wet_no3_latq_kg(j), &s.wet_no3_gw_kg(j)}) {
+        s.hru_day_settled_n += *x * fn / ha;
         *x *= 1.0f - fn;
+      }
 
       if (v < 1e-6f) v = 0.0f;
       for (int k = 0; k < pool_count; ++k)

@@ -56,6 +56,10 @@ void run_failing_system(State& s, int j, int bz) {
   s.hru_sep_status(j) = 1;
   s.sol_ul(bz, j) = (s.sol_porosity(bz, j) - s.sol_wilt_frac(bz, j)) * thickness;
   s.sol_fc(bz, j) = (s.sol_fc_frac(bz, j) - s.sol_wilt_frac(bz, j)) * thickness;
+  // The carbon models rebuild the stable pool from their own: only the static model loses it.
+  s.hru_day_sep_reset_n +=
+      (s.bsn_carbon_model == 0 ? s.sol_stable_orgn(bz, j) : 0.0f) + s.sol_no3(bz, j) + s.sol_nh4(bz, j);
+  s.hru_day_sep_reset_p += s.sol_solp(bz, j) + s.sol_fop(bz, j) + s.sol_orgp(bz, j) + s.sol_actp(bz, j);
   for (auto* pool : {&s.sol_stable_orgn, &s.sol_no3, &s.sol_solp, &s.sol_nh4, &s.sol_fop, &s.sol_orgp, &s.sol_actp})
     (*pool)(bz, j) = 0.0f;
   s.hru_sep_bz_biomass(j) = 0.0f;
@@ -114,6 +118,9 @@ void simulate_septic_biozone(State& s) {
   s.sol_fop(bz, j) += orgp_half;
   s.hru_sep_bz_bod(j) += static_cast<float>(s.sep_bod_conc(t) * l);
   solp += static_cast<float>(s.sep_solp_conc(t) * l);
+  s.hru_day_sep_n += static_cast<float>(
+      (s.sep_nh4_conc(t) + s.sep_no3_conc(t) + s.sep_no2_conc(t) + s.sep_orgn_conc(t)) * l);
+  s.hru_day_sep_p += static_cast<float>((s.sep_orgp_conc(t) + s.sep_solp_conc(t)) * l);
   day.nh4_loaded = nh4;
   day.no3_loaded = no3;
   day.solp_loaded = solp;

@@ -54,7 +54,28 @@ void sediment_attached_loads(State& s, int j, int carbon_model) {
   compute_sediment_phosphorus(s);
 }
 
+// The N and the P the HRU's loads carry to its slot, kg/ha.
+float load_n(const State& s, int j) {
+  return s.hru_no3_surq(j) + s.hru_no3_latq(j) + s.hru_no3_tile(j) + s.hru_no3_gw(j) + s.hru_orgn(j);
+}
+float load_p(const State& s, int j) {
+  return s.hru_solp_surq(j) + s.hru_solp_gw(j) + s.hru_solp_tile(j) + s.hru_orgp(j) + s.hru_sed_minp_act(j) +
+         s.hru_sed_minp_sta(j);
+}
+
+// Books what a practice or a concentration cap removes from the loads.
+struct RemovedLoads {
+  State& s;
+  int j;
+  float n = load_n(s, j), p = load_p(s, j);
+  ~RemovedLoads() {
+    s.hru_day_practice_n += n - load_n(s, j);
+    s.hru_day_practice_p += p - load_p(s, j);
+  }
+};
+
 void edge_of_field(State& s, int j) {
+  const RemovedLoads removed{s, j};
   if (s.hru_filter_on(j) > 0.0f) {
     apply_filter_strip(s);
     if (s.hru_filter_width_m(j) > 0.0f) apply_riparian_buffer_no3_removal(s);
@@ -135,10 +156,15 @@ float land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   move_soluble_phosphorus(s);
   simulate_bacteria(s);
   if (s.hru_urban_type(j) > 0) {
+    // The loads of the impervious share, computed as if it were pervious, give way to the
+    // urban loads: the difference is booked as what the urban surfaces bring.
+    const float n = load_n(s, j), p = load_p(s, j);
     if (w.route_option < 3)
       compute_urban_loads_daily(s);
     else
       compute_urban_loads_subdaily(s);
+    s.hru_day_urban_n += load_n(s, j) - n;
+    s.hru_day_urban_p += load_p(s, j) - p;
   }
   add_lateral_flow_sediment(s);
   compute_groundwater_p(s);
@@ -157,8 +183,10 @@ float land_chain(State& s, int j, int subbasin, const ChainSwitches& w) {
   if (s.pot_drain_frac(j) > 0.0f) route_hru_pothole(s);
   if (s.hru_sed_conc_max(j) + s.hru_no3_conc_max(j) + s.hru_solp_conc_max(j) + s.hru_orgn_conc_max(j) +
           s.hru_sedp_conc_max(j) >
-      1e-6f)
+      1e-6f) {
+    const RemovedLoads removed{s, j};
     cap_hru_loads_at_concentration(s);
+  }
   apply_consumptive_water_use(s);
   s.hru_surq_cnt(j) = s.hru_day_surq_cnt;
   return irrigation_taken;
@@ -298,6 +326,10 @@ void reset_hru_daily_state(State& s) {
       s.hru_day_humus_orgn_min = s.hru_day_humus_orgp_min = s.hru_day_fresh_orgn_min =
       s.hru_day_fresh_orgp_min = s.hru_day_active_stable_orgn = s.hru_day_labile_active_p =
       s.hru_day_active_stable_p = s.wdntl = 0.0f;
+  s.hru_day_sep_n = s.hru_day_sep_p = s.hru_day_sep_reset_n = s.hru_day_sep_reset_p = s.hru_day_graze_eaten_n =
+      s.hru_day_graze_eaten_p = s.hru_day_burn_n = s.hru_day_no3_revap = s.hru_day_no3_deep = s.hru_day_no3_decay =
+          s.hru_day_practice_n = s.hru_day_practice_p = s.hru_day_settled_n = s.hru_day_settled_p =
+              s.hru_day_urban_n = s.hru_day_urban_p = s.hru_day_litter_floor_n = 0.0f;
   s.hru_day_bactp_surq = s.hru_day_bactlp_surq = s.hru_day_bactp_sed = s.hru_day_bactlp_sed =
       s.hru_day_bactp_perc = s.hru_day_bactlp_perc = 0.0f;
   s.pnd_day_precip_m3 = s.pnd_day_inflow_m3 = s.pnd_day_own_surface_m3 = s.pnd_day_outflow_m3 = s.pnd_day_evap_m3 =

@@ -189,6 +189,24 @@ TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
   }
 }
 
+TEST(OrganicNitrogenWithoutCarbon, GoesIntoThePoolsTheCarbonModelKeeps) {
+  // 5 kg/ha fresh and 20 kg/ha stable organic N (septic effluent) into layer 2, 290 mm of soil
+  // at 1.5 g/cm3: 0.29 x 10000 x 1500 = 4,350,000 kg/ha, whose 0.1 % humus N is 4350 kg/ha.
+  // Carbon model 1 keeps its humus N as that share of the soil and rebuilds the stable pool
+  // from it every day, so the stable half raises the share to 4370 / 4,350,000.
+  for (int model : {0, 1}) {
+    SCOPED_TRACE(model);
+    auto s = field();
+    s->bsn_carbon_model = model;
+    s->sol_org_n_pct(2, 1) = 0.1f;
+    s->sol_stable_orgn(2, 1) = 4350.0f;
+    add_organic_nitrogen(*s, 1, 2, 5.0f, 20.0f);
+    EXPECT_NEAR(s->sol_fresh_orgn(2, 1), 4.48f + 5.0f, 1e-5f);
+    EXPECT_NEAR(s->sol_stable_orgn(2, 1), 4370.0f, 1e-3f);
+    EXPECT_NEAR(s->sol_org_n_pct(2, 1), model == 1 ? 0.1f * 4370.0f / 4350.0f : 0.1f, 1e-8f);
+  }
+}
+
 TEST(Burn, UnderTheMultiPoolModelEmitsTheCarbonOfTheBurntShare) {
   // 2000 kg/ha of biomass and 1000 of residue of which 0.4 remains: 0.42 x 0.6 x 3000 burnt.
   auto s = field();

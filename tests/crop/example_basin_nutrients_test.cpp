@@ -1,6 +1,6 @@
 // The example basin's soil nitrogen and phosphorus over its three years: pools that stay
-// non-negative, nutrients that leave with the water and reach the reservoir above the outlet, and a
-// nitrogen balance over the printed years.
+// non-negative, nutrients that leave with the water and reach the reservoir above the outlet, and
+// the shared ledger's nitrogen and phosphorus balance of every HRU-day of the printed years.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "run/main_program.hpp"
 #include "run/year_day_loop.hpp"
 #include "state/state.hpp"
+#include "../support/ledger.hpp"
 #include "../support/test_directory.hpp"
 
 namespace zelm {
@@ -21,30 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Watershed soil N under the static organic-matter model and the plants' N, kg/ha.
-double soil_n(const State& s) {
-  double n = 0.0;
-  for (int j = 1; j <= s.hru_total; ++j)
-    for (int k = 1; k <= s.hru_layer_count(j); ++k)
-      n += s.hru_wshd_frac(j) * (static_cast<double>(s.sol_no3(k, j)) + s.sol_nh4(k, j) + s.sol_active_orgn(k, j) +
-                                 s.sol_stable_orgn(k, j) + s.sol_fresh_orgn(k, j));
-  return n;
-}
-
-double plant_n(const State& s) {
-  double n = 0.0;
-  for (int j = 1; j <= s.hru_total; ++j) n += s.hru_wshd_frac(j) * static_cast<double>(s.hru_plant_n_kgha(j));
-  return n;
-}
-
 int negative_pools(const State& s) {
   int bad = 0;
-  for (int j = 1; j <= s.hru_total; ++j)
+  for (int j = 1; j <= s.hru_total; ++j) {
     for (int k = 1; k <= s.hru_layer_count(j); ++k)
       for (float v : {s.sol_no3(k, j), s.sol_nh4(k, j), s.sol_active_orgn(k, j), s.sol_stable_orgn(k, j),
                       s.sol_fresh_orgn(k, j), s.sol_solp(k, j), s.sol_actp(k, j), s.sol_stap(k, j),
                       s.sol_orgp(k, j), s.sol_fop(k, j)})
         bad += !(v >= 0.0f);
+    bad += !(s.hru_plant_n_kgha(j) >= 0.0f) + !(s.hru_plant_p_kgha(j) >= 0.0f);
+  }
   return bad;
 }
 
@@ -70,9 +57,14 @@ void run_and_check(int p_model) {
   set_mineral_p_model(dir.path(), p_model);
   auto s = std::make_unique<State>();
   s->files.capture_console();
+  // The shared ledger checks the N and the P of every HRU-day of the printed years; the water
+  // and the routing commands are the modes test's.
+  testing::LedgerChecks checks;
+  checks.hru_water = checks.hru_between = checks.slot_water = checks.reach_water = checks.reach_sediment =
+      checks.reach_pesticide = checks.reservoir_water = false;
+  testing::Ledger ledger(*s, "example basin, mineral P model " + std::to_string(p_model), checks);
   int negatives = 0;
-  bool started = false;
-  double soil0 = 0.0, plant0 = 0.0, soil1 = 0.0, plant1 = 0.0, uptake = 0.0;
+  double uptake = 0.0;
   // Nitrate in the HRUs' surface runoff, lateral flow and ground water and soluble P in their
   // runoff and ground water (kg/ha of the watershed), and both in the subbasin slots and in
   // the reservoir's outflow (slot 10) that reach 3 takes to the outlet (kg). The example's
@@ -83,11 +75,6 @@ void run_and_check(int p_model) {
     LoopServices sv;
     sv.execute_routing_commands = [&](State& t) {
       const bool counted = t.year_index > t.run_skip_years;
-      if (counted && !started) {
-        started = true;
-        soil0 = soil_n(t);
-        plant0 = plant_n(t);
-      }
       execute_routing_commands(t);
       negatives += negative_pools(t);
       for (int j = 1; j <= t.hru_total; ++j) {
@@ -107,9 +94,6 @@ void run_and_check(int p_model) {
       outflow_p += t.hyd_day(7, 10) + t.hyd_day(5, 10);
     };
     step_through_years_and_days(run, sv);
-    // Read before the run averages divide the totals by the years.
-    soil1 = soil_n(run);
-    plant1 = plant_n(run);
   };
   ops.finish_run_averages = [](State&) {};
   ASSERT_EQ(run_program(*s, ops), 0) << s->files.console().text();
@@ -125,35 +109,26 @@ void run_and_check(int p_model) {
   EXPECT_GT(outflow_no3, 0.0);
   EXPECT_GT(outflow_p, 0.0);
 
-  // Over the printed years, in kg/ha of the watershed: the plants return to the soil what they
-  // took up or fixed and neither keep, yield nor lose to grazing animals, and HRU 7's septic system loads its effluent's
-  // nitrate, nitrite, ammonium and organic N into the biozone layer, so that
-  //   applied + fixed + deposited + septic + returned - uptake - losses = change in soil N.
-  const State& r = *s;
-  const double applied = r.wshd_fert_n;
-  const double fixed = r.wshd_n_fixation;
-  const double deposited = r.wshd_n_deposition;
-  const double septic =
-      static_cast<double>(r.wshd_sep_no3) + r.wshd_sep_nh4 + r.wshd_sep_orgn + r.wshd_sep_fresh_orgn;
-  const double returned = uptake - r.wshd_yield_n - r.wshd_graze_eaten_n - (plant1 - plant0);
-  const double losses = static_cast<double>(r.wshd_soil_no3_surq) + r.wshd_soil_no3_latq + r.wshd_soil_no3_tile +
-                        r.wshd_soil_no3_leached + r.wshd_soil_orgn_sed + r.wshd_denitrification +
-                        r.wshd_volatilization;
-  const double residual = applied + fixed + deposited + septic + returned - uptake - losses - (soil1 - soil0);
-  // While no fertiliser is applied the tolerance is 1 % of the largest gain instead; the septic
-  // load, the largest of all, is left out of it so that the tolerance stays as tight.
-  const double scale = std::max({applied, deposited + fixed, returned});
-  EXPECT_GT(deposited, 0.0);
-  EXPECT_GT(septic, 0.0);
+  // Every HRU-day of the two printed years closes its N and its P:
+  //   stores before + fertiliser + deposition + fixation + septic effluent + ...
+  //     = stores after + to the slot + yield + denitrification + volatilisation + ...
+  // within the noise of the day's largest flux; HRU 7's septic system, the deposition and the
+  // plants' uptake all take part.
+  const long days = 2L * 365 * s->hru_total;
+  for (const char* q : {"HRU N", "HRU P"}) {
+    EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, days) << q;
+    EXPECT_FALSE(ledger.failures().count(q)) << ledger.failures().at(q);
+  }
+  EXPECT_GT(ledger.total("HRU N", "deposition"), 0.0);
+  EXPECT_GT(ledger.total("HRU N", "septic effluent"), 0.0);
+  EXPECT_GT(ledger.total("HRU N", "to the slot"), 0.0);
+  EXPECT_GT(ledger.total("HRU N", "denitrification"), 0.0);
+  EXPECT_GT(ledger.total("HRU P", "septic effluent"), 0.0);
+  EXPECT_GT(ledger.total("HRU P", "to the slot"), 0.0);
   EXPECT_GT(uptake, 0.0);
-  EXPECT_GT(losses, 0.0);
-  EXPECT_LT(std::abs(residual), 0.01 * scale)
-      << "applied " << applied << ", fixed " << fixed << ", deposited " << deposited << ", septic " << septic
-      << ", returned " << returned
-      << ", uptake " << uptake << ", losses " << losses << ", soil " << soil0 << " -> " << soil1;
 }
 
-TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndTheSoilNitrogenBalances) {
+TEST(ExampleBasinNutrients, PoolsStayNonNegativeNutrientsLeaveWithTheWaterAndEveryHruDayBalancesItsNAndP) {
   for (int p_model : {1, 0}) {
     SCOPED_TRACE(::testing::Message() << "mineral P model " << p_model);
     run_and_check(p_model);

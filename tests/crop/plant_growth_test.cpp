@@ -412,6 +412,36 @@ TEST(Dormancy, EntersOnShortDaysWakesOnLongerOnesAndLogsBoth) {
   EXPECT_FLOAT_EQ(w->acc_crop_biomass(1, 1), 0.0f);
 }
 
+TEST(Dormancy, ATreesLeafFallGivesTheSoilNoMoreNutrientsThanThePlantHolds) {
+  // 60 t/ha of tree, 0.3 of it leaves: 18,000 kg/ha fall, asking 0.01 x 18,000 = 180 kg/ha of
+  // N and 0.001 x 18,000 = 18 of P. A tree that holds less gives what it holds (a land cover
+  // starts with the biomass of its file and no nutrients); one that holds more keeps the rest.
+  struct Case {
+    float n, p, n_left, p_left;
+  };
+  for (const Case c : {Case{50.0f, 5.0f, 0.0f, 0.0f}, Case{300.0f, 30.0f, 120.0f, 12.0f}}) {
+    SCOPED_TRACE(c.n);
+    auto s = growing();
+    s->plt_class(1) = 7;
+    s->plt_tree_leaf_frac(1) = 0.3f;
+    s->hru_crop_slot(1) = 1;
+    s->sub_daylength_min(1) = 9.0f;
+    s->hru_daylength(1) = 8.0f;
+    s->bio_ms(1) = 60000.0f;
+    s->hru_opt_n_frac(1) = 0.01f;
+    s->hru_opt_p_frac(1) = 0.001f;
+    s->hru_plant_n_kgha(1) = c.n;
+    s->hru_plant_p_kgha(1) = c.p;
+    const float fresh_n = s->sol_fresh_orgn(1, 1), fresh_p = s->sol_fop(1, 1);
+    check_dormancy(*s);
+    ASSERT_EQ(s->hru_dormant(1), 1);
+    EXPECT_NEAR(s->hru_plant_n_kgha(1), c.n_left, 1e-4f);
+    EXPECT_NEAR(s->hru_plant_p_kgha(1), c.p_left, 1e-5f);
+    EXPECT_NEAR(s->sol_fresh_orgn(1, 1) - fresh_n, c.n - c.n_left, 1e-4f);
+    EXPECT_NEAR(s->sol_fop(1, 1) - fresh_p, c.p - c.p_left, 1e-5f);
+  }
+}
+
 TEST(PlantDay, RunsTheDaysOperationsThenGrows) {
   auto s = growing();
   s->hru_op_count(1) = 0;

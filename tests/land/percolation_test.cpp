@@ -335,5 +335,40 @@ TEST_F(Percolation, WaterBroughtToTheSurfaceRunsOffTheSameDay) {
   }
 }
 
+TEST_F(Percolation, AFailingSepticSystemsOrganicNitrogenGoesIntoThePoolsTheCarbonModelKeeps) {
+  // A failing system loads its effluent into the biozone layer by the water the layer holds:
+  // 50 mg/L of organic N in the w mm of layer 2 bring 0.01 x 50 x w kg/ha, half fresh and half
+  // stable (w is about 78: field capacity, 75 mm, and 3 mm of effluent). The multi-pool
+  // model rebuilds the fresh and the stable pool from its litter and humus pools every day, so
+  // there the halves belong in the metabolic litter and the passive humus.
+  for (int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    SetUp();
+    s->bsn_carbon_model = model;
+    s->sol_ksat(2, 1) = 0.01f;
+    s->hru_sep_status(1) = 2;
+    s->hru_sep_type(1) = 1;
+    s->hru_sep_bz_layer(1) = 2;
+    s->hru_sep_hlr_mm(1) = 3.0f;
+    s->sep_orgn_conc(1) = 50.0f;
+    s->sol_LSN(2, 1) = 4.0f;
+    s->sol_fresh_orgn(2, 1) = 4.0f;
+    s->sol_HPN(2, 1) = 100.0f;
+    s->sol_stable_orgn(2, 1) = 100.0f;
+    percolate_soil_water(*s);
+    const float w = s->sol_st(2, 1);
+    ASSERT_GT(w, 77.0f);
+    ASSERT_LE(w, 78.0f);
+    const float half = 0.5f * 0.01f * 50.0f * w;
+    EXPECT_NEAR(s->sol_fresh_orgn(2, 1), 4.0f + half, 1e-4f);
+    EXPECT_NEAR(s->sol_stable_orgn(2, 1), 100.0f + half, 1e-4f);
+    if (model == 2) {
+      EXPECT_NEAR(s->sol_LMN(2, 1), half, 1e-4f);
+      EXPECT_NEAR(s->sol_HPN(2, 1), 100.0f + half, 1e-4f);
+      EXPECT_EQ(s->sol_LSN(2, 1), 4.0f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelm

@@ -333,7 +333,7 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   std::set<std::string> waiting;
   for (const Wait& w : mode.waits_for) waiting.insert(w.quantity);
   // Every row checks the land, its slots, the reaches and the reservoir, daily.
-  for (const char* q : {"HRU water", "HRU water between days", "subbasin slot water", "reach water", "reservoir water",
+  for (const char* q : {"HRU water", "HRU water between days", "HRU N", "HRU P", "subbasin slot water", "reach water", "reservoir water",
                         "reach sediment", "reach pesticide", "reach N", "reach P", "reservoir sediment",
                         "reservoir sediment by class", "reservoir pesticide", "reservoir N", "reservoir P",
                         "transfer sediment", "transfer N", "transfer P", "transfer pesticide", "hydrograph store loads"})

@@ -1,4 +1,5 @@
 #include "ledger.hpp"
+#include "ledger_nutrients.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,7 @@ struct Ledger::Impl {
   int hru = 0;
   std::vector<Term> day_before;
   double irr_month_before = 0.0, unmet_before = 0.0, drawn_before = 0.0, drawn_month_before = 0.0;
+  NutrientDay nutrients;
 
   // Per HRU: its stores at the end of its last day, and what came or went since.
   std::vector<std::vector<Term>> last_after;
@@ -193,6 +195,7 @@ struct Ledger::Impl {
     unmet_before = s.hru_wuse_unmet_m3(j);
     drawn_before = s.hru_sa_irr(j) + s.hru_da_irr(j);
     drawn_month_before = static_cast<double>(s.acc_hru_month(month_sa_irr, j)) + s.acc_hru_month(month_da_irr, j);
+    nutrients.before(s, j);
   }
 
   void after_hru_day(int j) {
@@ -240,6 +243,12 @@ struct Ledger::Impl {
       b.out.push_back({"open-water evaporation", s.hru_day_et});
     check("HRU water", b, c.hru_water);
     last_after[j] = b.after;
+    // The warm-up years book no watershed sums, which hold some of the nutrient fluxes.
+    Balance n, p;
+    nutrients.after(s, j, n, p);
+    const bool counted = s.year_index > s.run_skip_years;
+    check("HRU N", n, c.hru_n && counted);
+    check("HRU P", p, c.hru_p && counted);
     hru = 0;
     if (watcher) watcher(s, j);
   }
