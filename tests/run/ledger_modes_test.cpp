@@ -218,10 +218,7 @@ void transfer_from_reservoir(const fs::path& dir) {
 
 // The land phase's leaks under sub-daily routing, mended apart from the routing.
 std::vector<Wait> subdaily_land_waits() {
-  return {{"HRU water", "sub-daily routing: HRU 2 with its pond loses 0.0019 mm of 1.3 mm on day 8"},
-          {"subbasin slot water by step",
-           "the subbasin's step hydrograph leaves out the deep-aquifer return flow (slot 1, day 2: 58.6 m3 of 2,810)"},
-          {"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
+  return {{"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
 }
 
 const std::vector<Mode>& modes() {
@@ -246,11 +243,7 @@ const std::vector<Mode>& modes() {
       // Option 1 spreads the daily gauge over the steps; 2 and 3 read the hourly one.
       {"green_ampt_daily_routing", basin(18, "sub-daily", "1"), {}, {}, nullptr, step_rain},
       {"subdaily_runoff_daily_routing", hourly_rain("2"), {}, {}, nullptr, step_rain},
-      {"subdaily_routing", hourly_rain("3"),
-       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,988.6)"},
-        {"reach water", "reach 1, day 2: routes its inflow's steps, which its subbasin's unit hydrograph holds "
-                        "58.6 m3 short of the day (of 2,810.6)"},
-        {"reservoir water", "reservoir 1, day 55: -1.61 m3 of 3,308.8"}},
+      {"subdaily_routing", hourly_rain("3"), subdaily_land_waits(),
        {{"HRU water", "runoff of the pond's own surface"}}, nullptr, step_rain},
       {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
       {"pothole_with_tiles", pothole_tiles, {}, {{"HRU water", "water yield to the slot"}}, nullptr,
@@ -263,11 +256,7 @@ const std::vector<Mode>& modes() {
       {"irrigation_from_deep_aquifer", irrigation_from(4), {},
        {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
       {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
-      {"urban_structures", urban_structures,
-       {{"slot water by step", "an add command's steps carry 1.14 m3 less than its day (slot 9, day 16, of 1,970.5)"},
-        {"reach water", "reach 1 routes its inflow's steps, which the urban basins and the unit hydrograph change "
-                        "but not its day (day 2: 58.6 m3 of 2,810.6; up to 7,331 m3 a day)"},
-        {"reservoir water", "reservoir 1, day 55: -1.51 m3 of 3,296.5"}},
+      {"urban_structures", urban_structures, subdaily_land_waits(),
        {}, [](const State& s) { EXPECT_GT(s.bmp_sf_pond_area_m2(1, 1), 0.0f) << "no sedimentation pond sized"; },
        [](const State& s, int j) -> double {
          double ri = 0.0;
@@ -287,7 +276,8 @@ const std::vector<Mode>& modes() {
          hourly_rain("3")(d);
          irrigation_from(1)(d);
        },
-       subdaily_land_waits()},
+       {subdaily_land_waits()[0],
+        {"reach water", "reach 1, day 4: irrigation by the step takes 2.50 m3 more than the reach holds (of 15.7 m3)"}}},
       {"subdaily_instream_method_2",
        [](const fs::path& d) {
          hourly_rain("3")(d);
