@@ -58,6 +58,8 @@ class TextOutput {
 
   // What a memory stream holds.
   const std::string& text() const { return buf_; }
+  // Empties a memory stream, keeping its room.
+  void clear_memory() { buf_.clear(); }
 
  private:
   enum class Mode { closed, file, standard, memory };
