@@ -105,8 +105,9 @@ class ParallelDays {
   std::vector<std::vector<std::function<void()>>> scratch_in, scratch_out;
   // Something no group can be shown independent of: every command runs alone.
   bool serial = false;
-  // Per subbasin: the subbasins whose land it reads or writes (irrigation from their aquifers).
-  std::vector<std::vector<int>> shares;
+  // Per subbasin: the other subbasins whose land its command reads or writes (irrigation from
+  // their aquifers). Two commands that touch one subbasin's land run apart.
+  std::vector<std::vector<int>> touches;
   // The basin-wide impervious abstraction, carried from command to command through the last
   // HRU's PET, and the subbasins whose commands read it.
   bool abstraction_chain = false;
@@ -152,22 +153,21 @@ void link_worker(State& w, State& main, std::vector<std::function<void()>>& in,
   w.pst_referenced_flag.alias_of(main.pst_referenced_flag);
 }
 
-void add_share(ParallelDays& p, int a, int b) {
-  if (a == b) return;
-  p.shares[a].push_back(b);
-  p.shares[b].push_back(a);
+void add_touch(ParallelDays& p, int a, int b) {
+  if (a == b || std::find(p.touches[a].begin(), p.touches[a].end(), b) != p.touches[a].end()) return;
+  p.touches[a].push_back(b);
 }
 
-// The aquifer a source of kind `source` and number `number` draws on, for HRU j of subbasin own.
-void note_irrigation_source(ParallelDays& p, const State& s, int own, int source, int number) {
+// An HRU of subbasin `own` that irrigates from the aquifers of subbasin `number` touches its land.
+void note_irrigation_source(ParallelDays& p, int own, int source, int number) {
   if (source != shallow_aquifer && source != deep_aquifer) return;
-  if (number >= 1 && number <= s.subbasin_total) add_share(p, own, number);
+  if (number >= 1 && number < static_cast<int>(p.touches.size())) add_touch(p, own, number);
 }
 
 void find_dependencies(ParallelDays& p, State& s) {
   p.serial = false;
   const int subs = s.sub_first_hru.upper(1);
-  p.shares.assign(subs + 1, {});
+  p.touches.assign(subs + 1, {});
   p.stamp.assign(subs + 1, 0);
   p.reads_chain.assign(subs + 1, 0);
   p.group_id = 0;
@@ -207,26 +207,28 @@ void find_dependencies(ParallelDays& p, State& s) {
   for (int j = 1; j <= s.hru_total; ++j) {
     const int own = s.hru_subbasin(j);
     if (own < 1 || own > subs) continue;
-    note_irrigation_source(p, s, own, s.irrsc(j), s.irrno(j));
-    note_irrigation_source(p, s, own, s.hru_auto_irr_source(j), s.hru_auto_irr_source_no(j));
-    note_irrigation_source(p, s, own, s.hru_irr_op_source(j), s.hru_irr_op_source_no(j));
+    note_irrigation_source(p, own, s.irrsc(j), s.irrno(j));
+    note_irrigation_source(p, own, s.hru_auto_irr_source(j), s.hru_auto_irr_source_no(j));
+    note_irrigation_source(p, own, s.hru_irr_op_source(j), s.hru_irr_op_source_no(j));
     for (int k = s.ops_code.lower(1); k <= s.ops_code.upper(1); ++k) {
       const int code = s.ops_code(k, j);
       if (code != 2 && code != 10) continue;
       const int p2 = s.ops_param2(k, j);
       const float p10 = s.ops_param10(k, j);
       const int number = p10 < 1.0f ? own : static_cast<int>(p10);
-      note_irrigation_source(p, s, own, code == 10 && p2 < 1 ? s.irrsc(j) : p2, number);
+      note_irrigation_source(p, own, code == 10 && p2 < 1 ? s.irrsc(j) : p2, number);
     }
   }
 
-  // With sub-daily steps every command carries the impervious abstraction on; a command that
-  // has impervious HRUs or retention-irrigation basins reads it, and the last PET before it.
+  // Every command carries the impervious abstraction on through the steps of the day; the
+  // retention-irrigation basins read the last PET before their command.
   p.abstraction_chain = s.dim.steps_per_day > 0 && s.run_step_minutes > 0;
-  for (int j = 1; j <= s.hru_total; ++j) {
-    const int own = s.hru_subbasin(j);
-    if (own >= 1 && own <= subs && s.hru_urban_type(j) > 0) p.reads_chain[own] = 1;
-  }
+  // The sub-daily runoff of an HRU with connected impervious land reads the abstraction.
+  if (s.bsn_rain_runoff_route_option != 0)
+    for (int j = 1; j <= s.hru_total; ++j) {
+      const int own = s.hru_subbasin(j);
+      if (own >= 1 && own <= subs && s.hru_urban_type(j) > 0 && s.hru_urban_method(j) > 0) p.reads_chain[own] = 1;
+    }
   for (int sub = 1; sub <= subs; ++sub)
     if (s.bmp_ri_count(sub) > 0) p.reads_chain[sub] = 1;
 }
@@ -293,15 +295,22 @@ int parallel_group_end(State& s, int row) {
   ParallelDays* p = s.parallel.get();
   if (p == nullptr || p->serial || p->threads < 2 || has_probes(s) || s.irr_sources_listed != 0) return row;
   const int id = ++p->group_id;
+  const auto touched = [&](int sub) {
+    bool hit = p->stamp[sub] == id;
+    for (int other : p->touches[sub]) hit = hit || p->stamp[other] == id;
+    return hit;
+  };
+  const auto take = [&](int sub) {
+    p->stamp[sub] = id;
+    for (int other : p->touches[sub]) p->stamp[other] = id;
+  };
   int end = row;
-  p->stamp[s.inum1(row)] = id;
+  take(s.inum1(row));
   for (int r = row + 1; r <= s.cmd_count && s.icode(r) == 1; ++r) {
     const int sub = s.inum1(r);
     if (p->abstraction_chain && p->reads_chain[sub]) break;
-    bool shared = false;
-    for (int other : p->shares[sub]) shared = shared || p->stamp[other] == id;
-    if (shared) break;
-    p->stamp[sub] = id;
+    if (touched(sub)) break;
+    take(sub);
     end = r;
   }
   return end;
