@@ -238,6 +238,7 @@ TextOutput* FileTable::find_output(FileRole role, int number) {
     if (target == nullptr) return nullptr;
     auto buffer = std::make_unique<TextOutput>();
     buffer->open_memory(target->name());
+    buffer->journal_to(&journal_, target);
     buffered_.push_back({k, target, std::move(buffer)});
     return buffered_.back().buffer.get();
   }
@@ -289,6 +290,7 @@ void FileTable::buffer_outputs_of(FileTable& main) {
   directory_ = main.directory_;
   auto console = std::make_unique<TextOutput>();
   console->open_memory("console");
+  console->journal_to(&journal_, &main.console());
   buffered_.push_back({Key{-1, 0}, &main.console(), std::move(console)});
 }
 

@@ -201,6 +201,8 @@ class FileTable {
     std::unique_ptr<TextOutput> buffer;
   };
   std::vector<Buffered>& buffered() { return buffered_; }
+  // The writes to the buffers, in the order they were made.
+  std::vector<JournalEntry>& journal() { return journal_; }
 
  private:
   // What the run does with a name, by the name as resolved in the run directory.
@@ -236,6 +238,7 @@ class FileTable {
   std::string directory_;
   FileTable* main_ = nullptr;  // set in a worker's table
   std::vector<Buffered> buffered_;
+  std::vector<JournalEntry> journal_;
 };
 
 }  // namespace zelm

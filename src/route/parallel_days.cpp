@@ -89,7 +89,7 @@ class ParallelDays {
   struct Task {
     int worker = 0;
     std::size_t log_begin = 0, log_end = 0;
-    std::vector<std::size_t> ends;  // each buffer of the worker, after the command
+    std::size_t journal_begin = 0, journal_end = 0;  // its writes in the worker's journal
     float pet_after = 0.0f;         // the last HRU's PET, which the next command's structures read
     std::exception_ptr error;
     std::unique_ptr<Scalars> scalars = std::make_unique<Scalars>();
@@ -99,7 +99,6 @@ class ParallelDays {
   int threads = 1;
   std::vector<std::unique_ptr<State>> workers;
   std::vector<std::unique_ptr<SumLog>> logs;
-  std::vector<std::vector<std::size_t>> cursors;  // per worker, per buffer: committed up to here
   std::vector<Task> tasks;
   // Per worker: its scratch taken from the main state, and given back to it.
   std::vector<std::vector<std::function<void()>>> scratch_in, scratch_out;
@@ -270,7 +269,6 @@ void prepare_parallel_days(State& s) {
   while (static_cast<int>(p.workers.size()) < p.threads) {
     p.workers.push_back(std::make_unique<State>());
     p.logs.push_back(std::make_unique<SumLog>());
-    p.cursors.emplace_back();
     p.scratch_in.emplace_back();
     p.scratch_out.emplace_back();
     State& w = *p.workers.back();
@@ -338,6 +336,7 @@ void run_subbasin_group(State& s, int first, int last) {
     task.worker = t;
     task.error = nullptr;
     task.log_begin = p.logs[t]->entries.size();
+    task.journal_begin = w.files.journal().size();
     try {
       copy_declared_scalars(w, s);
       take_command_row(w, first + i);
@@ -350,9 +349,8 @@ void run_subbasin_group(State& s, int first, int last) {
       }
     }
     task.log_end = p.logs[t]->entries.size();
-    const auto& buffered = w.files.buffered();
-    task.ends.resize(buffered.size());
-    for (std::size_t b = 0; b < buffered.size(); ++b) task.ends[b] = buffered[b].buffer->text().size();
+    for (auto& b : w.files.buffered()) b.buffer->close_journal_entry();
+    task.journal_end = w.files.journal().size();
     task.pet_after = w.hru_day_pet;
     save_scalars(*task.scalars, w);
   }
@@ -367,14 +365,16 @@ void run_subbasin_group(State& s, int first, int last) {
     take_changed_scalars(s, *task.scalars, *p.before);
     SumLog& log = *p.logs[task.worker];
     replay_sum_addends(log.entries.data() + task.log_begin, log.entries.data() + task.log_end);
-    auto& buffered = p.workers[task.worker]->files.buffered();
-    auto& cursor = p.cursors[task.worker];
-    if (cursor.size() < buffered.size()) cursor.resize(buffered.size(), 0);
-    for (std::size_t b = 0; b < task.ends.size(); ++b) {
-      const std::string& text = buffered[b].buffer->text();
-      if (task.ends[b] > cursor[b])
-        buffered[b].target->put(std::string_view(text).substr(cursor[b], task.ends[b] - cursor[b]));
-      cursor[b] = task.ends[b];
+    // The records, write by write: a result file that cannot be written fails at the write
+    // it fails at in the serial loop.
+    const auto& journal = p.workers[task.worker]->files.journal();
+    for (std::size_t k = task.journal_begin; k < task.journal_end; ++k) {
+      const JournalEntry& e = journal[k];
+      const std::string_view text = std::string_view(e.buffer->text()).substr(e.begin, e.end - e.begin);
+      if (e.checked)
+        e.target->put(text);
+      else
+        e.target->buffer().append(text);
     }
     if (p.abstraction_chain) {
       abstraction = carry_abstraction(s, s.inum1(first + i), abstraction, pet);
@@ -384,7 +384,7 @@ void run_subbasin_group(State& s, int first, int last) {
   for (int t = 0; t < used; ++t) {
     p.logs[t]->entries.clear();
     for (auto& b : p.workers[t]->files.buffered()) b.buffer->clear_memory();
-    std::fill(p.cursors[t].begin(), p.cursors[t].end(), 0);
+    p.workers[t]->files.journal().clear();
   }
   if (stop < n) std::rethrow_exception(p.tasks[stop].error);
   // The command fields and the loop's place are the last command's; the current HRU's day

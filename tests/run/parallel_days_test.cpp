@@ -378,6 +378,29 @@ TEST(ParallelDays, AGeneratedBasinIrrigatingFromItsOwnSubbasinsAsTheSerialRun) {
   expect_generated_basin_as_serial(true, {2, 8});
 }
 
+// output.mgt, written from the operations inside the commands, on a device that takes nothing:
+// the run ends at the write that overflows its buffer, with the same message, and every other
+// result file holds what the serial run wrote before it.
+TEST(ParallelDays, AResultFileThatCannotBeWrittenEndsTheRunAsTheSerialRunDoes) {
+  testing::TestDirectory dir("parallel_full_device");
+  const fs::path basin = dir.path() / "basin";
+  const std::string make = "python3 " ZELM_SOURCE_DIR "/bench/make_basin.py " + basin.string() +
+                           " --subbasins 6 --hrus 10 --years 1 > /dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  testing::set_input_value(basin / "file.cio", 83, "management log output.mgt", "1");
+  for (const auto& e : fs::directory_iterator(basin))
+    if (e.path().extension() == ".mgt") irrigate_from_own_subbasin(e.path());
+  fs::create_symlink("/dev/full", basin / "output.mgt");
+  RunResult serial = run_in(basin, 1);
+  ASSERT_NE(serial.rc, 0);
+  ASSERT_NE(serial.console.find("output.mgt"), std::string::npos) << serial.console;
+  for (int threads : {2, 8}) {
+    RunResult parallel = run_in(basin, threads);
+    EXPECT_GT(commands_run_together(*parallel.state), 0) << threads << " threads";
+    expect_same_run(serial, parallel, threads);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ExampleBasin, ParallelRuns, ::testing::ValuesIn(modes()),
                          [](const ::testing::TestParamInfo<Mode>& i) { return i.param.name; });
 
