@@ -48,13 +48,13 @@ void add_fertilizer_to_watershed_sums(State& s, int j, float mass, float min_n, 
                                       float org_p) {
   if (s.year_index <= s.run_skip_years) return;
   const float w = mass * s.hru_wshd_frac(j);
-  s.wshd_fert_n += w * (min_n + org_n);
-  s.wshd_fert_orgn += w * org_n;
-  s.wshd_fert_no3 += w * min_n * (1.0f - nh4);
-  s.wshd_fert_nh4 += w * min_n * nh4;
-  s.wshd_fert_p += w * (min_p + org_p);
-  s.wshd_fert_orgp += w * org_p;
-  s.wshd_fert_minp += w * min_p;
+  add_to_sum(s, s.wshd_fert_n, w * (min_n + org_n));
+  add_to_sum(s, s.wshd_fert_orgn, w * org_n);
+  add_to_sum(s, s.wshd_fert_no3, w * min_n * (1.0f - nh4));
+  add_to_sum(s, s.wshd_fert_nh4, w * min_n * nh4);
+  add_to_sum(s, s.wshd_fert_p, w * (min_p + org_p));
+  add_to_sum(s, s.wshd_fert_orgp, w * org_p);
+  add_to_sum(s, s.wshd_fert_minp, w * min_p);
 }
 
 }  // namespace zelm

@@ -83,7 +83,7 @@ void apply_continuous_pesticide(State& s) {
       const float g = canopy_catch_share(s.hru_lai(j));
       s.hru_pst_on_plant(k, j) += g * a;
       s.sol_pst_kgha(k, 1, j) += (1.0f - g) * a;
-      if (s.year_index > s.run_skip_years) s.wshd_pst_applied(k) += a * s.hru_wshd_frac(j);
+      if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_pst_applied(k), a * s.hru_wshd_frac(j));
     }
     ManagementExtras e;
     e.at(mgt_amount, s.hru_cont_pest_kgha(j));

@@ -85,7 +85,7 @@ void apply_pesticide_operation(State& s) {
   } else {
     s.sol_pst_kgha(k, layer_holding(s, j, s.op_pest_depth_mm), j) += e;
   }
-  if (s.year_index > s.run_skip_years) s.wshd_pst_applied(k) += e * s.hru_wshd_frac(j);
+  if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_pst_applied(k), e * s.hru_wshd_frac(j));
 }
 
 }  // namespace zelm

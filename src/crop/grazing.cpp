@@ -64,7 +64,7 @@ void graze_hru(State& s) {
     s.hru_day_graze_eaten_n += eaten_n;
     s.hru_day_graze_eaten_p += take_from(s.hru_plant_p_kgha(j), eaten * s.hru_opt_p_frac(j));
     // The N the animals eat leaves the land; their manure comes back as an application.
-    if (s.year_index > s.run_skip_years) s.wshd_graze_eaten_n += eaten_n * s.hru_wshd_frac(j);
+    if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_graze_eaten_n, eaten_n * s.hru_wshd_frac(j));
 
     const float left = s.bio_ms(j);
     const float trample = s.hru_graze_trample_kgha(j);

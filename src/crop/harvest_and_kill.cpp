@@ -191,8 +191,8 @@ void apply_harvest_and_kill_operation(State& s) {
     add_to_slot(s, j, y, b, 1);
     s.acc_hru_yield_year(j) += y / 1000.0f;
     s.acc_hru_biomass_year(j) += b / 1000.0f;
-    s.wshd_yield_n += yn * s.hru_wshd_frac(j);
-    s.wshd_yield_p += yp * s.hru_wshd_frac(j);
+    add_to_sum(s, s.wshd_yield_n, yn * s.hru_wshd_frac(j));
+    add_to_sum(s, s.wshd_yield_p, yp * s.hru_wshd_frac(j));
   }
   if (s.op_curve_number > 0.0f) set_curve_number(s, s.op_curve_number, j);
 
@@ -279,8 +279,8 @@ void apply_harvest_only_operation(State& s) {
   // one stands.
   if (b - y > 1e-6f) s.rwtf(j) = b * s.rwtf(j) / (b - y);
   if (after_warm_up(s)) {
-    s.wshd_yield_n += yn * s.hru_wshd_frac(j);
-    s.wshd_yield_p += yp * s.hru_wshd_frac(j);
+    add_to_sum(s, s.wshd_yield_n, yn * s.hru_wshd_frac(j));
+    add_to_sum(s, s.wshd_yield_p, yp * s.hru_wshd_frac(j));
     add_to_slot(s, j, y, y, 1);
     s.acc_hru_yield_year(j) += y / 1000.0f;
     s.acc_hru_biomass_year(j) += (b - y) / 1000.0f;
@@ -374,8 +374,8 @@ void harvest_only_operation(State& s) {
   }
 
   if (after_warm_up(s)) {
-    s.wshd_yield_n += yn * s.hru_wshd_frac(j);
-    s.wshd_yield_p += yp * s.hru_wshd_frac(j);
+    add_to_sum(s, s.wshd_yield_n, yn * s.hru_wshd_frac(j));
+    add_to_sum(s, s.wshd_yield_p, yp * s.hru_wshd_frac(j));
     // A cut is a harvest like any other: the mean yield of the slot is formed per harvest.
     add_to_slot(s, j, y, y + rs + rr, 1);
     s.acc_hru_yield_year(j) += y / 1000.0f;

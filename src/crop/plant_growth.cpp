@@ -130,11 +130,11 @@ void grow_plant(State& s) {
   s.strsa(j) += 1.0f - s.hru_aeration_stress_factor(j);
   if (s.year_index > s.run_skip_years) {
     const float w = s.hru_wshd_frac(j);
-    s.wshd_water_stress_days += (1.0f - s.hru_water_stress_factor(j)) * w;
-    s.wshd_temp_stress_days += (1.0f - s.hru_temp_stress_factor(j)) * w;
-    s.wshd_n_stress_days += (1.0f - s.hru_n_stress_factor(j)) * w;
-    s.wshd_p_stress_days += (1.0f - s.hru_p_stress_factor(j)) * w;
-    s.wshd_aeration_stress_days += (1.0f - s.hru_aeration_stress_factor(j)) * w;
+    add_to_sum(s, s.wshd_water_stress_days, (1.0f - s.hru_water_stress_factor(j)) * w);
+    add_to_sum(s, s.wshd_temp_stress_days, (1.0f - s.hru_temp_stress_factor(j)) * w);
+    add_to_sum(s, s.wshd_n_stress_days, (1.0f - s.hru_n_stress_factor(j)) * w);
+    add_to_sum(s, s.wshd_p_stress_days, (1.0f - s.hru_p_stress_factor(j)) * w);
+    add_to_sum(s, s.wshd_aeration_stress_days, (1.0f - s.hru_aeration_stress_factor(j)) * w);
   }
 }
 

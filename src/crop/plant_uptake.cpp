@@ -137,7 +137,7 @@ void fix_nitrogen(State& s) {
   float fix = std::min(6.0f, fr * d) * s.bsn_n_fix_coef + (1.0f - s.bsn_n_fix_coef) * d;
   fix = std::min({fix, d, s.bsn_n_fix_max_kgha});
   s.hru_day_nfix = fix;
-  if (s.year_index > s.run_skip_years) s.wshd_n_fixation += fix * s.hru_wshd_frac(j);
+  if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_n_fixation, fix * s.hru_wshd_frac(j));
 }
 
 void take_up_phosphorus(State& s) {
@@ -155,7 +155,7 @@ void take_up_phosphorus(State& s) {
   s.hru_p_uptake(j) = std::max(0.0f, s.hru_p_uptake(j));
   s.hru_plant_p_kgha(j) += s.hru_p_uptake(j);
   compute_nutrient_stress(s.hru_plant_p_kgha(j), opt, s.hru_p_stress_factor(j));
-  if (s.year_index > s.run_skip_years) s.wshd_p_uptake += s.hru_p_uptake(j) * s.hru_wshd_frac(j);
+  if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_p_uptake, s.hru_p_uptake(j) * s.hru_wshd_frac(j));
 }
 
 }  // namespace zelm

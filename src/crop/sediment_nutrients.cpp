@@ -28,7 +28,7 @@ void floor_pool(float& pool, float& load) {
 }
 
 void add_soil_orgn_loss(State& s, int j) {
-  if (s.year_index > s.run_skip_years) s.wshd_soil_orgn_sed += s.hru_orgn(j) * s.hru_wshd_frac(j);
+  if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_soil_orgn_sed, s.hru_orgn(j) * s.hru_wshd_frac(j));
 }
 
 }  // namespace

@@ -209,17 +209,17 @@ void simulate_soil_carbon_century(State& s) {
 
     if (counted) {
       s.hru_day_humus_orgn_min += net;
-      s.wshd_humus_orgn_min += net * share;
+      add_to_sum(s, s.wshd_humus_orgn_min, net * share);
       s.hru_day_active_stable_orgn += slow.n;
-      s.wshd_active_stable_orgn += slow.n * share;
+      add_to_sum(s, s.wshd_active_stable_orgn, slow.n * share);
       s.hru_day_humus_orgp_min += hp;
-      s.wshd_humus_orgp_min += hp * share;
+      add_to_sum(s, s.wshd_humus_orgp_min, hp * share);
       s.hru_day_fresh_orgn_min += str.n + met.n;
-      s.wshd_fresh_orgn_min += (str.n + met.n) * share;
+      add_to_sum(s, s.wshd_fresh_orgn_min, (str.n + met.n) * share);
       s.hru_day_fresh_orgp_min += fp;
-      s.wshd_fresh_orgp_min += fp * share;
+      add_to_sum(s, s.wshd_fresh_orgp_min, fp * share);
       s.wdntl += d;
-      s.wshd_denitrification += d * share;
+      add_to_sum(s, s.wshd_denitrification, d * share);
     }
   }
 }
@@ -243,7 +243,7 @@ void compute_sediment_carbon_century(State& s) {
     s.sol_LMN(1, j) *= keep;
     s.sol_HSN(1, j) *= keep;
   }
-  if (s.year_index > s.run_skip_years) s.wshd_soil_orgn_sed += orgn * s.hru_wshd_frac(j);
+  if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_soil_orgn_sed, orgn * s.hru_wshd_frac(j));
 
   const float soil_t = z / 1000.0f * 10000.0f * bd * 1000.0f * (1.0f - s.sol_rock_pct(1, j) / 100.0f) / 1000.0f;
   const float f = soil_t > 0.0f && area > 0.0f ? std::min(0.9f, sed / area / soil_t) : 0.0f;

@@ -134,7 +134,7 @@ void simulate_soil_carbon_model1(State& s) {
         float d = 0.0f;
         denitrify_layer(s, k, j, tf, d, air);
         s.wdntl += d;
-        if (counted) s.wshd_denitrification += d * share;
+        if (counted) add_to_sum(s, s.wshd_denitrification, d * share);
       }
 
       const float t = decrement_by_ratio(s.sol_till_factor(k, j), sw, sat);
@@ -218,8 +218,8 @@ void simulate_soil_carbon_model1(State& s) {
       s.sol_nh4(k, j) += decay * humus_n_per_c;
       s.sol_solp(k, j) += pr + pm + decay * humus_p_per_c;
       if (counted) {
-        s.wshd_fresh_orgn_min += (nr + nm) * share;
-        s.wshd_fresh_orgp_min += (pr + pm) * share;
+        add_to_sum(s, s.wshd_fresh_orgn_min, (nr + nm) * share);
+        add_to_sum(s, s.wshd_fresh_orgp_min, (pr + pm) * share);
       }
       floor_at(s.sol_rsd(k, j), 1e-10f);
       floor_at(s.sol_manure_c(k, j), 1e-10f);

@@ -53,8 +53,8 @@ void add_nitrogen_deposition(State& s) {
   s.sol_nh4(1, j) += wet_nh4 + dry_nh4;
   if (after_warm_up(s)) {
     const float w = s.hru_wshd_frac(j);
-    s.wshd_no3_rain += wet_no3 * w;
-    s.wshd_n_deposition += (wet_no3 + dry_no3 + wet_nh4 + dry_nh4) * w;
+    add_to_sum(s, s.wshd_no3_rain, wet_no3 * w);
+    add_to_sum(s, s.wshd_n_deposition, (wet_no3 + dry_no3 + wet_nh4 + dry_nh4) * w);
   }
 }
 
@@ -103,11 +103,11 @@ void move_nitrate(State& s) {
   s.hru_no3_leached(j) = leached;
   if (after_warm_up(s)) {
     const float f = s.hru_wshd_frac(j);
-    s.wshd_soil_no3_surq += surface * f;
-    s.wshd_soil_no3_tile += tiled * f;
-    s.wshd_soil_no3_latq += lateral * f;
-    s.wshd_soil_no3_leached += leached * f;
-    s.wshd_no3_buffer_removed += removed * f;
+    add_to_sum(s, s.wshd_soil_no3_surq, surface * f);
+    add_to_sum(s, s.wshd_soil_no3_tile, tiled * f);
+    add_to_sum(s, s.wshd_soil_no3_latq, lateral * f);
+    add_to_sum(s, s.wshd_soil_no3_leached, leached * f);
+    add_to_sum(s, s.wshd_no3_buffer_removed, removed * f);
   }
 }
 
@@ -180,12 +180,12 @@ void mineralize_nutrients_static(State& s) {
       s.hru_day_fresh_orgn_min += rn;
       s.hru_day_fresh_orgp_min += rp;
       s.wdntl += dn;
-      s.wshd_humus_orgn_min += hn * frac;
-      s.wshd_active_stable_orgn += x * frac;
-      s.wshd_humus_orgp_min += hp * frac;
-      s.wshd_fresh_orgn_min += rn * frac;
-      s.wshd_fresh_orgp_min += rp * frac;
-      s.wshd_denitrification += dn * frac;
+      add_to_sum(s, s.wshd_humus_orgn_min, hn * frac);
+      add_to_sum(s, s.wshd_active_stable_orgn, x * frac);
+      add_to_sum(s, s.wshd_humus_orgp_min, hp * frac);
+      add_to_sum(s, s.wshd_fresh_orgn_min, rn * frac);
+      add_to_sum(s, s.wshd_fresh_orgp_min, rp * frac);
+      add_to_sum(s, s.wshd_denitrification, dn * frac);
     }
   }
 }
@@ -222,8 +222,8 @@ void nitrify_and_volatilize(State& s) {
     s.sol_no3(k, j) += n;
     nh4 = std::max(1e-6f, nh4 - v);
     if (counted) {
-      s.wshd_volatilization += v * frac;
-      s.wshd_nitrification += n * frac;
+      add_to_sum(s, s.wshd_volatilization, v * frac);
+      add_to_sum(s, s.wshd_nitrification, n * frac);
     }
   }
 }

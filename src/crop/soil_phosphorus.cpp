@@ -33,8 +33,8 @@ void add_mineral_sums(State& s, int j, float x, float y) {
   const float f = s.hru_wshd_frac(j);
   s.hru_day_active_stable_p += y;
   s.hru_day_labile_active_p += x;
-  s.wshd_active_stable_p += y * f;
-  s.wshd_active_solution_p += x * f;
+  add_to_sum(s, s.wshd_active_stable_p, y * f);
+  add_to_sum(s, s.wshd_active_solution_p, x * f);
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ void move_soluble_phosphorus(State& s) {
   s.hru_solp_tile(j) += tiled;
   if (after_warm_up(s)) {
     const float f = s.hru_wshd_frac(j);
-    s.wshd_p_leached += leached * f;
-    s.wshd_solp_tile += tiled * f;
+    add_to_sum(s, s.wshd_p_leached, leached * f);
+    add_to_sum(s, s.wshd_solp_tile, tiled * f);
   }
 }
 

@@ -230,6 +230,18 @@ TextInput* FileTable::find_input(FileRole role, int number) {
 }
 
 TextOutput* FileTable::find_output(FileRole role, int number) {
+  if (main_ != nullptr) {
+    const Key k = key(role, number);
+    for (Buffered& b : buffered_)
+      if (b.key == k) return b.buffer.get();
+    TextOutput* target = main_->find_output(role, number);
+    if (target == nullptr) return nullptr;
+    auto buffer = std::make_unique<TextOutput>();
+    buffer->open_memory(target->name());
+    buffer->journal_to(&journal_, target);
+    buffered_.push_back({k, target, std::move(buffer)});
+    return buffered_.back().buffer.get();
+  }
   auto it = outputs_.find(key(role, number));
   return it != outputs_.end() && it->second->is_open() ? it->second.get() : nullptr;
 }
@@ -272,5 +284,14 @@ void FileTable::close_all() {
 }
 
 void FileTable::capture_console() { console_->open_memory("console"); }
+
+void FileTable::buffer_outputs_of(FileTable& main) {
+  main_ = &main;
+  directory_ = main.directory_;
+  auto console = std::make_unique<TextOutput>();
+  console->open_memory("console");
+  console->journal_to(&journal_, &main.console());
+  buffered_.push_back({Key{-1, 0}, &main.console(), std::move(console)});
+}
 
 }  // namespace zelm

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io/text_input.hpp"
 #include "io/text_output.hpp"
@@ -129,6 +130,7 @@ enum class IfMissing { create_empty, read_empty };
 // Each refusal is an input error at the line the name was read from.
 class FileTable {
  public:
+  using Key = std::pair<int, int>;
   FileTable();
 
   // The run directory: relative paths are taken from it (empty: the current directory).
@@ -186,11 +188,23 @@ class FileTable {
   void close_all();
 
   // Standard output, or a memory stream when a test asks for one.
-  TextOutput& console() { return *console_; }
+  TextOutput& console() { return main_ != nullptr ? *buffered_.front().buffer : *console_; }
   void capture_console();
 
+  // Makes this the table of a worker of a parallel day: every output open in `main` (the
+  // console too) is taken by a memory buffer of the same role and number, made at its first
+  // use and kept for the run, which the commit appends to the main output in table order.
+  void buffer_outputs_of(FileTable& main);
+  struct Buffered {
+    Key key;
+    TextOutput* target;
+    std::unique_ptr<TextOutput> buffer;
+  };
+  std::vector<Buffered>& buffered() { return buffered_; }
+  // The writes to the buffers, in the order they were made.
+  std::vector<JournalEntry>& journal() { return journal_; }
+
  private:
-  using Key = std::pair<int, int>;
   // What the run does with a name, by the name as resolved in the run directory.
   struct Known {
     NameSource source;  // where it was first named
@@ -222,6 +236,9 @@ class FileTable {
   std::map<Key, std::unique_ptr<TextOutput>> outputs_;
   std::unique_ptr<TextOutput> console_;
   std::string directory_;
+  FileTable* main_ = nullptr;  // set in a worker's table
+  std::vector<Buffered> buffered_;
+  std::vector<JournalEntry> journal_;
 };
 
 }  // namespace zelm

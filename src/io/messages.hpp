@@ -7,6 +7,7 @@ inline constexpr const char* memory_exhausted = "Out of memory: the run cannot g
 inline constexpr const char* program_fault = "Program fault, the run stops:";
 inline constexpr const char* unknown_exception = "an exception of unknown type";
 inline constexpr const char* restore_without_saved_state = "the initial state is restored but was never saved";
+inline constexpr const char* bad_thread_count = "the number of threads is not a whole number of 1 or more:";
 inline constexpr const char* copy_extents_differ = "cannot copy between arrays of different extents:";
 
 // Reading.

@@ -45,6 +45,11 @@ void TextOutput::open_memory(std::string name) {
 }
 
 void TextOutput::flush() {
+  if (journal_ != nullptr) {
+    if (buf_.size() > journaled_) journal_->push_back({target_, this, journaled_, buf_.size(), true});
+    journaled_ = buf_.size();
+    return;
+  }
   if ((mode_ == Mode::file || mode_ == Mode::standard) && !buf_.empty()) {
     const bool ok = std::fwrite(buf_.data(), 1, buf_.size(), file_) == buf_.size();
     buf_.clear();
@@ -54,6 +59,12 @@ void TextOutput::flush() {
     else if (!ok)
       throw InputError(name_, 0, msg::cannot_write);
   }
+}
+
+void TextOutput::close_journal_entry() {
+  if (journal_ == nullptr || buf_.size() <= journaled_) return;
+  journal_->push_back({target_, this, journaled_, buf_.size(), false});
+  journaled_ = buf_.size();
 }
 
 void TextOutput::close() {

@@ -5,10 +5,22 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/format.hpp"
 
 namespace zelm {
+
+class TextOutput;
+
+// One write to a memory buffer that stands for another output: the text from `begin` to `end`
+// of the buffer, to be written to `target` as it was written, write by write.
+struct JournalEntry {
+  TextOutput* target;
+  const TextOutput* buffer;
+  std::size_t begin, end;
+  bool checked;  // the write was followed by the flush check
+};
 
 class TextOutput {
  public:
@@ -58,6 +70,19 @@ class TextOutput {
 
   // What a memory stream holds.
   const std::string& text() const { return buf_; }
+  // Empties a memory stream, keeping its room.
+  void clear_memory() {
+    buf_.clear();
+    journaled_ = 0;
+  }
+  // A memory stream that notes each write in `journal`, as a write to `target`.
+  void journal_to(std::vector<JournalEntry>* journal, TextOutput* target) {
+    journal_ = journal;
+    target_ = target;
+    flush_at_ = 0;
+  }
+  // Notes the text written since the last write noted, as written without the flush check.
+  void close_journal_entry();
 
  private:
   enum class Mode { closed, file, standard, memory };
@@ -66,6 +91,9 @@ class TextOutput {
   std::string buf_;
   std::size_t flush_at_ = 1 << 16;
   std::FILE* file_ = nullptr;
+  std::vector<JournalEntry>* journal_ = nullptr;
+  TextOutput* target_ = nullptr;
+  std::size_t journaled_ = 0;  // the buffer's text up to here is in the journal
 };
 
 }  // namespace zelm

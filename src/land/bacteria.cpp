@@ -98,16 +98,16 @@ void simulate_bacteria(State& s) {
     const float f = s.hru_wshd_frac(j);
     const float p_sol_died = p_sol_before - (p_sol + s.hru_day_bactp_surq + s.hru_day_bactp_perc);
     const float lp_sol_died = lp_sol_before - (lp_sol + s.hru_day_bactlp_surq + s.hru_day_bactlp_perc);
-    s.wshd_bactp_diegro_sol += p_sol_died * f;
-    s.wshd_bactlp_diegro_sol += lp_sol_died * f;
-    s.wshd_bactp_diegro_sorbed += (p_sorb_before - (p_sorb + s.hru_day_bactp_sed)) * f;
-    s.wshd_bactlp_diegro_sorbed += (lp_sorb_before - (lp_sorb + s.hru_day_bactlp_sed)) * f;
-    s.wshd_bactp_surq += s.hru_day_bactp_surq * f;
-    s.wshd_bactlp_surq += s.hru_day_bactlp_surq * f;
-    s.wshd_bactp_sed += s.hru_day_bactp_sed * f;
-    s.wshd_bactlp_sed += s.hru_day_bactlp_sed * f;
-    s.wshd_bactp_incorp += s.hru_day_bactp_perc * f;
-    s.wshd_bactlp_incorp += s.hru_day_bactlp_perc * f;
+    add_to_sum(s, s.wshd_bactp_diegro_sol, p_sol_died * f);
+    add_to_sum(s, s.wshd_bactlp_diegro_sol, lp_sol_died * f);
+    add_to_sum(s, s.wshd_bactp_diegro_sorbed, (p_sorb_before - (p_sorb + s.hru_day_bactp_sed)) * f);
+    add_to_sum(s, s.wshd_bactlp_diegro_sorbed, (lp_sorb_before - (lp_sorb + s.hru_day_bactlp_sed)) * f);
+    add_to_sum(s, s.wshd_bactp_surq, s.hru_day_bactp_surq * f);
+    add_to_sum(s, s.wshd_bactlp_surq, s.hru_day_bactlp_surq * f);
+    add_to_sum(s, s.wshd_bactp_sed, s.hru_day_bactp_sed * f);
+    add_to_sum(s, s.wshd_bactlp_sed, s.hru_day_bactlp_sed * f);
+    add_to_sum(s, s.wshd_bactp_incorp, s.hru_day_bactp_perc * f);
+    add_to_sum(s, s.wshd_bactlp_incorp, s.hru_day_bactlp_perc * f);
   }
 }
 

@@ -192,7 +192,7 @@ void compute_actual_evapotranspiration(State& s) {
       const float no3 = std::min(0.1f * e * s.sol_no3(2, j) / (st + 1e-6f), s.sol_no3(2, j));
       s.sol_no3(2, j) -= no3;
       s.sol_no3(1, j) += no3;
-      s.wshd_no3_evap_up += s.hru_wshd_frac(j) * no3;
+      add_to_sum(s, s.wshd_no3_evap_up, s.hru_wshd_frac(j) * no3);
     }
   }
 

@@ -190,11 +190,11 @@ void route_hru_pothole(State& s) {
 
   if (s.year_index > s.run_skip_years) {
     const float w = s.hru_wshd_frac(j);
-    s.wshd_pot_tile += tile * w;
-    s.wshd_pot_overflow += spill * w;
-    s.wshd_pot_seep += seep * w;
-    s.wshd_pot_evap += evap * w;
-    s.wshd_pot_precip += s.hru_day_precip_net * w;
+    add_to_sum(s, s.wshd_pot_tile, tile * w);
+    add_to_sum(s, s.wshd_pot_overflow, spill * w);
+    add_to_sum(s, s.wshd_pot_seep, seep * w);
+    add_to_sum(s, s.wshd_pot_evap, evap * w);
+    add_to_sum(s, s.wshd_pot_precip, s.hru_day_precip_net * w);
   }
   s.pot_area_ha(j) = pothole_surface_area_ha(volume, ha, slope);
   s.pot_day_evap_mm = evap;

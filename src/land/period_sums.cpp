@@ -105,11 +105,9 @@ void add_watershed_day(State& s, int j) {
   float* const values = d.data();  // element e at values[e - 1]
   // The printed day values show 0 for a value that is not a number; the state itself is
   // checked by the tests. Only the values just added can have become one.
-  const auto add = [values, top](int e, float v) {
+  const auto add = [&s, values, top](int e, float v) {
     if (e > top) return;
-    float& x = values[e - 1];
-    x += v;
-    if (std::isnan(x)) x = 0.0f;
+    add_to_sum_or_zero(s, values[e - 1], v);
   };
   add(1, s.hru_precip(j) * w);
   add(3, s.hru_surq_gen(j) * w);
@@ -162,12 +160,12 @@ void add_watershed_day(State& s, int j) {
 
 void add_forecast_day(State& s, int j) {
   const float w = s.hru_wshd_frac(j);
-  if (j == 1) ++s.wshd_forecast_day_count;
+  if (j == 1) add_to_sum(s, s.wshd_forecast_day_count, 1);
   const float v[16] = {s.hru_precip(j),  s.hru_day_snofall, s.hru_day_snomelt, s.hru_day_snow_subl_mm,
                        s.hru_day_surq_cnt + s.hru_day_tloss, s.hru_latq(j), s.hru_day_tile, s.hru_gw_q(j),
                        s.hru_day_revap, s.hru_day_da_rchg, s.hru_gw_rchg(j), s.hru_wyld(j),
                        s.hru_perc(j), s.hru_day_et, s.hru_day_pet, s.hru_day_tloss};
-  for (int e = 1; e <= 16; ++e) s.wshd_forecast_sums(e) += v[e - 1] * w;
+  for (int e = 1; e <= 16; ++e) add_to_sum(s, s.wshd_forecast_sums(e), v[e - 1] * w);
 }
 
 void add_pesticide_loads(State& s, int j) {
@@ -182,10 +180,10 @@ void add_pesticide_loads(State& s, int j) {
     s.hru_pest_yield(p, 2, j) = sed * 1e6f * ha;
     s.hru_pest_yield(p, 3, j) = (surq + sed) * 1e6f;
     s.hru_pest_yield(p, 4, j) = s.hru_day_pest_latq(p) * 1e6f * ha;
-    s.wshd_day_pest_values(p, 1) += surq * w * 1e6f;
-    s.wshd_day_pest_values(p, 2) += sed * w * 1e6f;
-    s.wshd_day_pest_values(p, 3) += s.hru_day_pest_perc(p) * w;
-    s.wshd_day_pest_values(p, 4) += s.hru_day_pest_latq(p) * w;
+    add_to_sum(s, s.wshd_day_pest_values(p, 1), surq * w * 1e6f);
+    add_to_sum(s, s.wshd_day_pest_values(p, 2), sed * w * 1e6f);
+    add_to_sum(s, s.wshd_day_pest_values(p, 3), s.hru_day_pest_perc(p) * w);
+    add_to_sum(s, s.wshd_day_pest_values(p, 4), s.hru_day_pest_latq(p) * w);
   }
 }
 

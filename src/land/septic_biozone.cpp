@@ -221,9 +221,9 @@ void simulate_septic_biozone(State& s) {
   if (s.year_index <= s.run_skip_years) return;
   // 14. Watershed totals and the day's record.
   const float f = s.hru_wshd_frac(j);
-  s.wshd_p_leached += p_leached * f;
-  s.wshd_nitrification += static_cast<float>(nitrified) * f;
-  s.wshd_denitrification += static_cast<float>(denitrified) * f;
+  add_to_sum(s, s.wshd_p_leached, p_leached * f);
+  add_to_sum(s, s.wshd_nitrification, static_cast<float>(nitrified) * f);
+  add_to_sum(s, s.wshd_denitrification, static_cast<float>(denitrified) * f);
   s.wdntl += static_cast<float>(denitrified);
   day.precip = s.hru_day_precip_net;
   day.perc_m3 = static_cast<float>(v_p);
@@ -235,15 +235,15 @@ void simulate_septic_biozone(State& s) {
   // 15. The effluent's loads over the watershed, kg/ha, and its depth, mm. The organic N and
   // P totals hold the halves given to the humus pools, the fresh totals the halves given to
   // the residue pools; nitrite counts as nitrate.
-  s.wshd_sep_no3 += static_cast<float>((s.sep_no3_conc(t) + s.sep_no2_conc(t)) * l) * f;
-  s.wshd_sep_nh4 += static_cast<float>(s.sep_nh4_conc(t) * l) * f;
-  s.wshd_sep_orgn += orgn_half * f;
-  s.wshd_sep_fresh_orgn += orgn_half * f;
-  s.wshd_sep_orgp += orgp_half * f;
-  s.wshd_sep_fresh_orgp += orgp_half * f;
-  s.wshd_sep_solp += static_cast<float>(s.sep_solp_conc(t) * l) * f;
-  s.wshd_sep_bod += static_cast<float>(s.sep_bod_conc(t) * l) * f;
-  s.wshd_sep_inflow += hlr * f;
+  add_to_sum(s, s.wshd_sep_no3, static_cast<float>((s.sep_no3_conc(t) + s.sep_no2_conc(t)) * l) * f);
+  add_to_sum(s, s.wshd_sep_nh4, static_cast<float>(s.sep_nh4_conc(t) * l) * f);
+  add_to_sum(s, s.wshd_sep_orgn, orgn_half * f);
+  add_to_sum(s, s.wshd_sep_fresh_orgn, orgn_half * f);
+  add_to_sum(s, s.wshd_sep_orgp, orgp_half * f);
+  add_to_sum(s, s.wshd_sep_fresh_orgp, orgp_half * f);
+  add_to_sum(s, s.wshd_sep_solp, static_cast<float>(s.sep_solp_conc(t) * l) * f);
+  add_to_sum(s, s.wshd_sep_bod, static_cast<float>(s.sep_bod_conc(t) * l) * f);
+  add_to_sum(s, s.wshd_sep_inflow, hlr * f);
 }
 
 }  // namespace zelm

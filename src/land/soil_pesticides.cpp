@@ -63,7 +63,7 @@ void decay_pesticides(State& s) {
       foliage = left;
     }
     // Summed over the same years as the applications, which it is printed beside.
-    if (s.year_index > s.run_skip_years) s.wshd_pst_decay(k) += lost * f;
+    if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_pst_decay(k), lost * f);
   });
 }
 

@@ -141,8 +141,8 @@ void initialize_soil_physical_properties(State& s) {
 
   // The watershed shares come later in the start-up, so the initial sums weight by the areas.
   const float share = s.wshd_area_km2 > 0.0f ? s.hru_area_km2(j) / s.wshd_area_km2 : 0.0f;
-  s.wshd_water_balance_mm += s.sol_sw(j) * share;
-  s.wshd_init_snow_mm += s.hru_sno(j) * share;
+  add_to_sum(s, s.wshd_water_balance_mm, s.sol_sw(j) * share);
+  add_to_sum(s, s.wshd_init_snow_mm, s.hru_sno(j) * share);
 
   set_curve_number(s, s.hru_cn2(j), j);
 }

@@ -2,6 +2,7 @@
 // each reading the slots that earlier commands wrote.
 #include "io/file_table.hpp"
 #include "io/format.hpp"
+#include "route/parallel_days.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -30,6 +31,15 @@ void execute_routing_commands(State& s) {
   for (int row = 1; row <= s.cmd_count; ++row) {
     take_command_row(s, row);
     if (s.cmd_cur_icode == 0) return;
+    if (s.cmd_cur_icode == 1 && s.parallel) {
+      // Subbasin commands that share nothing run together, and leave what the serial loop leaves.
+      const int last = parallel_group_end(s, row);
+      if (last > row) {
+        run_subbasin_group(s, row, last);
+        row = last;
+        continue;
+      }
+    }
     if (s.probes.before_command) s.probes.before_command(s, row);
     switch (s.cmd_cur_icode) {
       case 1:

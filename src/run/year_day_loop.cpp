@@ -11,6 +11,7 @@
 #include "io/format.hpp"
 #include "io/messages.hpp"
 #include "output/daily_outputs.hpp"
+#include "route/parallel_days.hpp"
 #include "route/routing.hpp"
 #include "run/land_use_update.hpp"
 #include "run/passes.hpp"
@@ -201,6 +202,7 @@ void simulate_day(State& s, const LoopServices& sv, int d) {
   if (land_use_update_due(s, d)) {
     sv.apply_land_use_update(s);
     ++s.lup_next_update;
+    refresh_parallel_dependencies(s);
   }
   s.irr_sources_listed = 0;  // the irrigation source lists are rebuilt from today's state
   sv.execute_routing_commands(s);
@@ -263,6 +265,7 @@ void step_through_years_and_days(State& s, const LoopServices& services) {
   // Every pass starts from the restored schedule, so every pass steps past the operations
   // dated before the begin day.
   skip_operations_before_begin_day(s);
+  prepare_parallel_days(s);
   while (s.year_index <= s.run_years) simulate_year(s, services);
 }
 

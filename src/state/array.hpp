@@ -71,6 +71,7 @@ class Array {
     if (n > most - pad) array_memory_fault(name, std::numeric_limits<std::size_t>::max());
     // nothrow: a refusal becomes OutOfMemory here, also under allocators that abort on a throwing new.
     block_.reset(new (std::nothrow) T[n + pad > 0 ? n + pad : 1]);
+    alias_ = false;
     if (!block_) array_memory_fault(name, n);
     origin_ = block_.get();
     first_ = origin_ + pad;
@@ -92,8 +93,27 @@ class Array {
     return origin_[position(idx...)];
   }
 
+  // Takes the elements of `other` without a block of its own: the same extents, strides and
+  // elements, which stay owned by `other` (a worker of a parallel day works on the main state's).
+  void alias_of(Array& other) {
+    block_.reset();
+    name_ = other.name_;
+    ext_ = other.ext_;
+    stride_ = other.stride_;
+    size_ = other.size_;
+    origin_ = other.origin_;
+    first_ = other.first_;
+    alias_ = true;
+  }
+  // A block of its own with the extents and elements of `other`.
+  void allocate_like(const Array& other) {
+    allocate(other.name_, other.ext_);
+    copy_from(other);
+  }
+
   std::size_t size() const { return size_; }
-  bool allocated() const { return static_cast<bool>(block_); }
+  bool allocated() const { return static_cast<bool>(block_) || alias_; }
+  bool is_alias() const { return alias_; }
   const char* name() const { return name_; }
   const Extent& extent(int dim) const { return ext_[dim - 1]; }
   int lower(int dim) const { return ext_[dim - 1].lo; }
@@ -144,6 +164,7 @@ class Array {
   std::unique_ptr<T[]> block_;
   T* origin_ = nullptr;  // element 0 of the index arithmetic
   T* first_ = nullptr;   // the first element
+  bool alias_ = false;   // the elements are another array's
 };
 
 template <class T> using Array1 = Array<T, 1>;
