@@ -115,22 +115,26 @@ TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
   // 10, 100, 60 and 5 mm. Dry start (soil at half field capacity): psi = 0.95 x 0.5 x 0.45 x 100
   // = 21.375 mm, rate 2000 mm/h; the soil takes steps 1 and 2, ponds in step 3. Wet start:
   // psi = 0.001 x 0.95 x 0.45 x 100 = 0.04275 mm from a carried 5 mm/h; it ponds from step 2.
-  // The infiltration solved by substitution to 0.001 mm (short script of the same equations).
+  // Ksat 4 mm/h: Ke = 56.82 x 4^0.286 / (1 + 0.051 e^4.65) - 2 = 11.335942 mm/h, with 90 mm in
+  // step 3. The infiltration solved by substitution to 0.001 mm (short script of the same equations).
   struct Case {
     const char* name;
+    float ksat;
     int wet;
-    float step2, step3, carry;
+    float rain3, step2, step3, carry;
   };
-  for (const Case c : {Case{"dry start", 0, 0.0f, 11.453112f, 7.910669f},  // carry f(3) = Ke (psi / F + 1)
-                       Case{"wet start", 1, 58.104537f, 18.149519f, 6.974048f}}) {
+  for (const Case c : {Case{"dry start", 1.0f, 0, 60.0f, 0.0f, 11.453112f, 7.910669f},  // carry f(3) = Ke (psi / F + 1)
+                       Case{"wet start", 1.0f, 1, 60.0f, 58.104537f, 18.149519f, 6.974048f},
+                       Case{"dry start, Ksat 4", 4.0f, 0, 90.0f, 0.0f, 12.024612f, 12.624971f},
+                       Case{"wet start, Ksat 4", 4.0f, 1, 90.0f, 31.896638f, 21.957574f, 11.339258f}}) {
     SCOPED_TRACE(c.name);
     auto s = green_ampt_store(4);
-    s->sol_ksat(1, 1) = 1.0f;
+    s->sol_ksat(1, 1) = c.ksat;
     s->hru_ga_wet_flag(1) = c.wet;
     s->hru_ga_rate_carry(1) = 5.0f;
-    const float rain[4] = {10.0f, 100.0f, 60.0f, 5.0f};
+    const float rain[4] = {10.0f, 100.0f, c.rain3, 5.0f};
     for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = rain[k - 1];
-    s->hru_precip(1) = 175.0f;
+    s->hru_precip(1) = 115.0f + c.rain3;
     reset_hru_daily_state(*s);
     compute_green_ampt_runoff(*s);
     EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
@@ -141,6 +145,30 @@ TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
     EXPECT_EQ(s->hru_ga_wet_flag(1), 1);
     EXPECT_NEAR(s->hru_ga_rate_carry(1), c.carry, 1e-4f);
   }
+}
+
+// An urban HRU: each step's impervious runoff is (rain - 6 mm of abstraction) x 0.4, none from
+// the 5 mm step; the pervious part keeps 0.6 of its runoff (the dry Ksat 4 day above: 12.024612).
+TEST(GreenAmptRunoff, AnUrbanHrusImperviousPartRunsOffEachStepAboveTheAbstraction) {
+  auto s = green_ampt_store(4);
+  s->sol_ksat(1, 1) = 4.0f;
+  s->hru_urban_method(1) = 1;
+  s->hru_urban_type(1) = 1;
+  s->urb_connected_impervious_frac(1) = 0.4f;
+  s->bsn_imp_abstraction_mm = 6.0f;
+  const float rain[4] = {10.0f, 100.0f, 90.0f, 5.0f};
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(1, k) = rain[k - 1];
+  s->hru_precip(1) = 205.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  const float imperv[4] = {1.6f, 37.6f, 33.6f, 0.0f};
+  const float perv[4] = {0.0f, 0.0f, 7.214767f, 0.0f};  // 0.6 x 12.024612
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(s->hru_day_step_imperv_surq(k), imperv[k - 1], 1e-5f);
+    EXPECT_NEAR(s->hru_day_step_surq(k), perv[k - 1], 2e-3f);
+  }
+  EXPECT_NEAR(s->hru_surq_gen(1), 80.014767f, 3e-3f);
 }
 
 TEST(GreenAmptRunoff, ADayWithoutStepRainFallsBackToTheDailyMethodSpreadOverTheSteps) {
