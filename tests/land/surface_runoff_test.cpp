@@ -226,6 +226,28 @@ TEST(RunoffLag, StepsCarryTheStoreFromTheLastStepOfTheDayBefore) {
   EXPECT_NEAR(7.0f, s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 1, 3), 1e-6f);
 }
 
+// Water sent back to the surface after the lag has run joins the day's release, however little,
+// and on sub-daily days each of the steps by an equal share.
+TEST(RunoffLag, WaterReleasedLateJoinsTheDayAndItsSteps) {
+  struct Case {
+    int option, steps;
+    float step_share;
+  };
+  for (const Case c : {Case{0, 4, 0.0f}, Case{2, 4, 0.125f}, Case{2, 1, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << "option " << c.option << ", " << c.steps << " steps");
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = c.steps});
+    s->bsn_rain_runoff_route_option = c.option;
+    s->hru_surq_gen(1) = 2.0f;
+    s->hru_day_surq_cnt = 1.0f;
+    release_runoff_today(*s, 0.5f);
+    EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 2.5f);
+    EXPECT_FLOAT_EQ(s->hru_day_surq_cnt, 1.5f);
+    for (int k = 1; k <= c.steps; ++k) EXPECT_FLOAT_EQ(s->hru_day_step_surq(k), c.step_share) << k;
+    release_runoff_today(*s, -1.0f);  // nothing taken back
+    EXPECT_FLOAT_EQ(s->hru_day_surq_cnt, 1.5f);
+  }
+}
+
 TEST(HalfHourRain, FifteenMinuteWindowsCoverTheLeadingSlotAndAllButTheLastStep) {
   struct Case {
     const char* what;
