@@ -179,6 +179,42 @@ TEST_F(Percolation, ProfileWaterBalanceOverTheDayWithEvaporation) {
   EXPECT_NEAR(s->sol_sw(1), stored(), 1e-4f);
 }
 
+// 30 mm into the profile at field capacity, worked layer by layer (short script of the same
+// equations). Layer 1: ho = 2 x 30 / (60 / 300) = 300, lateral 300 x Ksat x 0.05 / 50 x 0.024;
+// travel time 60 / Ksat h (at least 2), percolation 30 (1 - exp(-24 / tt)). The bottom layer's
+// percolation is cut by z / (z + exp(8.833 - 2.598 z)) with z = 1.5 m to the impervious layer.
+// With a Ksat of 20 the first layer's two flows exceed its excess and share it.
+TEST_F(Percolation, LayerFlowsOfADayFromFieldCapacity) {
+  struct Case {
+    const char* name;
+    float ksat1, ksat2;
+    float perc[3], lat[3];
+  };
+  const Case cases[] = {
+      {"Ksat 5", 5.0f, 5.0f, {25.939942f, 18.126981f, 0.111231f}, {0.036f, 0.031128f, 0.021752f}},
+      {"Ksat 20 over 1", 20.0f, 1.0f, {29.856640f, 6.370575f, 0.039091f}, {0.143360f, 0.007166f, 0.007645f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    s->sol_ksat(1, 1) = c.ksat1;
+    s->sol_ksat(2, 1) = c.ksat2;
+    s->hru_day_infil = 30.0f;
+    const float before = stored();
+    percolate_soil_water(*s);
+    for (int l = 1; l <= 3; ++l) {
+      SCOPED_TRACE(l);
+      EXPECT_NEAR(s->sol_perc(l, 1), c.perc[l - 1], 2e-5f * c.perc[l - 1] + 1e-6f);
+      EXPECT_NEAR(s->sol_latq(l, 1), c.lat[l - 1], 2e-6f);
+    }
+    EXPECT_NEAR(s->hru_perc(1), c.perc[2], 1e-5f);
+    EXPECT_NEAR(s->hru_latq(1), c.lat[0] + c.lat[1] + c.lat[2], 5e-6f);
+    EXPECT_NEAR(before + 30.0f, stored() + out(), 2e-4f);
+  }
+  EXPECT_NEAR(s->sol_perc_travel_hr(1, 1), 3.0f, 1e-6f);  // 60 mm / 20 mm/h
+  EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), 100.0f, 1e-4f);
+}
+
 TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
   s->sol_tmp(1, 1) = 0.0f;
   s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
