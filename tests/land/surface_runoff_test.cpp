@@ -278,6 +278,10 @@ TEST(HalfHourRain, CappedAt0Point99AndADryDayGetsTheSmallestShare) {
   s->hru_precip(1) = 0.01f;
   compute_half_hour_rain_fraction(*s, 0);
   EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.02083f);
+  s->hru_precip(1) = 0.012f;  // just above: the windows count
+  s->hru_day_step_rain(3) = 0.006f;
+  compute_half_hour_rain_fraction(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.5f);
 }
 
 TEST(HalfHourRain, DailyRainTakesTheMonthlyMeanOrADrawBetweenItsBounds) {
