@@ -64,6 +64,12 @@ TEST_F(CurveNumber, PlantEtRetentionStartsAtNineTenthsAndFollowsTheLargestRetent
   EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f, 1e-3f);
   set_curve_number(*s, 85.0f, 1);
   EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f * s->hru_cn_smax_mm(1) / smax75, 1e-3f);
+
+  // Without an earlier set there is nothing to rescale from: the value is kept, never 0 / 0.
+  s->hru_cn1(1) = 0.0f;
+  s->hru_cn_retention_et_mm(1) = 7.0f;
+  set_curve_number(*s, 85.0f, 1);
+  EXPECT_EQ(s->hru_cn_retention_et_mm(1), 7.0f);
 }
 
 TEST_F(CurveNumber, TheDayFollowsTheProfileWater) {
