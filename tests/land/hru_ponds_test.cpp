@@ -191,6 +191,71 @@ TEST_F(Pond, DailyBalances) {
   }
 }
 
+// A day worked by hand (short script of the same equations): 12456 m3 before the outflow,
+// 100 m3 out toward the target (1500 m3 over 15 days), overflow rate 0.01 m/day against a
+// settling velocity of 0.004: 0.6 of the 9.6 t coming in stays suspended, then half of the
+// excess over 2e-5 t/m3 settles, from the sand first, then the silt. Nitrogen and phosphorus
+// settle by 0.05 and 0.02 m/day x 1 ha / 12356 m3 (June, in the settling season); algae from
+// the phosphorus left, 0.8 x 0.551 Pc^0.76, secchi 1.2 x 6.35 ch^-0.473; then 100 / 12456 of
+// every pool returns to the HRU.
+TEST_F(Pond, ADayWorkedByHand) {
+  set_sediment_and_loads();
+  s->pnd_principal_vol_m3(1) = 10956.0f;
+  s->pnd_emergency_vol_m3(1) = 14000.0f;
+  s->pnd_target_days(1) = 15;
+  s->hru_fc_mm(1) = 100.0f;
+  s->sol_sw(1) = 100.0f;  // a full profile: the target is the principal volume
+  s->pnd_settle_velocity_mday(1) = 0.004f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->pnd_n_settle_mday(1, 1) = 0.05f;
+  s->pnd_n_settle_mday(2, 1) = 0.5f;
+  s->pnd_p_settle_mday(1, 1) = 0.02f;
+  s->pnd_p_settle_mday(2, 1) = 0.3f;
+  s->pnd_chla_coef(1) = 0.8f;
+  s->pnd_secchi_coef(1) = 1.2f;
+  day();
+  EXPECT_NEAR(s->pnd_day_outflow_m3, 100.0f, 0.01f);
+  EXPECT_NEAR(s->pnd_vol_m3(1), 12356.0f, 0.01f);
+  EXPECT_NEAR(s->pnd_sed_conc(1), 2.813552e-4f, 1e-9f);
+  EXPECT_EQ(s->pnd_sand_conc(1), 0.0f);
+  EXPECT_NEAR(s->pnd_silt_conc(1), 1.657482e-4f, 1e-9f);
+  EXPECT_NEAR(s->pnd_clay_conc(1), 1.156069e-4f, 1e-9f);
+  EXPECT_NEAR(s->pnd_day_sed_out_t, 0.02813552f, 1e-6f);
+  EXPECT_NEAR(s->pnd_day_silt_out_t, 0.01657482f, 1e-6f);
+  EXPECT_NEAR(s->pnd_day_sed_settled_t, 7.09544f, 1e-3f);
+  EXPECT_NEAR(s->hru_sed_yield(1), 30.028136f, 1e-4f);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 6.1f, 1e-5f);
+  struct Pool {
+    const char* name;
+    float kg, hru_kgha;
+  };
+  // Pools after settling (15 x (1 - 0.0404662) for the nitrate of runoff, ...) and keeping 1 - r,
+  // r = 100 / 12456; the HRU load 0.15 kg/ha left after the take gains r x pool / 100 ha.
+  for (const Pool& p : {Pool{"no3 surq", 14.277457f, 0.1511555f}, Pool{"orgn", 4.759152f, 0.1503852f},
+                        Pool{"orgp", 6.831407f, 0.1505529f}, Pool{"minp surq", 9.759152f, 0.1507898f},
+                        Pool{"minp sta", 4.879576f, 0.1503949f}}) {
+    SCOPED_TRACE(p.name);
+    const std::string n = p.name;
+    const float pool = n == "no3 surq"    ? s->pnd_no3_surq_kg(1)
+                       : n == "orgn"      ? s->pnd_orgn_kg(1)
+                       : n == "orgp"      ? s->pnd_orgp_kg(1)
+                       : n == "minp surq" ? s->pnd_minp_surq_kg(1)
+                                          : s->pnd_minp_sta_kg(1);
+    const float load = n == "no3 surq"    ? s->hru_no3_surq(1)
+                       : n == "orgn"      ? s->hru_orgn(1)
+                       : n == "orgp"      ? s->hru_orgp(1)
+                       : n == "minp surq" ? s->hru_solp_surq(1)
+                                          : s->hru_sed_minp_sta(1);
+    EXPECT_NEAR(pool, p.kg, 1e-4f);
+    EXPECT_NEAR(load, p.hru_kgha, 1e-6f);
+  }
+  // Pc = 2132.544 mg/m3: ch = 149.3496 mg/m3 over 12456 m3, less the share returned.
+  EXPECT_NEAR(s->pnd_chla_kg(1), 1.845364f, 1e-4f);
+  EXPECT_NEAR(s->pnd_secchi_m(1), 0.713767f, 1e-5f);
+}
+
 TEST_F(Pond, TheClassesKeepAddingUpToTheTotal) {
   // Over three days the five classes held, leaving and left with the HRU add up to their
   // totals; incoming sediment that the overflow rate does not carry settles from every class.
