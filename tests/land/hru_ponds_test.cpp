@@ -229,27 +229,20 @@ TEST_F(Pond, ADayWorkedByHand) {
   EXPECT_NEAR(s->hru_day_surq_cnt, 6.1f, 1e-5f);
   struct Pool {
     const char* name;
+    Array1<float> State::*pool;
+    Array1<float> State::*load;
     float kg, hru_kgha;
   };
   // Pools after settling (15 x (1 - 0.0404662) for the nitrate of runoff, ...) and keeping 1 - r,
   // r = 100 / 12456; the HRU load 0.15 kg/ha left after the take gains r x pool / 100 ha.
-  for (const Pool& p : {Pool{"no3 surq", 14.277457f, 0.1511555f}, Pool{"orgn", 4.759152f, 0.1503852f},
-                        Pool{"orgp", 6.831407f, 0.1505529f}, Pool{"minp surq", 9.759152f, 0.1507898f},
-                        Pool{"minp sta", 4.879576f, 0.1503949f}}) {
+  for (const Pool& p : {Pool{"no3 surq", &State::pnd_no3_surq_kg, &State::hru_no3_surq, 14.277457f, 0.1511555f},
+                        Pool{"orgn", &State::pnd_orgn_kg, &State::hru_orgn, 4.759152f, 0.1503852f},
+                        Pool{"orgp", &State::pnd_orgp_kg, &State::hru_orgp, 6.831407f, 0.1505529f},
+                        Pool{"minp surq", &State::pnd_minp_surq_kg, &State::hru_solp_surq, 9.759152f, 0.1507898f},
+                        Pool{"minp sta", &State::pnd_minp_sta_kg, &State::hru_sed_minp_sta, 4.879576f, 0.1503949f}}) {
     SCOPED_TRACE(p.name);
-    const std::string n = p.name;
-    const float pool = n == "no3 surq"    ? s->pnd_no3_surq_kg(1)
-                       : n == "orgn"      ? s->pnd_orgn_kg(1)
-                       : n == "orgp"      ? s->pnd_orgp_kg(1)
-                       : n == "minp surq" ? s->pnd_minp_surq_kg(1)
-                                          : s->pnd_minp_sta_kg(1);
-    const float load = n == "no3 surq"    ? s->hru_no3_surq(1)
-                       : n == "orgn"      ? s->hru_orgn(1)
-                       : n == "orgp"      ? s->hru_orgp(1)
-                       : n == "minp surq" ? s->hru_solp_surq(1)
-                                          : s->hru_sed_minp_sta(1);
-    EXPECT_NEAR(pool, p.kg, 1e-4f);
-    EXPECT_NEAR(load, p.hru_kgha, 1e-6f);
+    EXPECT_NEAR((s.get()->*p.pool)(1), p.kg, 1e-4f);
+    EXPECT_NEAR((s.get()->*p.load)(1), p.hru_kgha, 1e-6f);
   }
   // Pc = 2132.544 mg/m3: ch = 149.3496 mg/m3 over 12456 m3, less the share returned.
   EXPECT_NEAR(s->pnd_chla_kg(1), 1.845364f, 1e-4f);
