@@ -110,6 +110,20 @@ TEST(GreenAmptRunoff, AFirstStepBelowTheStartingRateInfiltratesWhole) {
   EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
 }
 
+// A dry first step leaves nothing infiltrated, so the rate psi / F stays far above any rain:
+// the 100 mm of step 2 all soak in. Ksat 10: Ke = 15.331435 mm/h, psi = 21.375 mm, and the
+// carried rate after step 3 is Ke (21.375 / 100 + 1) = 18.608530 mm/h.
+TEST(GreenAmptRunoff, RainAfterADryStepSoaksIn) {
+  auto s = green_ampt_store(4);
+  s->hru_step_precip(1, 2) = 100.0f;
+  s->hru_precip(1) = 100.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(s->hru_day_step_surq(k), 0.0f) << k;
+  EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
+  EXPECT_NEAR(s->hru_ga_rate_carry(1), 18.608530f, 1e-4f);
+}
+
 TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
   // Ksat 1 mm/h, CN 75: Ke = 56.82 / (1 + 0.051 e^4.65) - 2 = 6.970869 mm/h. Six-hour steps of
   // 10, 100, 60 and 5 mm. Dry start (soil at half field capacity): psi = 0.95 x 0.5 x 0.45 x 100
