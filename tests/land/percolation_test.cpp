@@ -215,6 +215,69 @@ TEST_F(Percolation, LayerFlowsOfADayFromFieldCapacity) {
   EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), 100.0f, 1e-4f);
 }
 
+// The tracked water table moves by the change in profile water times the factor of the first
+// layer reaching below it (layer 2 here, factor 3), never deeper than the impervious layer.
+TEST_F(Percolation, TrackedWaterTableFollowsTheProfileWater) {
+  struct Case {
+    float prev_sw, depth, height;
+  };
+  // The profile stays at field capacity, 225 mm: 400 + (235 - 225) x 3 = 430 mm deep, 2570 mm
+  // above the impervious layer at 3000; 10 mm more water lifts it by 30 mm; 1000 mm less would
+  // take it 3000 mm down, so it stops on the impervious layer.
+  for (const Case c : {Case{235.0f, 430.0f, 2570.0f}, Case{215.0f, 370.0f, 2630.0f}, Case{1225.0f, 3000.0f, 0.0f}}) {
+    SCOPED_TRACE(c.prev_sw);
+    SetUp();
+    s->bsn_wt_method = 1;
+    s->hru_wt_depth_mm(1) = 400.0f;
+    s->hru_wt_prev_sw_mm(1) = c.prev_sw;
+    s->sol_wtab_factor(1, 1) = 2.0f;
+    s->sol_wtab_factor(2, 1) = 3.0f;
+    percolate_soil_water(*s);
+    EXPECT_NEAR(s->hru_wt_depth_mm(1), c.depth, 1e-3f);
+    EXPECT_NEAR(s->hru_wt_height_mm(1), c.height, 1e-3f);
+    EXPECT_NEAR(s->hru_wt_prev_sw_mm(1), 225.0f, 1e-4f);
+  }
+}
+
+// A failing system's biozone (layer 2) 10 mm above saturation: the surplus backs up into layer
+// 1, which is 5 mm short of saturation, so 5 mm surface. Each layer reached gets the effluent's
+// loads at its water / 100 (185 mm in layer 2, 105 mm in layer 1), organic N and P split in
+// halves; the surfacing water carries nitrate and soluble P at 5 / 100.
+TEST_F(Percolation, AFailingSepticSystemsEffluentBacksUpWithItsLoads) {
+  s->hru_sep_status(1) = 2;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sep_no3_conc(1) = 20.0f;
+  s->sep_no2_conc(1) = 1.0f;
+  s->sep_nh4_conc(1) = 30.0f;
+  s->sep_orgn_conc(1) = 10.0f;
+  s->sep_orgp_conc(1) = 4.0f;
+  s->sep_solp_conc(1) = 6.0f;
+  s->sol_st(2, 1) = 185.0f;
+  s->sol_st(1, 1) = 100.0f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_FLOAT_EQ(s->sol_st(2, 1), 175.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 105.0f);
+  EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 5.0f);
+  EXPECT_EQ(s->hru_sep_fail_counter(1), 1);
+  EXPECT_FLOAT_EQ(s->hru_no3_surq(1), 1.05f);  // 21 mg/L x 0.05
+  EXPECT_FLOAT_EQ(s->hru_solp_surq(1), 0.3f);
+  struct Layer {
+    int l;
+    float x;  // water / 100
+  };
+  for (const Layer c : {Layer{2, 1.85f}, Layer{1, 1.05f}}) {
+    SCOPED_TRACE(c.l);
+    EXPECT_NEAR(s->sol_no3(c.l, 1), 21.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_nh4(c.l, 1), 30.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_fresh_orgn(c.l, 1), 5.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_stable_orgn(c.l, 1), 5.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_fop(c.l, 1), 2.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_orgp(c.l, 1), 2.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_solp(c.l, 1), 6.0f * c.x, 1e-4f);
+  }
+}
+
 TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
   s->sol_tmp(1, 1) = 0.0f;
   s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
