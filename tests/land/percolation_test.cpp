@@ -278,6 +278,31 @@ TEST_F(Percolation, AFailingSepticSystemsEffluentBacksUpWithItsLoads) {
   }
 }
 
+// An active system's biozone (layer 2: fc 75, ul 175 mm) conducts k = min(Ksat, (st - fc) x
+// Ksat / (ul - fc)) and passes at most 24 k a day. Ksat 5, 40 mm above fc: k = 2, tt = 50 h,
+// 40 (1 - exp(-24 / 50)) = 15.248664 mm. Ksat 0.5, 150 mm above fc: k = 0.5, tt = 200 h,
+// 150 (1 - exp(-0.12)) = 16.96 is cut to 12 mm. Lateral flow 2 x excess / (100 / 500) x Ksat x
+// 0.05 / 50 x 0.024.
+TEST_F(Percolation, AnActiveBiozoneConductsByItsWetness) {
+  struct Case {
+    float ksat, excess, travel, perc, lat;
+  };
+  for (const Case c : {Case{5.0f, 40.0f, 50.0f, 15.248664f, 0.048f}, Case{0.5f, 150.0f, 200.0f, 12.0f, 0.018f}}) {
+    SCOPED_TRACE(c.ksat);
+    SetUp();
+    s->hru_sep_status(1) = 1;
+    s->hru_sep_bz_layer(1) = 2;
+    s->sol_ksat(2, 1) = c.ksat;
+    s->sol_st(2, 1) = 75.0f + c.excess;
+    s->hru_day_layer_excess_mm = c.excess;
+    compute_layer_percolation(*s, 2);
+    EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), c.travel, 1e-3f);
+    EXPECT_NEAR(s->hru_day_layer_perc_mm, c.perc, 1e-4f);
+    EXPECT_NEAR(s->hru_sep_biozone_perc(1), c.perc, 1e-4f);
+    EXPECT_NEAR(s->hru_day_layer_latq_mm, c.lat, 1e-6f);
+  }
+}
+
 TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
   s->sol_tmp(1, 1) = 0.0f;
   s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
