@@ -276,6 +276,29 @@ TEST_F(Percolation, AFailingSepticSystemsEffluentBacksUpWithItsLoads) {
     EXPECT_NEAR(s->sol_orgp(c.l, 1), 2.0f * c.x, 1e-4f);
     EXPECT_NEAR(s->sol_solp(c.l, 1), 6.0f * c.x, 1e-4f);
   }
+  // A nearly dry biozone still takes its loads: 0.5 mm gives x = 0.005.
+  SetUp();
+  s->hru_sep_status(1) = 2;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sep_no3_conc(1) = 20.0f;
+  s->sep_no2_conc(1) = 1.0f;
+  s->sol_st(2, 1) = 0.5f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_NEAR(s->sol_no3(2, 1), 0.105f, 1e-6f);
+  EXPECT_EQ(s->sol_no3(1, 1), 0.0f);  // nothing moved up
+}
+
+// An active system's biozone half a millimetre above saturation passes the surplus up to a
+// layer with room; nothing surfaces.
+TEST_F(Percolation, AnActiveBiozonesSmallSurplusMovesUp) {
+  s->hru_sep_status(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sol_st(2, 1) = 175.5f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_FLOAT_EQ(s->sol_st(2, 1), 175.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 45.5f);
+  EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
 }
 
 // An active system's biozone (layer 2: fc 75, ul 175 mm) conducts k = min(Ksat, (st - fc) x
