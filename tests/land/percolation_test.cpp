@@ -1,6 +1,7 @@
 // Percolation, lateral flow, crack flow, saturation excess and the water table of a profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../input/hru_fixture.hpp"
@@ -396,6 +397,31 @@ TEST_F(Percolation, CrackFlowBypassesTheSurfaceLayer) {
   EXPECT_FLOAT_EQ(s->sol_st(2, 1), s->sol_fc(2, 1));
   EXPECT_NEAR(s->sol_perc(1, 1), 4.0f, 1e-5f);  // counted as passing the first layer
   EXPECT_NEAR(s->hru_perc(1), 6.0f, 1e-4f);
+}
+
+// The crack walk of 10 mm of infiltration into 12 mm of cracks: the bottom layer's share
+// 0.5 x 35 / 700 x 12 = 0.3 mm leaves the profile, layer 2 (4 mm short of field capacity) and
+// layer 1 (2 mm short) fill up, the remaining 3.7 mm leaves at the bottom too. Cracks of
+// 1.2e-4 mm still flow: 3e-6 mm out at the bottom, the rest into layer 2.
+TEST_F(Percolation, CrackWaterFillsTheDryLayersFromTheBottomUp) {
+  struct Case {
+    float cracks, bottom_out, into_2, into_1;
+  };
+  for (const Case c : {Case{12.0f, 4.0f, 4.0f, 2.0f}, Case{1.2e-4f, 3e-6f, 1.17e-4f, 0.0f}}) {
+    SCOPED_TRACE(c.cracks);
+    SetUp();
+    s->hru_day_infil = 10.0f;
+    s->hru_day_crack_vol_mm = c.cracks;
+    s->sol_st(2, 1) = 71.0f;
+    s->sol_st(1, 1) = 43.0f;
+    fill_soil_cracks(*s);
+    EXPECT_FLOAT_EQ(s->hru_day_crack_flow_mm, std::min(c.cracks, 10.0f));
+    EXPECT_NEAR(s->hru_perc(1), c.bottom_out, 1e-6f);
+    EXPECT_NEAR(s->sol_perc(3, 1), c.bottom_out, 1e-6f);
+    EXPECT_NEAR(s->sol_st(2, 1), 71.0f + c.into_2, 1e-5f);
+    EXPECT_NEAR(s->sol_perc(1, 1), c.into_2, 1e-6f);  // what layer 2 took passed layer 1
+    EXPECT_NEAR(s->sol_st(1, 1), 43.0f + c.into_1, 1e-5f);
+  }
 }
 
 TEST_F(Percolation, WetnessWaterTableAndDrains) {
