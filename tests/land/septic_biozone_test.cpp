@@ -132,6 +132,36 @@ TEST_F(SepticBiozone, TheBodDecayExponentIsCappedAtFour) {
   }
 }
 
+// A day with 50 kg/ha of biomass, yesterday's growth 2 kg/ha and 5 kg/ha of plaque, worked step
+// by step (short script of the same equations): tf = 1.07^-5 = 0.712986, X = 50 / 225 = 0.2222.
+// Clogging: fc = 10 + 30 x 7.5^0.7 x 2 / 10000, ul = 22.5 - 5 / 10000. Losses R = 0.0156 tf 50,
+// M = 0.025 tf 50, S = 4e-8 x 12^1.5 x 50; plaque + M - S + 0.975. Coliform 0.4 x 1e5 + 0.6 x
+// 1e7, less 1 - exp(-0.11 X). BOD exponent 9.33 X = 2.0733; nitrification 1 - exp(-0.086 X) of
+// 9.75 kg/ha, 0.2 x 120 / 270 of the rest carried down; denitrification 1 - exp(-0.00432 X).
+TEST_F(SepticBiozone, ADayWithABiomassWorkedStepByStep) {
+  s->hru_sep_bz_biomass(1) = 50.0f;
+  s->hru_sep_bz_growth(1) = 2.0f;
+  s->hru_sep_bz_plaque(1) = 5.0f;
+  s->hru_sep_bz_fcoli(1) = 1e5f;
+  s->sol_nh4(3, 1) = 3.0f;
+  s->sol_no3(3, 1) = 2.0f;
+  s->wdntl = 0.0f;
+  simulate_septic_biozone(*s);
+  EXPECT_NEAR(s->sol_fc(3, 1), 10.024586f, 1e-5f);
+  EXPECT_NEAR(s->sol_ul(3, 1), 22.4995f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_plaque(1), 6.866149f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_fcoli(1), 5894145.0f, 2.0f);
+  EXPECT_NEAR(s->hru_sep_bz_bod(1), 1.117919f, 1e-5f);
+  EXPECT_NEAR(s->sol_nh4(4, 1), 0.850261f, 1e-5f);
+  EXPECT_NEAR(s->sol_nh4(3, 1), 8.715175f, 1e-5f);
+  EXPECT_NEAR(s->wshd_nitrification, 0.184564f, 1e-5f);
+  EXPECT_NEAR(s->wdntl, 0.002153748f, 1e-7f);
+  EXPECT_NEAR(s->sol_no3(3, 1), 2.242410f, 1e-5f);
+  EXPECT_NEAR(s->sol_solp(4, 1), 0.005333333f, 1e-8f);  // 0.01 x 4.444 mg/L x 120 m3 / 1000
+  EXPECT_NEAR(s->hru_sep_bz_growth(1), 5.337736f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_biomass(1), 55.337736f, 1e-4f);
+}
+
 TEST_F(SepticBiozone, NetGrowthIsNeverBelowItsFloor) {
   s->hru_sep_bz_biomass(1) = 5000.0f;
   s->hru_sep_respiration(1) = 0.5f;  // losses far above the growth on the BOD
