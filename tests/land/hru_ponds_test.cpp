@@ -215,6 +215,7 @@ TEST_F(Pond, ADayWorkedByHand) {
   s->pnd_p_settle_mday(2, 1) = 0.3f;
   s->pnd_chla_coef(1) = 0.8f;
   s->pnd_secchi_coef(1) = 1.2f;
+  s->hru_wyld(1) = 3.0f;
   day();
   EXPECT_NEAR(s->pnd_day_outflow_m3, 100.0f, 0.01f);
   EXPECT_NEAR(s->pnd_vol_m3(1), 12356.0f, 0.01f);
@@ -227,6 +228,7 @@ TEST_F(Pond, ADayWorkedByHand) {
   EXPECT_NEAR(s->pnd_day_sed_settled_t, 7.09544f, 1e-3f);
   EXPECT_NEAR(s->hru_sed_yield(1), 30.028136f, 1e-4f);
   EXPECT_NEAR(s->hru_day_surq_cnt, 6.1f, 1e-5f);
+  EXPECT_NEAR(s->hru_wyld(1), 0.6f, 1e-5f);  // 3 - 10 x 0.25 + 100 m3 / 1000
   struct Pool {
     const char* name;
     Array1<float> State::*pool;
@@ -239,7 +241,8 @@ TEST_F(Pond, ADayWorkedByHand) {
                         Pool{"orgn", &State::pnd_orgn_kg, &State::hru_orgn, 4.759152f, 0.1503852f},
                         Pool{"orgp", &State::pnd_orgp_kg, &State::hru_orgp, 6.831407f, 0.1505529f},
                         Pool{"minp surq", &State::pnd_minp_surq_kg, &State::hru_solp_surq, 9.759152f, 0.1507898f},
-                        Pool{"minp sta", &State::pnd_minp_sta_kg, &State::hru_sed_minp_sta, 4.879576f, 0.1503949f}}) {
+                        Pool{"minp sta", &State::pnd_minp_sta_kg, &State::hru_sed_minp_sta, 4.879576f, 0.1503949f},
+                        Pool{"minp gw", &State::pnd_minp_gw_kg, &State::hru_solp_gw, 4.879576f, 0.1503949f}}) {
     SCOPED_TRACE(p.name);
     EXPECT_NEAR((s.get()->*p.pool)(1), p.kg, 1e-4f);
     EXPECT_NEAR((s.get()->*p.load)(1), p.hru_kgha, 1e-6f);
