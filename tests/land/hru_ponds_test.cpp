@@ -372,6 +372,29 @@ TEST_F(PondSteps, EveryStepBalancesAndTheDayKeepsTheirSums) {
   EXPECT_NEAR(s->pnd_day_seep_mm, s->pnd_day_seep_m3 / 1000.0f, 1e-6f);
 }
 
+// A dry day of steps, below the principal spillway: each step seeps 0.5 mm/h x A x 240 / n and
+// evaporates 6 x 4 mm x A / n m3 with the area A of the step's starting volume (1 ha per 10^4
+// m3). Four steps (script of the same equations): 119.353554 and 23.870711 m3; one step: 120 and 24.
+TEST_F(PondSteps, SeepageAndEvaporationAreSharedOverTheSteps) {
+  struct Case {
+    int steps;
+    float seep, evap, left;
+  };
+  for (const Case c : {Case{4, 119.353554f, 23.870711f, 9856.775735f}, Case{1, 120.0f, 24.0f, 9856.0f}}) {
+    SCOPED_TRACE(c.steps);
+    Pond::SetUp(c.steps);
+    s->bsn_rain_runoff_route_option = 3;
+    s->hru_precip(1) = 0.0f;
+    s->hru_day_surq_cnt = 0.0f;
+    s->hru_latq(1) = 0.0f;
+    day();
+    EXPECT_NEAR(s->pnd_day_seep_m3, c.seep, 1e-3f);
+    EXPECT_NEAR(s->pnd_day_evap_m3, c.evap, 1e-3f);
+    EXPECT_NEAR(s->pnd_vol_m3(1), c.left, 1e-2f);
+    EXPECT_EQ(s->pnd_day_outflow_m3, 0.0f);
+  }
+}
+
 TEST_F(PondSteps, TheDaysLoadsAreSharedOnce) {
   // No outflow: the HRU keeps (1 - f) of each load, whatever the number of steps.
   set_sediment_and_loads();
