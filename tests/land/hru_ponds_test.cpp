@@ -387,8 +387,10 @@ TEST_F(PondSteps, SeepageAndEvaporationAreSharedOverTheSteps) {
     s->hru_precip(1) = 0.0f;
     s->hru_day_surq_cnt = 0.0f;
     s->hru_latq(1) = 0.0f;
+    s->hru_sa_st(1) = 5.0f;
     day();
     EXPECT_NEAR(s->pnd_day_seep_m3, c.seep, 1e-3f);
+    EXPECT_NEAR(s->hru_sa_st(1), 5.0f + c.seep / 1000.0f, 1e-5f);  // over 100 ha
     EXPECT_NEAR(s->pnd_day_evap_m3, c.evap, 1e-3f);
     EXPECT_NEAR(s->pnd_vol_m3(1), c.left, 1e-2f);
     EXPECT_EQ(s->pnd_day_outflow_m3, 0.0f);
