@@ -162,6 +162,25 @@ TEST_F(SepticBiozone, ADayWithABiomassWorkedStepByStep) {
   EXPECT_NEAR(s->hru_sep_bz_biomass(1), 55.337736f, 1e-4f);
 }
 
+// A biozone layer outside the profile, or an HRU without area, leaves everything as it was.
+TEST_F(SepticBiozone, ABiozoneOutsideTheProfileOrWithoutAreaIsLeftAlone) {
+  struct Case {
+    int layer;
+    float area;
+  };
+  for (const Case c : {Case{0, 1.0f}, Case{5, 1.0f}, Case{3, 0.0f}}) {
+    SCOPED_TRACE(::testing::Message() << "layer " << c.layer << ", " << c.area << " ha");
+    SetUp();
+    s->hru_sep_bz_layer(1) = c.layer;
+    s->hru_area_ha(1) = c.area;
+    simulate_septic_biozone(*s);
+    for (int l = 1; l <= 5; ++l) EXPECT_EQ(s->sol_nh4(l, 1), 0.0f) << l;
+    EXPECT_EQ(s->hru_sep_bz_biomass(1), 0.0f);
+    EXPECT_EQ(s->wshd_sep_inflow, 0.0f);
+    EXPECT_TRUE(records().empty());
+  }
+}
+
 TEST_F(SepticBiozone, NetGrowthIsNeverBelowItsFloor) {
   s->hru_sep_bz_biomass(1) = 5000.0f;
   s->hru_sep_respiration(1) = 0.5f;  // losses far above the growth on the BOD
