@@ -181,6 +181,33 @@ TEST_F(SepticBiozone, ABiozoneOutsideTheProfileOrWithoutAreaIsLeftAlone) {
   }
 }
 
+// Clogging raises field capacity by 30 x (ul - fc)^0.7 x yesterday's growth 2 / 10000, from
+// the values before the step: 7.5 mm of room gives 0.0245864, 0.5 mm 0.0036934, none (ul below
+// fc) nothing. Saturation becomes the pore depth 22.5 less no plaque.
+TEST_F(SepticBiozone, CloggingRaisesFieldCapacityByYesterdaysGrowth) {
+  struct Case {
+    float ul, fc_after;
+  };
+  for (const Case c : {Case{17.5f, 10.0245864f}, Case{10.5f, 10.0036934f}, Case{9.0f, 10.0f}}) {
+    SCOPED_TRACE(c.ul);
+    SetUp();
+    s->sol_ul(3, 1) = c.ul;
+    s->hru_sep_bz_growth(1) = 2.0f;
+    simulate_septic_biozone(*s);
+    EXPECT_NEAR(s->sol_fc(3, 1), c.fc_after, 2e-6f);
+    EXPECT_FLOAT_EQ(s->sol_ul(3, 1), 22.5f);
+  }
+}
+
+// No effluent into a dry biozone: nothing to mix, the coliform keeps its concentration.
+TEST_F(SepticBiozone, ADryBiozoneWithoutEffluentKeepsItsColiform) {
+  s->hru_sep_hlr_mm(1) = 0.0f;
+  s->sol_st(3, 1) = 0.0f;
+  s->hru_sep_bz_fcoli(1) = 1e5f;
+  simulate_septic_biozone(*s);
+  EXPECT_EQ(s->hru_sep_bz_fcoli(1), 1e5f);
+}
+
 TEST_F(SepticBiozone, NetGrowthIsNeverBelowItsFloor) {
   s->hru_sep_bz_biomass(1) = 5000.0f;
   s->hru_sep_respiration(1) = 0.5f;  // losses far above the growth on the BOD
@@ -307,14 +334,19 @@ TEST_F(SepticBiozone, WarmUpYearsWriteNoRecordAndChangeNoTotal) {
 // With a sorption capacity above the solution P, the solution keeps slope x (solution +
 // active) + intercept, the rest turns active; then 1 % of the concentration leaves with V_p.
 TEST_F(SepticBiozone, PhosphorusSorptionAndLeaching) {
+  // The capacity: min(coef x Cp, max) x 0.0016 x 1000 mm below x 1 ha x 10 x 0.55, with Cp =
+  // 1.2 kg/ha / 270 m3 = 4.444 mg/L: a coefficient of 0.04 gives 1.564 kg, above the 1.2 kg in
+  // solution; 0.025 gives 0.978 kg, below it.
   const struct {
-    float max_sorption, slope, intercept;
+    float coef, max_sorption, slope, intercept;
     bool sorbs;
-  } cases[] = {{1000.0f, 0.1f, 0.0f, true}, {0.0f, 0.1f, 0.0f, false}, {1000.0f, 0.1f, 100.0f, false}};
+  } cases[] = {{10.0f, 1000.0f, 0.1f, 0.0f, true},   {10.0f, 0.0f, 0.1f, 0.0f, false},
+               {10.0f, 1000.0f, 0.1f, 100.0f, false}, {0.04f, 1000.0f, 0.1f, 0.0f, true},
+               {0.025f, 1000.0f, 0.1f, 0.0f, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.max_sorption << " " << c.intercept);
+    SCOPED_TRACE(::testing::Message() << c.coef << " " << c.max_sorption << " " << c.intercept);
     SetUp();
-    s->hru_sep_psorb_coef(1) = 10.0f;
+    s->hru_sep_psorb_coef(1) = c.coef;
     s->hru_sep_psorb_max(1) = c.max_sorption;
     s->hru_sep_psorb_slope(1) = c.slope;
     s->hru_sep_psorb_int(1) = c.intercept;
