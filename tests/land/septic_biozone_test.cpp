@@ -334,18 +334,22 @@ TEST_F(SepticBiozone, WarmUpYearsWriteNoRecordAndChangeNoTotal) {
 // With a sorption capacity above the solution P, the solution keeps slope x (solution +
 // active) + intercept, the rest turns active; then 1 % of the concentration leaves with V_p.
 TEST_F(SepticBiozone, PhosphorusSorptionAndLeaching) {
-  // The capacity: min(coef x Cp, max) x 0.0016 x 1000 mm below x 1 ha x 10 x 0.55, with Cp =
-  // 1.2 kg/ha / 270 m3 = 4.444 mg/L: a coefficient of 0.04 gives 1.564 kg, above the 1.2 kg in
-  // solution; 0.025 gives 0.978 kg, below it.
+  // The capacity: min(coef x Cp, max) x 0.0016 x 1000 mm below x A x 10 x 0.55, with Cp =
+  // 1.2 kg/ha x A / (270 m3 x A) = 4.444 mg/L: a coefficient of 0.04 gives 1.564 kg per ha,
+  // above the 1.2 kg in solution; 0.025 gives 0.978 kg, below it. A deepest biozone (50 mm of
+  // soil below its top) leaches nothing.
   const struct {
-    float coef, max_sorption, slope, intercept;
-    bool sorbs;
-  } cases[] = {{10.0f, 1000.0f, 0.1f, 0.0f, true},   {10.0f, 0.0f, 0.1f, 0.0f, false},
-               {10.0f, 1000.0f, 0.1f, 100.0f, false}, {0.04f, 1000.0f, 0.1f, 0.0f, true},
-               {0.025f, 1000.0f, 0.1f, 0.0f, false}};
+    float coef, max_sorption, slope, intercept, area;
+    bool sorbs, deepest;
+  } cases[] = {{10.0f, 1000.0f, 0.1f, 0.0f, 1.0f, true, false},   {10.0f, 0.0f, 0.1f, 0.0f, 1.0f, false, false},
+               {10.0f, 1000.0f, 0.1f, 100.0f, 1.0f, false, false}, {0.04f, 1000.0f, 0.1f, 0.0f, 2.0f, true, false},
+               {0.025f, 1000.0f, 0.1f, 0.0f, 2.0f, false, false},  {10.0f, 1000.0f, 0.1f, 0.0f, 1.0f, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.coef << " " << c.max_sorption << " " << c.intercept);
+    SCOPED_TRACE(::testing::Message() << c.coef << " " << c.max_sorption << " " << c.intercept << " "
+                                      << c.area << " ha" << (c.deepest ? ", deepest" : ""));
     SetUp();
+    s->hru_area_ha(1) = c.area;
+    if (c.deepest) s->hru_layer_count(1) = 3;
     s->hru_sep_psorb_coef(1) = c.coef;
     s->hru_sep_psorb_max(1) = c.max_sorption;
     s->hru_sep_psorb_slope(1) = c.slope;
@@ -355,7 +359,7 @@ TEST_F(SepticBiozone, PhosphorusSorptionAndLeaching) {
     const float loaded = 8.0f * 0.15f;
     const float in_solution = c.sorbs ? 0.1f * (loaded + 2.0f) : loaded;
     const double conc = in_solution * 1.0 / 270.0 * 1000.0;
-    const float leached = static_cast<float>(0.01f * conc * 120.0 / 1.0 * 0.001f);
+    const float leached = c.deepest ? 0.0f : static_cast<float>(0.01f * conc * 120.0 / 1.0 * 0.001f);
     EXPECT_NEAR(s->sol_actp(3, 1), 2.0f + loaded - in_solution, 1e-6f);
     EXPECT_NEAR(s->sol_solp(4, 1), leached, 1e-7f);
     EXPECT_NEAR(s->sol_solp(3, 1), in_solution - leached, 1e-6f);
