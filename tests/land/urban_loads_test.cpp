@@ -152,6 +152,26 @@ TEST(UrbanBuildUp, AWashOffLeavingHalfTheLimitRestartsAtTheHalfTime) {
   EXPECT_NEAR(s->hru_sed_yield(1), 0.4f * 0.5f + 0.6f * 10.0f, 1e-5f);
 }
 
+// A storm of a few hours: runoff lasts 4.605 / (-2 ln 0.7) + tc 2 = 8.455458 h, so the exponent
+// is 0.05 m3/s x 3.6 / 1 km2 x 1 x 8.455458 = 1.521982; of the 75 kg per curb km of twelve
+// days, 16.370906 are left (the build-up of 0.783024 days) and 11.725819 kg/ha wash off: 1.17 t
+// from 100 ha, with 1000, 5000 and 2000 mg/kg of nitrate, N and P, blended at f = 0.4.
+TEST(UrbanBuildUp, AStormOfHoursWashesByItsDurationAndPeak) {
+  auto s = urban_store(2, 0.4f);
+  s->hru_urban_buildup_days(1) = 12.0f;
+  s->hru_surq_gen(1) = 5.0f;
+  s->hru_day_halfhr_frac = 0.3f;
+  s->hru_tc_hr(1) = 2.0f;
+  s->peak_rate = 0.05f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 0.783024f, 1e-5f);
+  EXPECT_NEAR(s->hru_sed_yield(1), 6.469033f, 1e-5f);
+  EXPECT_NEAR(s->hru_no3_surq(1), 0.604690f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgn(1), 1.218761f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgp(1), 0.247035f, 1e-6f);
+  EXPECT_NEAR(s->hru_solp_surq(1), 0.122345f, 1e-6f);
+}
+
 // Steps of 60 minutes: runoff from the impervious area in steps 10 to 13 (2, 0.5, 1 and
 // 3 mm/h) and 0.02 mm/h in step 15, too little to wash. Across the wet steps the curbs keep
 // what the last wash left, so the day's urban solids equal the fall of the build-up times the
