@@ -252,6 +252,28 @@ TEST_F(Pond, ADayWorkedByHand) {
   EXPECT_NEAR(s->pnd_secchi_m(1), 0.713767f, 1e-5f);
 }
 
+// A pond of 0.05 m3 on a still day: its area 5e-6 ha settles 0.05 m/day x 0.05 m2 / 0.05 m3 =
+// 5 % of its nitrogen; holding no more than 0.1 m3 it grows no algae, whatever its phosphorus.
+TEST_F(Pond, ATinyPondSettlesByItsAreaAndGrowsNoAlgae) {
+  s->pnd_vol_m3(1) = 0.05f;
+  s->pnd_ksat_mmhr(1) = 0.0f;
+  s->pnd_evap_coef(1) = 0.0f;
+  s->hru_precip(1) = 0.0f;
+  s->hru_day_surq_cnt = 0.0f;
+  s->hru_latq(1) = 0.0f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->pnd_n_settle_mday(1, 1) = 0.05f;
+  s->pnd_no3_surq_kg(1) = 10.0f;
+  s->pnd_orgp_kg(1) = 2.0f;
+  day();
+  EXPECT_NEAR(s->pnd_vol_m3(1), 0.05f, 1e-7f);
+  EXPECT_NEAR(s->pnd_no3_surq_kg(1), 9.5f, 1e-5f);
+  EXPECT_EQ(s->pnd_chla_kg(1), 0.0f);
+  EXPECT_EQ(s->pnd_secchi_m(1), 0.0f);
+}
+
 TEST_F(Pond, TheClassesKeepAddingUpToTheTotal) {
   // Over three days the five classes held, leaving and left with the HRU add up to their
   // totals; incoming sediment that the overflow rate does not carry settles from every class.
