@@ -274,6 +274,21 @@ TEST_F(Pond, ATinyPondSettlesByItsAreaAndGrowsNoAlgae) {
   EXPECT_EQ(s->pnd_secchi_m(1), 0.0f);
 }
 
+// A settling share of 0 (or below 1e-6) keeps nothing of the excess over the equilibrium
+// concentration: 1 t in 12456 m3 settles to 2e-5 t/m3.
+TEST_F(Pond, ASettlingShareOfZeroSettlesToTheEquilibrium) {
+  for (const float share : {0.0f, 5e-7f}) {
+    SCOPED_TRACE(share);
+    SetUp();
+    set_sediment_and_loads();
+    s->pnd_principal_vol_m3(1) = 40000.0f;  // no outflow: all incoming sediment settles at once
+    s->hru_sed_settle_frac(1) = share;
+    day();
+    EXPECT_NEAR(s->pnd_sed_conc(1), 2e-5f, 1e-10f);
+    EXPECT_EQ(s->hru_sed_settle_frac(1), 0.0f);
+  }
+}
+
 TEST_F(Pond, TheClassesKeepAddingUpToTheTotal) {
   // Over three days the five classes held, leaving and left with the HRU add up to their
   // totals; incoming sediment that the overflow rate does not carry settles from every class.
