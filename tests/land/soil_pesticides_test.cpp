@@ -145,15 +145,23 @@ TEST_F(SoilPesticides, MovementOfTheTopLayerAndTheSolubilityCap) {
 // Below the top layer the water carries the dissolved share without the runoff coefficient:
 // layer 2 (290 mm, Kd 1, bulk density 1.3, 120 mm of saturation water) holds zdb = 1 x 1.3 x
 // 290 + 120 = 497 mm; 10 mm moving take 1 - exp(-10 / 497) of its 1 kg/ha at 0.0019920 kg/ha
-// per mm: 8 mm percolate into layer 3 and 2 mm flow out laterally.
+// per mm: 8 mm percolate into layer 3 and 2 mm flow out laterally. A single millimetre
+// percolating takes 1 - exp(-1 / 497) = 0.0020101.
 TEST_F(SoilPesticides, MovementOutOfADeeperLayer) {
-  s->sol_perc(2, 1) = 8.0f;
-  s->sol_latq(2, 1) = 2.0f;
-  s->sol_pst_kgha(1, 1, 2) = 1.0f;
-  move_pesticides_in_soil(*s);
-  EXPECT_NEAR(s->sol_pst_kgha(1, 1, 3), 0.01593572f, 1e-7f);
-  EXPECT_NEAR(s->hru_day_pest_latq(1), 0.00398393f, 1e-7f);
-  EXPECT_NEAR(s->sol_pst_kgha(1, 1, 2), 1.0f - 0.01991965f, 1e-6f);
+  struct Case {
+    float perc, latq, leached, lateral;
+  };
+  for (const Case c : {Case{8.0f, 2.0f, 0.01593572f, 0.00398393f}, Case{1.0f, 0.0f, 0.00201006f, 0.0f}}) {
+    SCOPED_TRACE(c.perc);
+    SetUp();
+    s->sol_perc(2, 1) = c.perc;
+    s->sol_latq(2, 1) = c.latq;
+    s->sol_pst_kgha(1, 1, 2) = 1.0f;
+    move_pesticides_in_soil(*s);
+    EXPECT_NEAR(s->sol_pst_kgha(1, 1, 3), c.leached, 1e-7f);
+    EXPECT_NEAR(s->hru_day_pest_latq(1), c.lateral, 1e-7f);
+    EXPECT_NEAR(s->sol_pst_kgha(1, 1, 2), 1.0f - c.leached - c.lateral, 1e-6f);
+  }
 }
 
 TEST_F(SoilPesticides, NoMovementBelowTheLeastAmountOrWithoutMovingWater) {
