@@ -48,7 +48,8 @@ float sediment_classes(const State& s) {
   return s.hru_sed_sand(1) + s.hru_sed_silt(1) + s.hru_sed_clay(1) + s.hru_sed_smag(1) + s.hru_sed_lag(1);
 }
 
-// Loads of 25.4 and 50.8 mm from 2.589 and 5.178 km2 of impervious area (f = 0.55).
+// Loads of 25.4 and 50.8 mm from 2.589 and 5.178 km2 of impervious area (f = 0.55), for each
+// constituent in each rainfall region (short script of the regression with its table).
 TEST(UrbanRegression, StormLoadsByConstituentAndRegion) {
   const struct {
     int constituent, region;
@@ -59,6 +60,11 @@ TEST(UrbanRegression, StormLoadsByConstituentAndRegion) {
       {3, 2, 25.4f, 4.707273f, 40.77457}, {3, 2, 50.8f, 9.414545f, 149.3546},
       {4, 3, 25.4f, 4.707273f, 5.277149}, {4, 3, 50.8f, 9.414545f, 17.66423},
       {2, 3, 25.4f, 4.707273f, 3627.942}, {2, 3, 50.8f, 9.414545f, 14622.84},
+      {2, 2, 25.4f, 4.707273f, 1609.293}, {2, 2, 50.8f, 9.414545f, 5128.110},
+      {3, 1, 25.4f, 4.707273f, 79.25114}, {3, 1, 50.8f, 9.414545f, 294.7524},
+      {3, 3, 25.4f, 4.707273f, 11.31102}, {3, 3, 50.8f, 9.414545f, 25.41586},
+      {4, 1, 25.4f, 4.707273f, 10.91852}, {4, 1, 50.8f, 9.414545f, 35.72113},
+      {4, 2, 25.4f, 4.707273f, 3.737467}, {4, 2, 50.8f, 9.414545f, 11.61616},
       {1, 1, 25.4f, 4.707273f, 0.0},      {5, 1, 25.4f, 4.707273f, 0.0},
   };
   for (const auto& c : cases) {
