@@ -109,6 +109,14 @@ TEST(UrbanRegression, BlendsTheImperviousShareOnARunoffDayOnly) {
     EXPECT_FLOAT_EQ(s->hru_sed_sand(1), 0.9f);
     EXPECT_NEAR(sediment_classes(*s), s->hru_sed_yield(1), 1e-4f);
   }
+  // Just above the 0.1 mm of rain: 34.58169 kg of solids, 0.55 x 0.03458 t + 0.45 x 10 t.
+  auto s = urban_store(1, 0.55f);
+  s->hru_area_km2(1) = 4.707273f;
+  s->hru_area_ha(1) = 470.7273f;
+  s->hru_day_precip_net = 0.12f;
+  s->hru_surq_gen(1) = 5.0f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_sed_yield(1), 4.519020f, 1e-5f);
 }
 
 TEST(UrbanBuildUp, ADryDayAddsADayOfBuildUp) {
@@ -143,6 +151,19 @@ TEST(UrbanBuildUp, AFullWashOffAtTheLowestImperviousShare) {
   EXPECT_NEAR(sediment_classes(*s), s->hru_sed_yield(1), 1e-5f);
 }
 
+// The wash-off exponent stops at 24: curbs holding 50000 kg per km keep 50000 e^-24 =
+// 1.887567e-6 kg, the build-up of 4 x 1.887567e-6 / 1e5 = 7.550269e-11 days.
+TEST(UrbanBuildUp, TheWashOffExponentStopsAt24) {
+  auto s = urban_store(2, 0.05f);
+  s->urb_max_buildup_kgcurbkm(1) = 1e5f;
+  s->hru_urban_buildup_days(1) = 4.0f;
+  s->hru_surq_gen(1) = 20.0f;
+  s->hru_day_halfhr_frac = 0.0f;
+  s->peak_rate = 50.0f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 7.550269e-11f, 1e-14f);
+}
+
 // Twelve days of build-up hold 0.75 M; a wash-off exponent of ln 1.5 (24 h of runoff at a
 // peak of 0.0046929 m3/s from 1 km2) leaves 0.5 M, the build-up of H days.
 TEST(UrbanBuildUp, AWashOffLeavingHalfTheLimitRestartsAtTheHalfTime) {
@@ -159,7 +180,7 @@ TEST(UrbanBuildUp, AWashOffLeavingHalfTheLimitRestartsAtTheHalfTime) {
 }
 
 // A storm of a few hours: runoff lasts 4.605 / (-2 ln 0.7) + tc 2 = 8.455458 h, so the exponent
-// is 0.05 m3/s x 3.6 / 1 km2 x 1 x 8.455458 = 1.521982; of the 75 kg per curb km of twelve
+// is 0.1 m3/s x 3.6 / 2 km2 x 1 x 8.455458 = 1.521982; of the 75 kg per curb km of twelve
 // days, 16.370906 are left (the build-up of 0.783024 days) and 11.725819 kg/ha wash off: 1.17 t
 // from 100 ha, with 1000, 5000 and 2000 mg/kg of nitrate, N and P, blended at f = 0.4.
 TEST(UrbanBuildUp, AStormOfHoursWashesByItsDurationAndPeak) {
@@ -168,7 +189,8 @@ TEST(UrbanBuildUp, AStormOfHoursWashesByItsDurationAndPeak) {
   s->hru_surq_gen(1) = 5.0f;
   s->hru_day_halfhr_frac = 0.3f;
   s->hru_tc_hr(1) = 2.0f;
-  s->peak_rate = 0.05f;
+  s->hru_area_km2(1) = 2.0f;  // the peak per km2 counts: 0.1 m3/s from 2 km2
+  s->peak_rate = 0.1f;
   compute_urban_loads_daily(*s);
   EXPECT_NEAR(s->hru_urban_buildup_days(1), 0.783024f, 1e-5f);
   EXPECT_NEAR(s->hru_sed_yield(1), 6.469033f, 1e-5f);
