@@ -233,6 +233,19 @@ TEST(UrbanBuildUpSubdaily, StepsWashTheCurbsAndKeepTheSolidsBalance) {
   }
 }
 
+// One hour of 30 mm/h off the impervious area after four dry hours washes the curbs clean: of
+// 100 x 4.16667 / 8.16667 = 51.02041 kg per curb km, 10.20408 kg/ha (0.5102041 t from the half
+// of 100 ha); the nineteen dry hours after it build up again from nothing.
+TEST(UrbanBuildUpSubdaily, AHeavyStepWashesTheCurbsClean) {
+  auto s = urban_store(2, 0.5f, 24);
+  s->hru_urban_buildup_days(1) = 4.0f;
+  s->hru_surq_gen(1) = 30.0f;
+  s->hru_day_step_imperv_surq(5) = 30.0f;
+  compute_urban_loads_subdaily(*s);
+  EXPECT_NEAR(s->hru_day_step_urban_sed(5), 0.5102041f, 1e-6f);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 19.0f / 24.0f, 1e-6f);
+}
+
 TEST(UrbanBuildUpSubdaily, ADayWithoutRunoffAddsADayOfBuildUp) {
   auto s = urban_store(2, 0.5f, 24);
   s->hru_urban_buildup_days(1) = 1.0f;
