@@ -187,10 +187,15 @@ TEST_F(Wetland, AWetlandThatFallsDryPassesOnWhatItHeld) {
   s->hru_precip(1) = 0.0f;
   s->hru_day_surq_cnt = 0.0f;
   s->hru_latq(1) = 0.0f;
+  s->wet_chla_kg(1) = 0.5f;
+  s->wet_secchi_m(1) = 1.5f;
   const float sed0 = wetland_sediment(*s);
   const float nut0 = wetland_nutrients(*s) + hru_nutrients(*s) * 100.0f;
   day();
   EXPECT_EQ(s->wet_vol_m3(1), 0.0f);
+  EXPECT_EQ(s->wet_chla_kg(1), 0.0f);
+  EXPECT_EQ(s->wet_secchi_m(1), 0.0f);
+  EXPECT_EQ(s->wet_sed_conc(1), 0.0f);
   EXPECT_NEAR(s->wet_day_evap_m3, 10.0f * 0.6f * 4.0f * 0.02f, 1e-4f);
   EXPECT_NEAR(s->wet_day_seep_m3, 200.0f - s->wet_day_evap_m3, 1e-3f);
   EXPECT_EQ(s->wet_day_outflow_m3, 0.0f);
