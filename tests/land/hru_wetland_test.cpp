@@ -144,6 +144,25 @@ TEST_F(Wetland, ADayWorkedByHand) {
   EXPECT_NEAR(s->wet_secchi_m(1), 0.974868f, 1e-5f);
 }
 
+// A wetland of 2 ha (2e-4 ha per m3): 200 m3 of rain, 240 of seepage and 48 of evaporation;
+// below its normal level it keeps the 10912 m3. Its nitrogen and phosphorus settle by 0.05 and
+// 0.02 m/day x 2 ha / 10912 m3.
+TEST_F(Wetland, AWiderWetlandGainsMoreRainAndSettlesMore) {
+  s->wet_area_coef(1) = 2e-4f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->wet_n_settle_mday(1, 1) = 0.05f;
+  s->wet_p_settle_mday(1, 1) = 0.02f;
+  day();
+  EXPECT_NEAR(s->wet_day_precip_m3, 200.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_day_seep_m3, 240.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_day_evap_m3, 48.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_vol_m3(1), 10912.0f, 0.01f);
+  EXPECT_NEAR(s->wet_no3_surq_kg(1), 10.90029f, 1e-4f);  // (10 + 2) x (1 - 0.0916422)
+  EXPECT_NEAR(s->wet_orgp_kg(1), 1.926686f, 1e-5f);      // 2 x (1 - 0.0366569)
+}
+
 TEST_F(Wetland, Balances) {
   // Water: V0 + inflow + rain - seepage - evaporation - outflow = V, and the HRU lost its
   // share of runoff and lateral flow, 10 mm x 0.1 x 100 ha: the inflow. Sediment: the HRU's and the wetland's together lose what settled and what the
