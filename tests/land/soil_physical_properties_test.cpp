@@ -90,6 +90,8 @@ class SoilProfile : public ::testing::Test {
 // Worked by hand for both layers (bulk density 1.325, clay 25 %, AWC 0.2): porosity 0.5, wilting
 // point 0.4 x 25 x 1.325 / 100 = 0.1325, field capacity 0.3325.
 TEST_F(SoilProfile, LayerWaterTravelTimesAndCracks) {
+  s->sol_silt_pct(2, 1) = 10.0f;  // the sediment classes come from the topsoil alone
+  s->sol_sand_pct(2, 1) = 65.0f;
   initialize_soil_physical_properties(*s);
   struct Layer {
     float ul, fc, wilt, st, crack_max, travel;
