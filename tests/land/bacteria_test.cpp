@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "crop/plant_day.hpp"
 #include "land_fixture.hpp"
@@ -126,9 +127,11 @@ TEST_F(LandBacteria, LossesNeverExceedThePoolsAndErosionNeedsAnEnrichmentRatio) 
   EXPECT_EQ(s->hru_bactp_sorb(1), 0.0f);
 }
 
-// Every count that leaves the solution and sorbed pools lands in exactly one watershed total:
-// pools before = pools after + die-off + runoff + sediment + percolation.
-TEST_F(LandBacteria, TheWatershedTotalsBalanceThePools) {
+// The watershed totals of a day at 25 deg C, for an HRU covering a quarter of the watershed,
+// worked by hand from the pools (5000 in solution, 8000 sorbed) with theta^5 = 1.07^5 = 1.402552:
+// die-off first, then runoff 20 / 975 and percolation 13 / 1300 of what is left in solution,
+// sediment 2 / 0.013 x 1e-4 x 5 / 100 of the sorbed pool. The totals then balance the pools.
+TEST_F(LandBacteria, TheWatershedTotalsOfADay) {
   s->bsn_bactp_net_die_sol = 0.2f;
   s->bsn_bactlp_net_die_sol = 0.5f;
   s->bsn_bactp_net_die_sorbed = 0.05f;
@@ -138,8 +141,14 @@ TEST_F(LandBacteria, TheWatershedTotalsBalanceThePools) {
   s->hru_day_enrich_ratio = 2.0f;
   s->hru_sed_yield(1) = 5.0f;
   s->sol_perc(1, 1) = 13.0f;
-  s->hru_wshd_frac(1) = 1.0f;
-  for (int day = 1; day <= 3; ++day) {
+  s->hru_wshd_frac(1) = 0.25f;
+  struct Totals {
+    float diegro_sol, diegro_sorbed, surq, sed, incorp;
+  };
+  // 0.25 x 5000 (1 - exp(-0.2 theta^5)); 0.25 x 8000 (1 - exp(-0.05 theta^5)); ...
+  const Totals want_p{305.7523f, 135.4503f, 19.36918f, 1.434269f, 9.248785f};
+  const Totals want_lp{630.0598f, -301.1347f, 12.71672f, 1.770104f, 6.072234f};
+  for (int day = 1; day <= 2; ++day) {
     SCOPED_TRACE(day);
     s->hru_bactp_sol(1) = s->hru_bactlp_sol(1) = 5000.0f;
     s->hru_bactp_sorb(1) = s->hru_bactlp_sorb(1) = 8000.0f;
@@ -150,22 +159,30 @@ TEST_F(LandBacteria, TheWatershedTotalsBalanceThePools) {
     s->year_index = day;
     s->run_skip_years = 1;
     simulate_bacteria(*s);
-    const float after_p = s->hru_bactp_sol(1) + s->hru_bactp_sorb(1);
-    const float after_lp = s->hru_bactlp_sol(1) + s->hru_bactlp_sorb(1);
     if (day == 1) {  // warm-up: the pools change, the totals do not
-      EXPECT_LT(after_p, 13000.0f);
+      EXPECT_NEAR(s->hru_bactp_sol(1), 3662.519f, 0.01f);
       EXPECT_EQ(s->wshd_bactp_surq + s->wshd_bactp_diegro_sol + s->wshd_bactlp_diegro_sorbed, 0.0f);
       continue;
     }
-    const float out_p = s->wshd_bactp_diegro_sol + s->wshd_bactp_diegro_sorbed + s->wshd_bactp_surq +
-                        s->wshd_bactp_sed + s->wshd_bactp_incorp;
-    const float out_lp = s->wshd_bactlp_diegro_sol + s->wshd_bactlp_diegro_sorbed + s->wshd_bactlp_surq +
-                         s->wshd_bactlp_sed + s->wshd_bactlp_incorp;
-    EXPECT_NEAR(13000.0f, after_p + out_p, 13000.0f * 1e-6f);
-    EXPECT_NEAR(13000.0f, after_lp + out_lp, 13000.0f * 1e-6f);
-    EXPECT_LT(s->wshd_bactlp_diegro_sorbed, 0.0f);
-    EXPECT_FLOAT_EQ(s->wshd_bactp_surq, s->hru_day_bactp_surq);
-    EXPECT_FLOAT_EQ(s->wshd_bactp_incorp, s->hru_day_bactp_perc);
+    const Totals got_p{s->wshd_bactp_diegro_sol, s->wshd_bactp_diegro_sorbed, s->wshd_bactp_surq, s->wshd_bactp_sed,
+                       s->wshd_bactp_incorp};
+    const Totals got_lp{s->wshd_bactlp_diegro_sol, s->wshd_bactlp_diegro_sorbed, s->wshd_bactlp_surq,
+                        s->wshd_bactlp_sed, s->wshd_bactlp_incorp};
+    for (const auto& [got, want] : {std::pair{got_p, want_p}, std::pair{got_lp, want_lp}}) {
+      EXPECT_NEAR(got.diegro_sol, want.diegro_sol, 2e-3f);
+      EXPECT_NEAR(got.diegro_sorbed, want.diegro_sorbed, 2e-3f);
+      EXPECT_NEAR(got.surq, want.surq, 1e-4f);
+      EXPECT_NEAR(got.sed, want.sed, 1e-5f);
+      EXPECT_NEAR(got.incorp, want.incorp, 1e-4f);
+    }
+    EXPECT_NEAR(s->hru_bactp_sol(1), 3662.519f, 0.01f);
+    EXPECT_NEAR(s->hru_bactp_sorb(1), 7452.462f, 0.01f);
+    EXPECT_NEAR(s->hru_bactlp_sol(1), 2404.605f, 0.01f);
+    EXPECT_NEAR(s->hru_bactlp_sorb(1), 9197.458f, 0.01f);
+    // Pools before = pools after + every total, at the HRU's share.
+    const float after_p = s->hru_bactp_sol(1) + s->hru_bactp_sorb(1);
+    const float out_p = got_p.diegro_sol + got_p.diegro_sorbed + got_p.surq + got_p.sed + got_p.incorp;
+    EXPECT_NEAR(0.25f * 13000.0f, 0.25f * after_p + out_p, 13000.0f * 1e-6f);
   }
 }
 

@@ -64,6 +64,12 @@ TEST_F(CurveNumber, PlantEtRetentionStartsAtNineTenthsAndFollowsTheLargestRetent
   EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f, 1e-3f);
   set_curve_number(*s, 85.0f, 1);
   EXPECT_NEAR(s->hru_cn_retention_et_mm(1), 50.0f * s->hru_cn_smax_mm(1) / smax75, 1e-3f);
+
+  // Without an earlier set there is nothing to rescale from: the value is kept, never 0 / 0.
+  s->hru_cn1(1) = 0.0f;
+  s->hru_cn_retention_et_mm(1) = 7.0f;
+  set_curve_number(*s, 85.0f, 1);
+  EXPECT_EQ(s->hru_cn_retention_et_mm(1), 7.0f);
 }
 
 TEST_F(CurveNumber, TheDayFollowsTheProfileWater) {
@@ -95,6 +101,10 @@ TEST_F(CurveNumber, FrozenSoilAndThePlantEtMethod) {
   const float smax = s->hru_cn_smax_mm(1);
   const float frozen_dry = smax * (1.0f - std::exp(-0.000862f * smax));
   EXPECT_NEAR(day_cn(0.0f), 25400.0f / (std::max(frozen_dry, 3.0f) + 254.0f), 1e-3f);
+  s->sol_tmp(2, 1) = 0.0f;  // 0 deg C is frozen, half a degree is not
+  EXPECT_NEAR(day_cn(0.0f), 25400.0f / (std::max(frozen_dry, 3.0f) + 254.0f), 1e-3f);
+  s->sol_tmp(2, 1) = 0.5f;
+  EXPECT_NEAR(day_cn(0.0f), s->hru_cn1(1), 0.02f);
 
   s->sol_tmp(2, 1) = 5.0f;
   s->bsn_cn_method = 1;

@@ -113,6 +113,36 @@ TEST_F(Evapotranspiration, PenmanMonteithRaisesACalmDaysWindAndBoundsTranspirati
   EXPECT_LE(s->hru_day_plant_et_max, s->hru_day_pet);
 }
 
+// The plant's maximum transpiration on the FAO 56 Example 18 day at 400 ppm CO2 (short script
+// of the same equations, with es = exp((16.78 T - 116.9) / (T + 237.3))): a 0.5 m canopy is
+// measured at 170 cm with zom = 0.123 hc; a 2.5 m canopy at 350 cm with zom = 0.058 hc^1.19.
+// At 40 % humidity the deficit of 1.156 kPa closes the stomata to 1 - 0.2 x 0.156; the
+// transpiration never exceeds the PET.
+TEST_F(Evapotranspiration, PenmanMonteithPlantTranspirationByCanopy) {
+  struct Case {
+    float height, lai, humidity, pet, plant;
+  };
+  for (const Case c : {Case{0.5f, 4.0f, 1.409f / 1.997f, 4.144180f, 3.567502f},
+                       Case{2.5f, 1.0f, 0.4f, 5.672930f, 2.112241f}, Case{2.5f, 4.0f, 0.4f, 5.672930f, 5.672930f}}) {
+    SCOPED_TRACE(::testing::Message() << c.height << " m, LAI " << c.lai << ", humidity " << c.humidity);
+    SetUp();
+    fao56_example_18();
+    s->sub_co2_ppm(1) = 400.0f;
+    s->hru_rel_humidity(1) = c.humidity;
+    s->bsn_pet_method = 1;
+    s->hru_growing(1) = 1;
+    s->hru_plant_id(1) = 1;
+    s->hru_lai(1) = c.lai;
+    s->hru_canopy_height(1) = c.height;
+    s->plt_max_stomatal_conductance(1) = 0.006f;
+    s->plt_stomatal_vpd_decline(1) = 0.2f;
+    s->hru_day_albedo = 0.23f;
+    compute_potential_evapotranspiration(*s);
+    EXPECT_NEAR(s->hru_day_pet, c.pet, 2e-4f);
+    EXPECT_NEAR(s->hru_day_plant_et_max, c.plant, 2e-4f);
+  }
+}
+
 TEST_F(Evapotranspiration, PetBelowTheCanopyStorageIsMetFromTheCanopy) {
   s->hru_day_pet = 2.0f;
   s->hru_canopy_storage_mm(1) = 3.0f;

@@ -191,6 +191,104 @@ TEST_F(Pond, DailyBalances) {
   }
 }
 
+// A day worked by hand (short script of the same equations): 12456 m3 before the outflow,
+// 100 m3 out toward the target (1500 m3 over 15 days), overflow rate 0.01 m/day against a
+// settling velocity of 0.004: 0.6 of the 9.6 t coming in stays suspended, then half of the
+// excess over 2e-5 t/m3 settles, from the sand first, then the silt. Nitrogen and phosphorus
+// settle by 0.05 and 0.02 m/day x 1 ha / 12356 m3 (June, in the settling season); algae from
+// the phosphorus left, 0.8 x 0.551 Pc^0.76, secchi 1.2 x 6.35 ch^-0.473; then 100 / 12456 of
+// every pool returns to the HRU.
+TEST_F(Pond, ADayWorkedByHand) {
+  set_sediment_and_loads();
+  s->pnd_principal_vol_m3(1) = 10956.0f;
+  s->pnd_emergency_vol_m3(1) = 14000.0f;
+  s->pnd_target_days(1) = 15;
+  s->hru_fc_mm(1) = 100.0f;
+  s->sol_sw(1) = 100.0f;  // a full profile: the target is the principal volume
+  s->pnd_settle_velocity_mday(1) = 0.004f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->pnd_n_settle_mday(1, 1) = 0.05f;
+  s->pnd_n_settle_mday(2, 1) = 0.5f;
+  s->pnd_p_settle_mday(1, 1) = 0.02f;
+  s->pnd_p_settle_mday(2, 1) = 0.3f;
+  s->pnd_chla_coef(1) = 0.8f;
+  s->pnd_secchi_coef(1) = 1.2f;
+  s->hru_wyld(1) = 3.0f;
+  day();
+  EXPECT_NEAR(s->pnd_day_outflow_m3, 100.0f, 0.01f);
+  EXPECT_NEAR(s->pnd_vol_m3(1), 12356.0f, 0.01f);
+  EXPECT_NEAR(s->pnd_sed_conc(1), 2.813552e-4f, 1e-9f);
+  EXPECT_EQ(s->pnd_sand_conc(1), 0.0f);
+  EXPECT_NEAR(s->pnd_silt_conc(1), 1.657482e-4f, 1e-9f);
+  EXPECT_NEAR(s->pnd_clay_conc(1), 1.156069e-4f, 1e-9f);
+  EXPECT_NEAR(s->pnd_day_sed_out_t, 0.02813552f, 1e-6f);
+  EXPECT_NEAR(s->pnd_day_silt_out_t, 0.01657482f, 1e-6f);
+  EXPECT_NEAR(s->pnd_day_sed_settled_t, 7.09544f, 1e-3f);
+  EXPECT_NEAR(s->hru_sed_yield(1), 30.028136f, 1e-4f);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 6.1f, 1e-5f);
+  EXPECT_NEAR(s->hru_wyld(1), 0.6f, 1e-5f);  // 3 - 10 x 0.25 + 100 m3 / 1000
+  struct Pool {
+    const char* name;
+    Array1<float> State::*pool;
+    Array1<float> State::*load;
+    float kg, hru_kgha;
+  };
+  // Pools after settling (15 x (1 - 0.0404662) for the nitrate of runoff, ...) and keeping 1 - r,
+  // r = 100 / 12456; the HRU load 0.15 kg/ha left after the take gains r x pool / 100 ha.
+  for (const Pool& p : {Pool{"no3 surq", &State::pnd_no3_surq_kg, &State::hru_no3_surq, 14.277457f, 0.1511555f},
+                        Pool{"orgn", &State::pnd_orgn_kg, &State::hru_orgn, 4.759152f, 0.1503852f},
+                        Pool{"orgp", &State::pnd_orgp_kg, &State::hru_orgp, 6.831407f, 0.1505529f},
+                        Pool{"minp surq", &State::pnd_minp_surq_kg, &State::hru_solp_surq, 9.759152f, 0.1507898f},
+                        Pool{"minp sta", &State::pnd_minp_sta_kg, &State::hru_sed_minp_sta, 4.879576f, 0.1503949f},
+                        Pool{"minp gw", &State::pnd_minp_gw_kg, &State::hru_solp_gw, 4.879576f, 0.1503949f}}) {
+    SCOPED_TRACE(p.name);
+    EXPECT_NEAR((s.get()->*p.pool)(1), p.kg, 1e-4f);
+    EXPECT_NEAR((s.get()->*p.load)(1), p.hru_kgha, 1e-6f);
+  }
+  // Pc = 2132.544 mg/m3: ch = 149.3496 mg/m3 over 12456 m3, less the share returned.
+  EXPECT_NEAR(s->pnd_chla_kg(1), 1.845364f, 1e-4f);
+  EXPECT_NEAR(s->pnd_secchi_m(1), 0.713767f, 1e-5f);
+}
+
+// A pond of 0.05 m3 on a still day: its area 5e-6 ha settles 0.05 m/day x 0.05 m2 / 0.05 m3 =
+// 5 % of its nitrogen; holding no more than 0.1 m3 it grows no algae, whatever its phosphorus.
+TEST_F(Pond, ATinyPondSettlesByItsAreaAndGrowsNoAlgae) {
+  s->pnd_vol_m3(1) = 0.05f;
+  s->pnd_ksat_mmhr(1) = 0.0f;
+  s->pnd_evap_coef(1) = 0.0f;
+  s->hru_precip(1) = 0.0f;
+  s->hru_day_surq_cnt = 0.0f;
+  s->hru_latq(1) = 0.0f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->pnd_n_settle_mday(1, 1) = 0.05f;
+  s->pnd_no3_surq_kg(1) = 10.0f;
+  s->pnd_orgp_kg(1) = 2.0f;
+  day();
+  EXPECT_NEAR(s->pnd_vol_m3(1), 0.05f, 1e-7f);
+  EXPECT_NEAR(s->pnd_no3_surq_kg(1), 9.5f, 1e-5f);
+  EXPECT_EQ(s->pnd_chla_kg(1), 0.0f);
+  EXPECT_EQ(s->pnd_secchi_m(1), 0.0f);
+}
+
+// A settling share of 0 (or below 1e-6) keeps nothing of the excess over the equilibrium
+// concentration: 1 t in 12456 m3 settles to 2e-5 t/m3.
+TEST_F(Pond, ASettlingShareOfZeroSettlesToTheEquilibrium) {
+  for (const float share : {0.0f, 5e-7f}) {
+    SCOPED_TRACE(share);
+    SetUp();
+    set_sediment_and_loads();
+    s->pnd_principal_vol_m3(1) = 40000.0f;  // no outflow: all incoming sediment settles at once
+    s->hru_sed_settle_frac(1) = share;
+    day();
+    EXPECT_NEAR(s->pnd_sed_conc(1), 2e-5f, 1e-10f);
+    EXPECT_EQ(s->hru_sed_settle_frac(1), 0.0f);
+  }
+}
+
 TEST_F(Pond, TheClassesKeepAddingUpToTheTotal) {
   // Over three days the five classes held, leaving and left with the HRU add up to their
   // totals; incoming sediment that the overflow rate does not carry settles from every class.
@@ -314,6 +412,31 @@ TEST_F(PondSteps, EveryStepBalancesAndTheDayKeepsTheirSums) {
   EXPECT_NEAR(s->pnd_day_inflow_m3 + s->pnd_day_own_surface_m3, 2000.0f, 0.05f);
   EXPECT_GT(s->pnd_day_own_surface_m3, 70.0f);
   EXPECT_LT(s->pnd_day_own_surface_m3, 90.0f);
+}
+
+// A dry day of steps, below the principal spillway: each step seeps 0.5 mm/h x A x 240 / n and
+// evaporates 6 x 4 mm x A / n m3 with the area A of the step's starting volume (1 ha per 10^4
+// m3). Four steps (script of the same equations): 119.353554 and 23.870711 m3; one step: 120 and 24.
+TEST_F(PondSteps, SeepageAndEvaporationAreSharedOverTheSteps) {
+  struct Case {
+    int steps;
+    float seep, evap, left;
+  };
+  for (const Case c : {Case{4, 119.353554f, 23.870711f, 9856.775735f}, Case{1, 120.0f, 24.0f, 9856.0f}}) {
+    SCOPED_TRACE(c.steps);
+    Pond::SetUp(c.steps);
+    s->bsn_rain_runoff_route_option = 3;
+    s->hru_precip(1) = 0.0f;
+    s->hru_day_surq_cnt = 0.0f;
+    s->hru_latq(1) = 0.0f;
+    s->hru_sa_st(1) = 5.0f;
+    day();
+    EXPECT_NEAR(s->pnd_day_seep_m3, c.seep, 1e-3f);
+    EXPECT_NEAR(s->hru_sa_st(1), 5.0f + c.seep / 1000.0f, 1e-5f);  // over 100 ha
+    EXPECT_NEAR(s->pnd_day_evap_m3, c.evap, 1e-3f);
+    EXPECT_NEAR(s->pnd_vol_m3(1), c.left, 1e-2f);
+    EXPECT_EQ(s->pnd_day_outflow_m3, 0.0f);
+  }
 }
 
 TEST_F(PondSteps, TheDaysLoadsAreSharedOnce) {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/water_quality_rates.hpp"
 #include "crop/plant_day.hpp"
 #include "land/subbasin_command.hpp"
 #include "land_fixture.hpp"
@@ -71,28 +70,34 @@ TEST_F(HruWaterQuality, NoWaterYieldGivesNoConcentrations) {
 
 TEST_F(HruWaterQuality, NoSedimentGivesNoOxygenDemandAndSaturatedWater) {
   s->hru_sed_yield(1) = 0.0f;
-  for (float air : {20.0f, 0.0f, 30.0f}) {
-    SCOPED_TRACE(air);
-    s->hru_tmp_av(1) = air;
+  // Water at 5 + 0.75 x air: 20, 5 and 27.5 deg C. Saturation by the APHA equation of Benson
+  // and Krause with its leading constant taken as -139.34410 (short script); Standard Methods,
+  // table 4500-O:I, gives 9.092 and 12.770 mg/L at 20 and 5 deg C.
+  struct Case {
+    float air, saturation;
+  };
+  for (const Case c : {Case{20.0f, 9.092517f}, Case{0.0f, 12.771128f}, Case{30.0f, 7.897670f}}) {
+    SCOPED_TRACE(c.air);
+    s->hru_tmp_av(1) = c.air;
     compute_hru_water_quality(*s);
     EXPECT_EQ(s->hru_cbod(1), 0.0f);
-    EXPECT_FLOAT_EQ(s->disox_saturation, static_cast<float>(oxygen_saturation_mg_l(5.0 + 0.75 * air)));
+    EXPECT_NEAR(s->disox_saturation, c.saturation, 2e-5f);
     EXPECT_EQ(s->hru_disox(1), s->disox_saturation);
   }
 }
 
 TEST_F(HruWaterQuality, FreezingAirGivesWaterAtATenthOfADegree) {
-  const float at_floor = static_cast<float>(oxygen_saturation_mg_l(0.1));
+  const float at_floor = 14.579691f;  // the same equation at 0.1 deg C
   for (float air : {-6.54f, -10.0f, -40.0f}) {
     SCOPED_TRACE(air);
     s->hru_tmp_av(1) = air;
     compute_hru_water_quality(*s);
-    EXPECT_FLOAT_EQ(s->disox_saturation, at_floor);
+    EXPECT_NEAR(s->disox_saturation, at_floor, 2e-5f);
   }
   s->hru_tmp_av(1) = -6.53f;  // water at 0.1025 deg C: slightly less oxygen dissolves
   compute_hru_water_quality(*s);
   EXPECT_LT(s->disox_saturation, at_floor);
-  EXPECT_NEAR(s->disox_saturation, oxygen_saturation_mg_l(0.1025), 1e-5);
+  EXPECT_NEAR(s->disox_saturation, 14.578662f, 2e-5f);
 }
 
 // The day chain gives the routine the day's own water yield: here ground water alone, 5 mm
@@ -113,7 +118,7 @@ TEST(HruWaterQualityInTheChain, TheConcentrationsFollowTodaysWaterYield) {
     execute_subbasin_command(*s);
     ASSERT_NEAR(s->hru_wyld(1), c.gw_today, 1e-4f);
     if (c.oxygen_today) {
-      EXPECT_NEAR(s->hru_disox(1), oxygen_saturation_mg_l(20.0), 1e-4);
+      EXPECT_NEAR(s->hru_disox(1), 9.092517f, 1e-4f);  // saturated at 20 deg C: no sediment, no demand
       EXPECT_GT(s->sub_disox(1), 0.0f);
     } else {
       EXPECT_EQ(s->hru_disox(1), 0.0f);

@@ -91,6 +91,78 @@ TEST_F(Wetland, ReleaseAboveTheNormalAndTheMaximumLevel) {
   }
 }
 
+// A day worked by hand (short script of the same equations): 10956 m3 before the release, a
+// tenth of the 1000 m3 above the normal level out; half of the excess sediment concentration
+// over 2e-5 t/m3 settles, from the silt; nitrogen and phosphorus settle by 0.05 and 0.02 m/day
+// x 1 ha / 10856 m3 (June, in the pond's settling months); algae 0.8 x 0.551 Pc^0.76 and secchi
+// 1.2 x 6.35 ch^-0.473; then 100 / 10956 of every pool returns to the HRU.
+TEST_F(Wetland, ADayWorkedByHand) {
+  s->wet_normal_vol_m3(1) = 9956.0f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->wet_n_settle_mday(1, 1) = 0.05f;
+  s->wet_n_settle_mday(2, 1) = 0.5f;
+  s->wet_p_settle_mday(1, 1) = 0.02f;
+  s->wet_p_settle_mday(2, 1) = 0.3f;
+  s->wet_chla_coef(1) = 0.8f;
+  s->wet_secchi_coef(1) = 1.2f;
+  day();
+  EXPECT_NEAR(s->wet_day_outflow_m3, 100.0f, 0.01f);
+  EXPECT_NEAR(s->wet_vol_m3(1), 10856.0f, 0.01f);
+  EXPECT_NEAR(s->wet_sed_conc(1), 2.199306e-4f, 1e-9f);
+  EXPECT_NEAR(s->wet_silt_conc(1), 1.377839e-4f, 1e-9f);
+  EXPECT_NEAR(s->wet_clay_conc(1), 8.214677e-5f, 1e-9f);
+  EXPECT_NEAR(s->wet_day_sed_out_t, 0.02199306f, 1e-6f);
+  EXPECT_NEAR(s->wet_day_sed_settled_t, 2.19044f, 1e-3f);
+  EXPECT_NEAR(s->hru_sed_yield(1), 36.021993f, 1e-4f);
+  EXPECT_NEAR(s->hru_sed_silt(1), 27.013778f, 1e-4f);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 7.3f, 1e-5f);
+  EXPECT_NEAR(s->hru_wyld(1), 11.1f, 1e-5f);
+  struct Pool {
+    const char* name;
+    Array1<float> State::*pool;
+    Array1<float> State::*load;
+    float kg, hru_kgha;
+  };
+  // Pools after settling and keeping 1 - r; the HRU load 0.18 kg/ha left after the take gains
+  // r x pool / 100 ha.
+  for (const Pool& p : {Pool{"no3 surq", &State::wet_no3_surq_kg, &State::hru_no3_surq, 11.342826f, 0.1810448f},
+                        Pool{"no3 latq", &State::wet_no3_latq_kg, &State::hru_no3_latq, 1.890471f, 0.1801741f},
+                        Pool{"no3 gw", &State::wet_no3_gw_kg, &State::hru_no3_gw, 1.890471f, 0.1801741f},
+                        Pool{"orgn", &State::wet_orgn_kg, &State::hru_orgn, 1.890471f, 0.1801741f},
+                        Pool{"orgp", &State::wet_orgp_kg, &State::hru_orgp, 1.945235f, 0.1801792f},
+                        Pool{"minp surq", &State::wet_minp_surq_kg, &State::hru_solp_surq, 3.890471f, 0.1803584f},
+                        Pool{"minp sta", &State::wet_minp_sta_kg, &State::hru_sed_minp_sta, 1.945235f, 0.1801792f},
+                        Pool{"minp gw", &State::wet_minp_gw_kg, &State::hru_solp_gw, 1.945235f, 0.1801792f}}) {
+    SCOPED_TRACE(p.name);
+    EXPECT_NEAR((s.get()->*p.pool)(1), p.kg, 1e-4f);
+    EXPECT_NEAR((s.get()->*p.load)(1), p.hru_kgha, 1e-6f);
+  }
+  // Pc = 895.9264 mg/m3: ch = 77.26247 mg/m3 over 10956 m3, less the share returned.
+  EXPECT_NEAR(s->wet_chla_kg(1), 0.838761f, 1e-4f);
+  EXPECT_NEAR(s->wet_secchi_m(1), 0.974868f, 1e-5f);
+}
+
+// A wetland of 2 ha (2e-4 ha per m3): 200 m3 of rain, 240 of seepage and 48 of evaporation;
+// below its normal level it keeps the 10912 m3. Its nitrogen and phosphorus settle by 0.05 and
+// 0.02 m/day x 2 ha / 10912 m3.
+TEST_F(Wetland, AWiderWetlandGainsMoreRainAndSettlesMore) {
+  s->wet_area_coef(1) = 2e-4f;
+  s->month = 6;
+  s->pnd_settle_first_month(1) = 5;
+  s->pnd_settle_last_month(1) = 9;
+  s->wet_n_settle_mday(1, 1) = 0.05f;
+  s->wet_p_settle_mday(1, 1) = 0.02f;
+  day();
+  EXPECT_NEAR(s->wet_day_precip_m3, 200.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_day_seep_m3, 240.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_day_evap_m3, 48.0f, 1e-3f);
+  EXPECT_NEAR(s->wet_vol_m3(1), 10912.0f, 0.01f);
+  EXPECT_NEAR(s->wet_no3_surq_kg(1), 10.90029f, 1e-4f);  // (10 + 2) x (1 - 0.0916422)
+  EXPECT_NEAR(s->wet_orgp_kg(1), 1.926686f, 1e-5f);      // 2 x (1 - 0.0366569)
+}
+
 TEST_F(Wetland, Balances) {
   // Water: V0 + inflow + rain - seepage - evaporation - outflow = V, and the HRU lost its
   // share of runoff and lateral flow, 10 mm x 0.1 x 100 ha: the inflow. Sediment: the HRU's and the wetland's together lose what settled and what the
@@ -134,10 +206,15 @@ TEST_F(Wetland, AWetlandThatFallsDryPassesOnWhatItHeld) {
   s->hru_precip(1) = 0.0f;
   s->hru_day_surq_cnt = 0.0f;
   s->hru_latq(1) = 0.0f;
+  s->wet_chla_kg(1) = 0.5f;
+  s->wet_secchi_m(1) = 1.5f;
   const float sed0 = wetland_sediment(*s);
   const float nut0 = wetland_nutrients(*s) + hru_nutrients(*s) * 100.0f;
   day();
   EXPECT_EQ(s->wet_vol_m3(1), 0.0f);
+  EXPECT_EQ(s->wet_chla_kg(1), 0.0f);
+  EXPECT_EQ(s->wet_secchi_m(1), 0.0f);
+  EXPECT_EQ(s->wet_sed_conc(1), 0.0f);
   EXPECT_NEAR(s->wet_day_evap_m3, 10.0f * 0.6f * 4.0f * 0.02f, 1e-4f);
   EXPECT_NEAR(s->wet_day_seep_m3, 200.0f - s->wet_day_evap_m3, 1e-3f);
   EXPECT_EQ(s->wet_day_outflow_m3, 0.0f);

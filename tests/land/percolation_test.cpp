@@ -1,6 +1,7 @@
 // Percolation, lateral flow, crack flow, saturation excess and the water table of a profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../input/hru_fixture.hpp"
@@ -179,6 +180,153 @@ TEST_F(Percolation, ProfileWaterBalanceOverTheDayWithEvaporation) {
   EXPECT_NEAR(s->sol_sw(1), stored(), 1e-4f);
 }
 
+// 30 mm into the profile at field capacity, worked layer by layer (short script of the same
+// equations). Layer 1: ho = 2 x 30 / (60 / 300) = 300, lateral 300 x Ksat x 0.05 / 50 x 0.024;
+// travel time 60 / Ksat h (at least 2), percolation 30 (1 - exp(-24 / tt)). The bottom layer's
+// percolation is cut by z / (z + exp(8.833 - 2.598 z)) with z = 1.5 m to the impervious layer.
+// With a Ksat of 20 the first layer's two flows exceed its excess and share it.
+TEST_F(Percolation, LayerFlowsOfADayFromFieldCapacity) {
+  struct Case {
+    const char* name;
+    float ksat1, ksat2;
+    float perc[3], lat[3];
+  };
+  const Case cases[] = {
+      {"Ksat 5", 5.0f, 5.0f, {25.939942f, 18.126981f, 0.111231f}, {0.036f, 0.031128f, 0.021752f}},
+      {"Ksat 20 over 1", 20.0f, 1.0f, {29.856640f, 6.370575f, 0.039091f}, {0.143360f, 0.007166f, 0.007645f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    s->sol_ksat(1, 1) = c.ksat1;
+    s->sol_ksat(2, 1) = c.ksat2;
+    s->hru_day_infil = 30.0f;
+    const float before = stored();
+    percolate_soil_water(*s);
+    for (int l = 1; l <= 3; ++l) {
+      SCOPED_TRACE(l);
+      EXPECT_NEAR(s->sol_perc(l, 1), c.perc[l - 1], 2e-5f * c.perc[l - 1] + 1e-6f);
+      EXPECT_NEAR(s->sol_latq(l, 1), c.lat[l - 1], 2e-6f);
+    }
+    EXPECT_NEAR(s->hru_perc(1), c.perc[2], 1e-5f);
+    EXPECT_NEAR(s->hru_latq(1), c.lat[0] + c.lat[1] + c.lat[2], 5e-6f);
+    EXPECT_NEAR(before + 30.0f, stored() + out(), 2e-4f);
+  }
+  EXPECT_NEAR(s->sol_perc_travel_hr(1, 1), 3.0f, 1e-6f);  // 60 mm / 20 mm/h
+  EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), 100.0f, 1e-4f);
+}
+
+// The tracked water table moves by the change in profile water times the factor of the first
+// layer reaching below it (layer 2 here, factor 3), never deeper than the impervious layer.
+TEST_F(Percolation, TrackedWaterTableFollowsTheProfileWater) {
+  struct Case {
+    float prev_sw, depth, height;
+  };
+  // The profile stays at field capacity, 225 mm: 400 + (235 - 225) x 3 = 430 mm deep, 2570 mm
+  // above the impervious layer at 3000; 10 mm more water lifts it by 30 mm; 1000 mm less would
+  // take it 3000 mm down, so it stops on the impervious layer.
+  for (const Case c : {Case{235.0f, 430.0f, 2570.0f}, Case{215.0f, 370.0f, 2630.0f}, Case{1225.0f, 3000.0f, 0.0f}}) {
+    SCOPED_TRACE(c.prev_sw);
+    SetUp();
+    s->bsn_wt_method = 1;
+    s->hru_wt_depth_mm(1) = 400.0f;
+    s->hru_wt_prev_sw_mm(1) = c.prev_sw;
+    s->sol_wtab_factor(1, 1) = 2.0f;
+    s->sol_wtab_factor(2, 1) = 3.0f;
+    percolate_soil_water(*s);
+    EXPECT_NEAR(s->hru_wt_depth_mm(1), c.depth, 1e-3f);
+    EXPECT_NEAR(s->hru_wt_height_mm(1), c.height, 1e-3f);
+    EXPECT_NEAR(s->hru_wt_prev_sw_mm(1), 225.0f, 1e-4f);
+  }
+}
+
+// A failing system's biozone (layer 2) 10 mm above saturation: the surplus backs up into layer
+// 1, which is 5 mm short of saturation, so 5 mm surface. Each layer reached gets the effluent's
+// loads at its water / 100 (185 mm in layer 2, 105 mm in layer 1), organic N and P split in
+// halves; the surfacing water carries nitrate and soluble P at 5 / 100.
+TEST_F(Percolation, AFailingSepticSystemsEffluentBacksUpWithItsLoads) {
+  s->hru_sep_status(1) = 2;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sep_no3_conc(1) = 20.0f;
+  s->sep_no2_conc(1) = 1.0f;
+  s->sep_nh4_conc(1) = 30.0f;
+  s->sep_orgn_conc(1) = 10.0f;
+  s->sep_orgp_conc(1) = 4.0f;
+  s->sep_solp_conc(1) = 6.0f;
+  s->sol_st(2, 1) = 185.0f;
+  s->sol_st(1, 1) = 100.0f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_FLOAT_EQ(s->sol_st(2, 1), 175.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 105.0f);
+  EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 5.0f);
+  EXPECT_EQ(s->hru_sep_fail_counter(1), 1);
+  EXPECT_FLOAT_EQ(s->hru_no3_surq(1), 1.05f);  // 21 mg/L x 0.05
+  EXPECT_FLOAT_EQ(s->hru_solp_surq(1), 0.3f);
+  struct Layer {
+    int l;
+    float x;  // water / 100
+  };
+  for (const Layer c : {Layer{2, 1.85f}, Layer{1, 1.05f}}) {
+    SCOPED_TRACE(c.l);
+    EXPECT_NEAR(s->sol_no3(c.l, 1), 21.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_nh4(c.l, 1), 30.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_fresh_orgn(c.l, 1), 5.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_stable_orgn(c.l, 1), 5.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_fop(c.l, 1), 2.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_orgp(c.l, 1), 2.0f * c.x, 1e-4f);
+    EXPECT_NEAR(s->sol_solp(c.l, 1), 6.0f * c.x, 1e-4f);
+  }
+  // A nearly dry biozone still takes its loads: 0.5 mm gives x = 0.005.
+  SetUp();
+  s->hru_sep_status(1) = 2;
+  s->hru_sep_type(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sep_no3_conc(1) = 20.0f;
+  s->sep_no2_conc(1) = 1.0f;
+  s->sol_st(2, 1) = 0.5f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_NEAR(s->sol_no3(2, 1), 0.105f, 1e-6f);
+  EXPECT_EQ(s->sol_no3(1, 1), 0.0f);  // nothing moved up
+}
+
+// An active system's biozone half a millimetre above saturation passes the surplus up to a
+// layer with room; nothing surfaces.
+TEST_F(Percolation, AnActiveBiozonesSmallSurplusMovesUp) {
+  s->hru_sep_status(1) = 1;
+  s->hru_sep_bz_layer(1) = 2;
+  s->sol_st(2, 1) = 175.5f;
+  redistribute_layer_excess(*s, 2);
+  EXPECT_FLOAT_EQ(s->sol_st(2, 1), 175.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 45.5f);
+  EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
+}
+
+// An active system's biozone (layer 2: fc 75, ul 175 mm) conducts k = min(Ksat, (st - fc) x
+// Ksat / (ul - fc)) and passes at most 24 k a day. Ksat 5, 40 mm above fc: k = 2, tt = 50 h,
+// 40 (1 - exp(-24 / 50)) = 15.248664 mm. Ksat 0.5, 150 mm above fc: k = 0.5, tt = 200 h,
+// 150 (1 - exp(-0.12)) = 16.96 is cut to 12 mm. Lateral flow 2 x excess / (100 / 500) x Ksat x
+// 0.05 / 50 x 0.024.
+TEST_F(Percolation, AnActiveBiozoneConductsByItsWetness) {
+  struct Case {
+    float ksat, excess, travel, perc, lat;
+  };
+  for (const Case c : {Case{5.0f, 40.0f, 50.0f, 15.248664f, 0.048f}, Case{0.5f, 150.0f, 200.0f, 12.0f, 0.018f}}) {
+    SCOPED_TRACE(c.ksat);
+    SetUp();
+    s->hru_sep_status(1) = 1;
+    s->hru_sep_bz_layer(1) = 2;
+    s->sol_ksat(2, 1) = c.ksat;
+    s->sol_st(2, 1) = 75.0f + c.excess;
+    s->hru_day_layer_excess_mm = c.excess;
+    compute_layer_percolation(*s, 2);
+    EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), c.travel, 1e-3f);
+    EXPECT_NEAR(s->hru_day_layer_perc_mm, c.perc, 1e-4f);
+    EXPECT_NEAR(s->hru_sep_biozone_perc(1), c.perc, 1e-4f);
+    EXPECT_NEAR(s->hru_day_layer_latq_mm, c.lat, 1e-6f);
+  }
+}
+
 TEST_F(Percolation, AFrozenLayerPassesNothingButItsSurplusAboveSaturation) {
   s->sol_tmp(1, 1) = 0.0f;
   s->hru_day_infil = 30.0f;  // excess 30 mm, still below saturation (60 mm of room above fc)
@@ -249,6 +397,31 @@ TEST_F(Percolation, CrackFlowBypassesTheSurfaceLayer) {
   EXPECT_FLOAT_EQ(s->sol_st(2, 1), s->sol_fc(2, 1));
   EXPECT_NEAR(s->sol_perc(1, 1), 4.0f, 1e-5f);  // counted as passing the first layer
   EXPECT_NEAR(s->hru_perc(1), 6.0f, 1e-4f);
+}
+
+// The crack walk of 10 mm of infiltration into 12 mm of cracks: the bottom layer's share
+// 0.5 x 35 / 700 x 12 = 0.3 mm leaves the profile, layer 2 (4 mm short of field capacity) and
+// layer 1 (2 mm short) fill up, the remaining 3.7 mm leaves at the bottom too. Cracks of
+// 1.2e-4 mm still flow: 3e-6 mm out at the bottom, the rest into layer 2.
+TEST_F(Percolation, CrackWaterFillsTheDryLayersFromTheBottomUp) {
+  struct Case {
+    float cracks, bottom_out, into_2, into_1;
+  };
+  for (const Case c : {Case{12.0f, 4.0f, 4.0f, 2.0f}, Case{1.2e-4f, 3e-6f, 1.17e-4f, 0.0f}}) {
+    SCOPED_TRACE(c.cracks);
+    SetUp();
+    s->hru_day_infil = 10.0f;
+    s->hru_day_crack_vol_mm = c.cracks;
+    s->sol_st(2, 1) = 71.0f;
+    s->sol_st(1, 1) = 43.0f;
+    fill_soil_cracks(*s);
+    EXPECT_FLOAT_EQ(s->hru_day_crack_flow_mm, std::min(c.cracks, 10.0f));
+    EXPECT_NEAR(s->hru_perc(1), c.bottom_out, 1e-6f);
+    EXPECT_NEAR(s->sol_perc(3, 1), c.bottom_out, 1e-6f);
+    EXPECT_NEAR(s->sol_st(2, 1), 71.0f + c.into_2, 1e-5f);
+    EXPECT_NEAR(s->sol_perc(1, 1), c.into_2, 1e-6f);  // what layer 2 took passed layer 1
+    EXPECT_NEAR(s->sol_st(1, 1), 43.0f + c.into_1, 1e-5f);
+  }
 }
 
 TEST_F(Percolation, WetnessWaterTableAndDrains) {

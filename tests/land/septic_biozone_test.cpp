@@ -132,6 +132,82 @@ TEST_F(SepticBiozone, TheBodDecayExponentIsCappedAtFour) {
   }
 }
 
+// A day with 50 kg/ha of biomass, yesterday's growth 2 kg/ha and 5 kg/ha of plaque, worked step
+// by step (short script of the same equations): tf = 1.07^-5 = 0.712986, X = 50 / 225 = 0.2222.
+// Clogging: fc = 10 + 30 x 7.5^0.7 x 2 / 10000, ul = 22.5 - 5 / 10000. Losses R = 0.0156 tf 50,
+// M = 0.025 tf 50, S = 4e-8 x 12^1.5 x 50; plaque + M - S + 0.975. Coliform 0.4 x 1e5 + 0.6 x
+// 1e7, less 1 - exp(-0.11 X). BOD exponent 9.33 X = 2.0733; nitrification 1 - exp(-0.086 X) of
+// 9.75 kg/ha, 0.2 x 120 / 270 of the rest carried down; denitrification 1 - exp(-0.00432 X).
+TEST_F(SepticBiozone, ADayWithABiomassWorkedStepByStep) {
+  s->hru_sep_bz_biomass(1) = 50.0f;
+  s->hru_sep_bz_growth(1) = 2.0f;
+  s->hru_sep_bz_plaque(1) = 5.0f;
+  s->hru_sep_bz_fcoli(1) = 1e5f;
+  s->sol_nh4(3, 1) = 3.0f;
+  s->sol_no3(3, 1) = 2.0f;
+  s->wdntl = 0.0f;
+  simulate_septic_biozone(*s);
+  EXPECT_NEAR(s->sol_fc(3, 1), 10.024586f, 1e-5f);
+  EXPECT_NEAR(s->sol_ul(3, 1), 22.4995f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_plaque(1), 6.866149f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_fcoli(1), 5894145.0f, 2.0f);
+  EXPECT_NEAR(s->hru_sep_bz_bod(1), 1.117919f, 1e-5f);
+  EXPECT_NEAR(s->sol_nh4(4, 1), 0.850261f, 1e-5f);
+  EXPECT_NEAR(s->sol_nh4(3, 1), 8.715175f, 1e-5f);
+  EXPECT_NEAR(s->wshd_nitrification, 0.184564f, 1e-5f);
+  EXPECT_NEAR(s->wdntl, 0.002153748f, 1e-7f);
+  EXPECT_NEAR(s->sol_no3(3, 1), 2.242410f, 1e-5f);
+  EXPECT_NEAR(s->sol_solp(4, 1), 0.005333333f, 1e-8f);  // 0.01 x 4.444 mg/L x 120 m3 / 1000
+  EXPECT_NEAR(s->hru_sep_bz_growth(1), 5.337736f, 1e-5f);
+  EXPECT_NEAR(s->hru_sep_bz_biomass(1), 55.337736f, 1e-4f);
+}
+
+// A biozone layer outside the profile, or an HRU without area, leaves everything as it was.
+TEST_F(SepticBiozone, ABiozoneOutsideTheProfileOrWithoutAreaIsLeftAlone) {
+  struct Case {
+    int layer;
+    float area;
+  };
+  for (const Case c : {Case{0, 1.0f}, Case{5, 1.0f}, Case{3, 0.0f}}) {
+    SCOPED_TRACE(::testing::Message() << "layer " << c.layer << ", " << c.area << " ha");
+    SetUp();
+    s->hru_sep_bz_layer(1) = c.layer;
+    s->hru_area_ha(1) = c.area;
+    simulate_septic_biozone(*s);
+    for (int l = 1; l <= 5; ++l) EXPECT_EQ(s->sol_nh4(l, 1), 0.0f) << l;
+    EXPECT_EQ(s->hru_sep_bz_biomass(1), 0.0f);
+    EXPECT_EQ(s->wshd_sep_inflow, 0.0f);
+    EXPECT_TRUE(records().empty());
+  }
+}
+
+// Clogging raises field capacity by 30 x (ul - fc)^0.7 x yesterday's growth 2 / 10000, from
+// the values before the step: 7.5 mm of room gives 0.0245864, 0.5 mm 0.0036934, none (ul below
+// fc) nothing. Saturation becomes the pore depth 22.5 less no plaque.
+TEST_F(SepticBiozone, CloggingRaisesFieldCapacityByYesterdaysGrowth) {
+  struct Case {
+    float ul, fc_after;
+  };
+  for (const Case c : {Case{17.5f, 10.0245864f}, Case{10.5f, 10.0036934f}, Case{9.0f, 10.0f}}) {
+    SCOPED_TRACE(c.ul);
+    SetUp();
+    s->sol_ul(3, 1) = c.ul;
+    s->hru_sep_bz_growth(1) = 2.0f;
+    simulate_septic_biozone(*s);
+    EXPECT_NEAR(s->sol_fc(3, 1), c.fc_after, 2e-6f);
+    EXPECT_FLOAT_EQ(s->sol_ul(3, 1), 22.5f);
+  }
+}
+
+// No effluent into a dry biozone: nothing to mix, the coliform keeps its concentration.
+TEST_F(SepticBiozone, ADryBiozoneWithoutEffluentKeepsItsColiform) {
+  s->hru_sep_hlr_mm(1) = 0.0f;
+  s->sol_st(3, 1) = 0.0f;
+  s->hru_sep_bz_fcoli(1) = 1e5f;
+  simulate_septic_biozone(*s);
+  EXPECT_EQ(s->hru_sep_bz_fcoli(1), 1e5f);
+}
+
 TEST_F(SepticBiozone, NetGrowthIsNeverBelowItsFloor) {
   s->hru_sep_bz_biomass(1) = 5000.0f;
   s->hru_sep_respiration(1) = 0.5f;  // losses far above the growth on the BOD
@@ -258,14 +334,23 @@ TEST_F(SepticBiozone, WarmUpYearsWriteNoRecordAndChangeNoTotal) {
 // With a sorption capacity above the solution P, the solution keeps slope x (solution +
 // active) + intercept, the rest turns active; then 1 % of the concentration leaves with V_p.
 TEST_F(SepticBiozone, PhosphorusSorptionAndLeaching) {
+  // The capacity: min(coef x Cp, max) x 0.0016 x 1000 mm below x A x 10 x 0.55, with Cp =
+  // 1.2 kg/ha x A / (270 m3 x A) = 4.444 mg/L: a coefficient of 0.04 gives 1.564 kg per ha,
+  // above the 1.2 kg in solution; 0.025 gives 0.978 kg, below it. A deepest biozone (50 mm of
+  // soil below its top) leaches nothing.
   const struct {
-    float max_sorption, slope, intercept;
-    bool sorbs;
-  } cases[] = {{1000.0f, 0.1f, 0.0f, true}, {0.0f, 0.1f, 0.0f, false}, {1000.0f, 0.1f, 100.0f, false}};
+    float coef, max_sorption, slope, intercept, area;
+    bool sorbs, deepest;
+  } cases[] = {{10.0f, 1000.0f, 0.1f, 0.0f, 1.0f, true, false},   {10.0f, 0.0f, 0.1f, 0.0f, 1.0f, false, false},
+               {10.0f, 1000.0f, 0.1f, 100.0f, 1.0f, false, false}, {0.04f, 1000.0f, 0.1f, 0.0f, 2.0f, true, false},
+               {0.025f, 1000.0f, 0.1f, 0.0f, 2.0f, false, false},  {10.0f, 1000.0f, 0.1f, 0.0f, 1.0f, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.max_sorption << " " << c.intercept);
+    SCOPED_TRACE(::testing::Message() << c.coef << " " << c.max_sorption << " " << c.intercept << " "
+                                      << c.area << " ha" << (c.deepest ? ", deepest" : ""));
     SetUp();
-    s->hru_sep_psorb_coef(1) = 10.0f;
+    s->hru_area_ha(1) = c.area;
+    if (c.deepest) s->hru_layer_count(1) = 3;
+    s->hru_sep_psorb_coef(1) = c.coef;
     s->hru_sep_psorb_max(1) = c.max_sorption;
     s->hru_sep_psorb_slope(1) = c.slope;
     s->hru_sep_psorb_int(1) = c.intercept;
@@ -274,7 +359,7 @@ TEST_F(SepticBiozone, PhosphorusSorptionAndLeaching) {
     const float loaded = 8.0f * 0.15f;
     const float in_solution = c.sorbs ? 0.1f * (loaded + 2.0f) : loaded;
     const double conc = in_solution * 1.0 / 270.0 * 1000.0;
-    const float leached = static_cast<float>(0.01f * conc * 120.0 / 1.0 * 0.001f);
+    const float leached = c.deepest ? 0.0f : static_cast<float>(0.01f * conc * 120.0 / 1.0 * 0.001f);
     EXPECT_NEAR(s->sol_actp(3, 1), 2.0f + loaded - in_solution, 1e-6f);
     EXPECT_NEAR(s->sol_solp(4, 1), leached, 1e-7f);
     EXPECT_NEAR(s->sol_solp(3, 1), in_solution - leached, 1e-6f);

@@ -61,6 +61,9 @@ TEST_F(SoilPesticides, RainWashesFoliageIntoTheTopLayer) {
   EXPECT_FLOAT_EQ(s->sol_pst_kgha(1, 1, 1), 0.4f);
   EXPECT_EQ(s->hru_pst_on_plant(2, 1), 9e-5f);
   EXPECT_EQ(s->sol_pst_kgha(2, 1, 1), 0.0f);
+  s->hru_pst_on_plant(2, 1) = 1e-4f;  // the least amount itself washes
+  wash_off_pesticides(*s);
+  EXPECT_FLOAT_EQ(s->hru_pst_on_plant(2, 1), 0.6e-4f);
 }
 
 // Decay keeps 0.9 in the soil and 0.8 on the foliage; the total counts what is lost, after
@@ -136,6 +139,28 @@ TEST_F(SoilPesticides, MovementOfTheTopLayerAndTheSolubilityCap) {
     EXPECT_NEAR(s->hru_pest_surq(1, 1), c.runoff, 1e-6f);
     EXPECT_NEAR(s->hru_day_pest_latq(1), c.lateral, 1e-6f);
     EXPECT_NEAR(s->sol_pst_kgha(1, 1, 1), 1.0f - c.perc - c.runoff - c.lateral, 1e-6f);
+  }
+}
+
+// Below the top layer the water carries the dissolved share without the runoff coefficient:
+// layer 2 (290 mm, Kd 1, bulk density 1.3, 120 mm of saturation water) holds zdb = 1 x 1.3 x
+// 290 + 120 = 497 mm; 10 mm moving take 1 - exp(-10 / 497) of its 1 kg/ha at 0.0019920 kg/ha
+// per mm: 8 mm percolate into layer 3 and 2 mm flow out laterally. A single millimetre
+// percolating takes 1 - exp(-1 / 497) = 0.0020101.
+TEST_F(SoilPesticides, MovementOutOfADeeperLayer) {
+  struct Case {
+    float perc, latq, leached, lateral;
+  };
+  for (const Case c : {Case{8.0f, 2.0f, 0.01593572f, 0.00398393f}, Case{1.0f, 0.0f, 0.00201006f, 0.0f}}) {
+    SCOPED_TRACE(c.perc);
+    SetUp();
+    s->sol_perc(2, 1) = c.perc;
+    s->sol_latq(2, 1) = c.latq;
+    s->sol_pst_kgha(1, 2, 1) = 1.0f;
+    move_pesticides_in_soil(*s);
+    EXPECT_NEAR(s->sol_pst_kgha(1, 3, 1), c.leached, 1e-7f);
+    EXPECT_NEAR(s->hru_day_pest_latq(1), c.lateral, 1e-7f);
+    EXPECT_NEAR(s->sol_pst_kgha(1, 2, 1), 1.0f - c.leached - c.lateral, 1e-6f);
   }
 }
 

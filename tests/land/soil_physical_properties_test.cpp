@@ -12,21 +12,21 @@ namespace {
 TEST(LayerWaterLimits, WiltingPointFieldCapacityAndPorosity) {
   struct Case {
     const char* what;
-    float bd, clay, awc, wilting, fc;
+    float bd, clay, awc, wilting, fc, porosity;
   };
-  const float dense = 1.0f - 1.9f / 2.65f;  // porosity of bulk density 1.9
+  const float dense = 0.2830189f;  // porosity of bulk density 1.9: 1 - 1.9 / 2.65
   const Case cases[] = {
-      {"clay-free layer", 1.4f, 0.0f, 0.2f, 0.005f, 0.205f},
-      {"clay loam", 1.4f, 30.0f, 0.15f, 0.168f, 0.318f},
-      {"capped 0.05 below the porosity", 1.9f, 20.0f, 0.2f, dense - 0.05f - 0.2f, dense - 0.05f},
-      {"no room for the water: 0.25 / 0.75", 1.9f, 20.0f, 0.3f, 0.25f * dense, 0.75f * dense},
+      {"clay-free layer", 1.4f, 0.0f, 0.2f, 0.005f, 0.205f, 0.4716981f},
+      {"clay loam", 1.4f, 30.0f, 0.15f, 0.168f, 0.318f, 0.4716981f},
+      {"capped 0.05 below the porosity", 1.9f, 20.0f, 0.2f, dense - 0.05f - 0.2f, dense - 0.05f, dense},
+      {"no room for the water: 0.25 / 0.75", 1.9f, 20.0f, 0.3f, 0.25f * dense, 0.75f * dense, dense},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const LayerWaterLimits w = layer_water_limits(c.bd, c.clay, c.awc);
     EXPECT_NEAR(w.wilting, c.wilting, 1e-6f);
     EXPECT_NEAR(w.field_capacity, c.fc, 1e-6f);
-    EXPECT_NEAR(w.porosity, 1.0f - c.bd / 2.65f, 1e-6f);
+    EXPECT_NEAR(w.porosity, c.porosity, 1e-6f);
     EXPECT_LT(w.wilting, w.field_capacity);
     EXPECT_LT(w.field_capacity, w.porosity);
   }
@@ -87,56 +87,69 @@ class SoilProfile : public ::testing::Test {
   std::unique_ptr<State> s;
 };
 
+// Worked by hand for both layers (bulk density 1.325, clay 25 %, AWC 0.2): porosity 0.5, wilting
+// point 0.4 x 25 x 1.325 / 100 = 0.1325, field capacity 0.3325.
 TEST_F(SoilProfile, LayerWaterTravelTimesAndCracks) {
+  s->sol_silt_pct(2, 1) = 10.0f;  // the sediment classes come from the topsoil alone
+  s->sol_sand_pct(2, 1) = 65.0f;
   initialize_soil_physical_properties(*s);
-  const float wp = 0.4f * 25.0f * 1.325f / 100.0f;
-  const float fc = wp + 0.2f;
-  const float thickness[] = {100.0f, 300.0f};
-  float fc_sum = 0.0f, st_sum = 0.0f;
+  struct Layer {
+    float ul, fc, wilt, st, crack_max, travel;
+  };
+  const Layer want[] = {
+      // 0.3675 x 100, 0.2 x 100, 0.1325 x 100, half of fc; 0.5 x 0.916 exp(-0.12) x 100;
+      // (36.75 - 20) / 20 mm/h is under an hour and becomes exactly 1
+      {36.75f, 20.0f, 13.25f, 10.0f, 40.62096f, 1.0f},
+      // the same over 300 mm; 0.5 x 0.916 exp(-0.48) x 300; (110.25 - 60) / 2 mm/h
+      {110.25f, 60.0f, 39.75f, 30.0f, 85.02084f, 25.125f},
+  };
   for (int k = 1; k <= 2; ++k) {
     SCOPED_TRACE(k);
-    const float t = thickness[k - 1];
-    EXPECT_NEAR(s->sol_ul(k, 1), (0.5f - wp) * t, 1e-3f);
-    EXPECT_NEAR(s->sol_fc(k, 1), 0.2f * t, 1e-3f);
-    EXPECT_NEAR(s->sol_wilt_mm(k, 1), wp * t, 1e-3f);
-    EXPECT_NEAR(s->sol_st(k, 1), 0.5f * 0.2f * t, 1e-3f);
-    EXPECT_NEAR(s->sol_fc_frac(k, 1), fc, 1e-6f);
-    const float x = 0.5f - fc;
-    EXPECT_NEAR(s->sol_wtab_factor(k, 1), 437.13f * x * x - 95.08f * x + 8.257f, 1e-4f);
-    const float potential = 0.5f * 0.916f * std::exp(-0.0012f * s->sol_depth_mm(k, 1)) * t;
-    EXPECT_NEAR(s->sol_crack_vol_max(k, 1), potential, 1e-3f);
-    EXPECT_NEAR(s->sol_crack_vol(k, 1), potential * 0.5f, 1e-3f);  // half of field capacity is filled
-    fc_sum += s->sol_fc(k, 1);
-    st_sum += s->sol_st(k, 1);
+    const Layer& w = want[k - 1];
+    EXPECT_NEAR(s->sol_ul(k, 1), w.ul, 1e-3f);
+    EXPECT_NEAR(s->sol_fc(k, 1), w.fc, 1e-3f);
+    EXPECT_NEAR(s->sol_wilt_mm(k, 1), w.wilt, 1e-3f);
+    EXPECT_NEAR(s->sol_st(k, 1), w.st, 1e-3f);
+    EXPECT_NEAR(s->sol_fc_frac(k, 1), 0.3325f, 1e-6f);
+    EXPECT_NEAR(s->sol_wilt_frac(k, 1), 0.1325f, 1e-6f);
+    EXPECT_NEAR(s->sol_porosity(k, 1), 0.5f, 1e-6f);
+    // x = 0.5 - 0.3325 = 0.1675: 437.13 x^2 - 95.08 x + 8.257 = 4.595329
+    EXPECT_NEAR(s->sol_wtab_factor(k, 1), 4.595329f, 1e-4f);
+    EXPECT_NEAR(s->sol_crack_vol_max(k, 1), w.crack_max, 1e-3f);
+    EXPECT_NEAR(s->sol_crack_vol(k, 1), 0.5f * w.crack_max, 1e-3f);  // half of field capacity is filled
+    EXPECT_NEAR(s->sol_perc_travel_hr(k, 1), w.travel, 1e-3f);
   }
-  // Layer 1: (ul - fc) / 20 mm/h is under an hour and becomes exactly 1; layer 2 is slower.
-  EXPECT_EQ(s->sol_perc_travel_hr(1, 1), 1.0f);
-  EXPECT_NEAR(s->sol_perc_travel_hr(2, 1), (s->sol_ul(2, 1) - s->sol_fc(2, 1)) / 2.0f, 1e-3f);
-  EXPECT_NEAR(s->hru_fc_mm(1), fc_sum, 1e-3f);
-  EXPECT_NEAR(s->sol_sw(1), st_sum, 1e-3f);
+  EXPECT_NEAR(s->hru_fc_mm(1), 80.0f, 1e-3f);
+  EXPECT_NEAR(s->hru_ul_mm(1), 147.0f, 1e-3f);
+  EXPECT_NEAR(s->hru_wilt_mm(1), 53.0f, 1e-3f);
+  EXPECT_NEAR(s->sol_sw(1), 40.0f, 1e-3f);
   EXPECT_EQ(s->hru_wt_prev_sw_mm(1), s->sol_sw(1));
   EXPECT_EQ(s->hru_wt_depth_mm(1), 0.0f);  // initial water at or below field capacity
   // Uniform layers give back their bulk density for the profile.
   EXPECT_NEAR(s->hru_bulk_density(1), 1.325f, 1e-5f);
-  EXPECT_NEAR(s->sol_rock_pct(1, 1), std::exp(-0.53f), 1e-6f);
-  EXPECT_NEAR(s->hru_usle_mult(1), std::exp(-0.53f) * 0.3f * 0.5f * 11.8f, 1e-5f);
-  // This topsoil's classes exceed 1 as computed; stored, they make up the whole of the sediment.
-  EXPECT_NEAR(s->hru_sed_sand_frac(1) + s->hru_sed_silt_frac(1) + s->hru_sed_clay_frac(1) + s->hru_sed_smag_frac(1) +
-                  s->hru_sed_lag_frac(1),
-              1.0f, 1e-6f);
+  // Rock 10 %: exp(-0.053 x 10) = 0.588605; x K 0.3 x P 1 x LS 0.5 x 11.8 = 1.041831.
+  EXPECT_NEAR(s->sol_rock_pct(1, 1), 0.588605f, 1e-6f);
+  EXPECT_NEAR(s->hru_usle_mult(1), 1.041831f, 1e-5f);
+  // Clay 0.25, silt 0.4, sand 0.35: sand 2.49 x 0.35 x 0.75 = 0.653625, silt 0.052, clay 0.05 and
+  // small aggregates 0.5 exceed 1 together (1.255625), so each is divided by that sum.
+  EXPECT_NEAR(s->hru_sed_sand_frac(1), 0.5205575f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_silt_frac(1), 0.0414136f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_clay_frac(1), 0.0398208f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_smag_frac(1), 0.3982081f, 1e-6f);
+  EXPECT_EQ(s->hru_sed_lag_frac(1), 0.0f);
 }
 
 TEST_F(SoilProfile, WatershedStartingWaterAndSnowAreWeightedByTheHruArea) {
   initialize_soil_physical_properties(*s);
   EXPECT_GT(s->wshd_water_balance_mm, 0.0f);
-  EXPECT_NEAR(s->wshd_water_balance_mm, s->sol_sw(1) * 0.2f, 1e-4f);
+  EXPECT_NEAR(s->wshd_water_balance_mm, 8.0f, 1e-4f);  // 40 mm x 2 / 10 km2
   EXPECT_NEAR(s->wshd_init_snow_mm, 4.0f, 1e-5f);
 }
 
 TEST_F(SoilProfile, WaterTableAboveFieldCapacity) {
   s->hru_init_sw_frac(1) = 1.2f;
   initialize_soil_physical_properties(*s);
-  EXPECT_NEAR(s->hru_wt_depth_mm(1), (s->hru_ul_mm(1) - 1.2f * s->hru_fc_mm(1)) / 400.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_wt_depth_mm(1), 0.1275f, 1e-5f);  // (147 - 1.2 x 80) / 400 mm
 }
 
 TEST_F(SoilProfile, AProfileWithoutDepthsGivesNoInfiniteValues) {

@@ -110,27 +110,45 @@ TEST(GreenAmptRunoff, AFirstStepBelowTheStartingRateInfiltratesWhole) {
   EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
 }
 
+// A dry first step leaves nothing infiltrated, so the rate psi / F stays far above any rain:
+// the 100 mm of step 2 all soak in. Ksat 10: Ke = 15.331435 mm/h, psi = 21.375 mm, and the
+// carried rate after step 3 is Ke (21.375 / 100 + 1) = 18.608530 mm/h.
+TEST(GreenAmptRunoff, RainAfterADryStepSoaksIn) {
+  auto s = green_ampt_store(4);
+  s->hru_step_precip(2, 1) = 100.0f;
+  s->hru_precip(1) = 100.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(s->hru_day_step_surq(k), 0.0f) << k;
+  EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
+  EXPECT_NEAR(s->hru_ga_rate_carry(1), 18.608530f, 1e-4f);
+}
+
 TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
   // Ksat 1 mm/h, CN 75: Ke = 56.82 / (1 + 0.051 e^4.65) - 2 = 6.970869 mm/h. Six-hour steps of
   // 10, 100, 60 and 5 mm. Dry start (soil at half field capacity): psi = 0.95 x 0.5 x 0.45 x 100
   // = 21.375 mm, rate 2000 mm/h; the soil takes steps 1 and 2, ponds in step 3. Wet start:
   // psi = 0.001 x 0.95 x 0.45 x 100 = 0.04275 mm from a carried 5 mm/h; it ponds from step 2.
-  // The infiltration solved by substitution to 0.001 mm (short script of the same equations).
+  // Ksat 4 mm/h: Ke = 56.82 x 4^0.286 / (1 + 0.051 e^4.65) - 2 = 11.335942 mm/h, with 90 mm in
+  // step 3. The infiltration solved by substitution to 0.001 mm (short script of the same equations).
   struct Case {
     const char* name;
+    float ksat;
     int wet;
-    float step2, step3, carry;
+    float rain3, step2, step3, carry;
   };
-  for (const Case c : {Case{"dry start", 0, 0.0f, 11.453112f, 7.910669f},  // carry f(3) = Ke (psi / F + 1)
-                       Case{"wet start", 1, 58.104537f, 18.149519f, 6.974048f}}) {
+  for (const Case c : {Case{"dry start", 1.0f, 0, 60.0f, 0.0f, 11.453112f, 7.910669f},  // carry f(3) = Ke (psi / F + 1)
+                       Case{"wet start", 1.0f, 1, 60.0f, 58.104537f, 18.149519f, 6.974048f},
+                       Case{"dry start, Ksat 4", 4.0f, 0, 90.0f, 0.0f, 12.024612f, 12.624971f},
+                       Case{"wet start, Ksat 4", 4.0f, 1, 90.0f, 31.896638f, 21.957574f, 11.339258f}}) {
     SCOPED_TRACE(c.name);
     auto s = green_ampt_store(4);
-    s->sol_ksat(1, 1) = 1.0f;
+    s->sol_ksat(1, 1) = c.ksat;
     s->hru_ga_wet_flag(1) = c.wet;
     s->hru_ga_rate_carry(1) = 5.0f;
-    const float rain[4] = {10.0f, 100.0f, 60.0f, 5.0f};
+    const float rain[4] = {10.0f, 100.0f, c.rain3, 5.0f};
     for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = rain[k - 1];
-    s->hru_precip(1) = 175.0f;
+    s->hru_precip(1) = 115.0f + c.rain3;
     reset_hru_daily_state(*s);
     compute_green_ampt_runoff(*s);
     EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
@@ -141,6 +159,30 @@ TEST(GreenAmptRunoff, StepRunoffOfADryAndOfAWetStart) {
     EXPECT_EQ(s->hru_ga_wet_flag(1), 1);
     EXPECT_NEAR(s->hru_ga_rate_carry(1), c.carry, 1e-4f);
   }
+}
+
+// An urban HRU: each step's impervious runoff is (rain - 6 mm of abstraction) x 0.4, none from
+// the 5 mm step; the pervious part keeps 0.6 of its runoff (the dry Ksat 4 day above: 12.024612).
+TEST(GreenAmptRunoff, AnUrbanHrusImperviousPartRunsOffEachStepAboveTheAbstraction) {
+  auto s = green_ampt_store(4);
+  s->sol_ksat(1, 1) = 4.0f;
+  s->hru_urban_method(1) = 1;
+  s->hru_urban_type(1) = 1;
+  s->urb_connected_impervious_frac(1) = 0.4f;
+  s->bsn_imp_abstraction_mm = 6.0f;
+  const float rain[4] = {10.0f, 100.0f, 90.0f, 5.0f};
+  for (int k = 1; k <= 4; ++k) s->hru_step_precip(k, 1) = rain[k - 1];
+  s->hru_precip(1) = 205.0f;
+  reset_hru_daily_state(*s);
+  compute_green_ampt_runoff(*s);
+  const float imperv[4] = {1.6f, 37.6f, 33.6f, 0.0f};
+  const float perv[4] = {0.0f, 0.0f, 7.214767f, 0.0f};  // 0.6 x 12.024612
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(s->hru_day_step_imperv_surq(k), imperv[k - 1], 1e-5f);
+    EXPECT_NEAR(s->hru_day_step_surq(k), perv[k - 1], 2e-3f);
+  }
+  EXPECT_NEAR(s->hru_surq_gen(1), 80.014767f, 3e-3f);
 }
 
 TEST(GreenAmptRunoff, ADayWithoutStepRainFallsBackToTheDailyMethodSpreadOverTheSteps) {
@@ -198,6 +240,28 @@ TEST(RunoffLag, StepsCarryTheStoreFromTheLastStepOfTheDayBefore) {
   EXPECT_NEAR(7.0f, s->hru_day_surq_cnt + s->hru_surq_lag_store_step(1, 3, 1), 1e-6f);
 }
 
+// Water sent back to the surface after the lag has run joins the day's release, however little,
+// and on sub-daily days each of the steps by an equal share.
+TEST(RunoffLag, WaterReleasedLateJoinsTheDayAndItsSteps) {
+  struct Case {
+    int option, steps;
+    float step_share;
+  };
+  for (const Case c : {Case{0, 4, 0.0f}, Case{2, 4, 0.125f}, Case{2, 1, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << "option " << c.option << ", " << c.steps << " steps");
+    auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = c.steps});
+    s->bsn_rain_runoff_route_option = c.option;
+    s->hru_surq_gen(1) = 2.0f;
+    s->hru_day_surq_cnt = 1.0f;
+    release_runoff_today(*s, 0.5f);
+    EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 2.5f);
+    EXPECT_FLOAT_EQ(s->hru_day_surq_cnt, 1.5f);
+    for (int k = 1; k <= c.steps; ++k) EXPECT_FLOAT_EQ(s->hru_day_step_surq(k), c.step_share) << k;
+    release_runoff_today(*s, -1.0f);  // nothing taken back
+    EXPECT_FLOAT_EQ(s->hru_day_surq_cnt, 1.5f);
+  }
+}
+
 TEST(HalfHourRain, FifteenMinuteWindowsCoverTheLeadingSlotAndAllButTheLastStep) {
   struct Case {
     const char* what;
@@ -228,6 +292,10 @@ TEST(HalfHourRain, CappedAt0Point99AndADryDayGetsTheSmallestShare) {
   s->hru_precip(1) = 0.01f;
   compute_half_hour_rain_fraction(*s, 0);
   EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.02083f);
+  s->hru_precip(1) = 0.012f;  // just above: the windows count
+  s->hru_day_step_rain(3) = 0.006f;
+  compute_half_hour_rain_fraction(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_day_halfhr_frac, 0.5f);
 }
 
 TEST(HalfHourRain, DailyRainTakesTheMonthlyMeanOrADrawBetweenItsBounds) {

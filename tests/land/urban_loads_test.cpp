@@ -48,7 +48,8 @@ float sediment_classes(const State& s) {
   return s.hru_sed_sand(1) + s.hru_sed_silt(1) + s.hru_sed_clay(1) + s.hru_sed_smag(1) + s.hru_sed_lag(1);
 }
 
-// Loads of 25.4 and 50.8 mm from 2.589 and 5.178 km2 of impervious area (f = 0.55).
+// Loads of 25.4 and 50.8 mm from 2.589 and 5.178 km2 of impervious area (f = 0.55), for each
+// constituent in each rainfall region (short script of the regression with its table).
 TEST(UrbanRegression, StormLoadsByConstituentAndRegion) {
   const struct {
     int constituent, region;
@@ -59,6 +60,11 @@ TEST(UrbanRegression, StormLoadsByConstituentAndRegion) {
       {3, 2, 25.4f, 4.707273f, 40.77457}, {3, 2, 50.8f, 9.414545f, 149.3546},
       {4, 3, 25.4f, 4.707273f, 5.277149}, {4, 3, 50.8f, 9.414545f, 17.66423},
       {2, 3, 25.4f, 4.707273f, 3627.942}, {2, 3, 50.8f, 9.414545f, 14622.84},
+      {2, 2, 25.4f, 4.707273f, 1609.293}, {2, 2, 50.8f, 9.414545f, 5128.110},
+      {3, 1, 25.4f, 4.707273f, 79.25114}, {3, 1, 50.8f, 9.414545f, 294.7524},
+      {3, 3, 25.4f, 4.707273f, 11.31102}, {3, 3, 50.8f, 9.414545f, 25.41586},
+      {4, 1, 25.4f, 4.707273f, 10.91852}, {4, 1, 50.8f, 9.414545f, 35.72113},
+      {4, 2, 25.4f, 4.707273f, 3.737467}, {4, 2, 50.8f, 9.414545f, 11.61616},
       {1, 1, 25.4f, 4.707273f, 0.0},      {5, 1, 25.4f, 4.707273f, 0.0},
   };
   for (const auto& c : cases) {
@@ -103,6 +109,14 @@ TEST(UrbanRegression, BlendsTheImperviousShareOnARunoffDayOnly) {
     EXPECT_FLOAT_EQ(s->hru_sed_sand(1), 0.9f);
     EXPECT_NEAR(sediment_classes(*s), s->hru_sed_yield(1), 1e-4f);
   }
+  // Just above the 0.1 mm of rain: 34.58169 kg of solids, 0.55 x 0.03458 t + 0.45 x 10 t.
+  auto s = urban_store(1, 0.55f);
+  s->hru_area_km2(1) = 4.707273f;
+  s->hru_area_ha(1) = 470.7273f;
+  s->hru_day_precip_net = 0.12f;
+  s->hru_surq_gen(1) = 5.0f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_sed_yield(1), 4.519020f, 1e-5f);
 }
 
 TEST(UrbanBuildUp, ADryDayAddsADayOfBuildUp) {
@@ -137,6 +151,19 @@ TEST(UrbanBuildUp, AFullWashOffAtTheLowestImperviousShare) {
   EXPECT_NEAR(sediment_classes(*s), s->hru_sed_yield(1), 1e-5f);
 }
 
+// The wash-off exponent stops at 24: curbs holding 50000 kg per km keep 50000 e^-24 =
+// 1.887567e-6 kg, the build-up of 4 x 1.887567e-6 / 1e5 = 7.550269e-11 days.
+TEST(UrbanBuildUp, TheWashOffExponentStopsAt24) {
+  auto s = urban_store(2, 0.05f);
+  s->urb_max_buildup_kgcurbkm(1) = 1e5f;
+  s->hru_urban_buildup_days(1) = 4.0f;
+  s->hru_surq_gen(1) = 20.0f;
+  s->hru_day_halfhr_frac = 0.0f;
+  s->peak_rate = 50.0f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 7.550269e-11f, 1e-14f);
+}
+
 // Twelve days of build-up hold 0.75 M; a wash-off exponent of ln 1.5 (24 h of runoff at a
 // peak of 0.0046929 m3/s from 1 km2) leaves 0.5 M, the build-up of H days.
 TEST(UrbanBuildUp, AWashOffLeavingHalfTheLimitRestartsAtTheHalfTime) {
@@ -150,6 +177,27 @@ TEST(UrbanBuildUp, AWashOffLeavingHalfTheLimitRestartsAtTheHalfTime) {
   EXPECT_NEAR(s->hru_urban_buildup_days(1), 4.0f, 1e-4f);
   // 25 kg per curb km washed: 5 kg/ha, 0.5 t from 100 ha.
   EXPECT_NEAR(s->hru_sed_yield(1), 0.4f * 0.5f + 0.6f * 10.0f, 1e-5f);
+}
+
+// A storm of a few hours: runoff lasts 4.605 / (-2 ln 0.7) + tc 2 = 8.455458 h, so the exponent
+// is 0.1 m3/s x 3.6 / 2 km2 x 1 x 8.455458 = 1.521982; of the 75 kg per curb km of twelve
+// days, 16.370906 are left (the build-up of 0.783024 days) and 11.725819 kg/ha wash off: 1.17 t
+// from 100 ha, with 1000, 5000 and 2000 mg/kg of nitrate, N and P, blended at f = 0.4.
+TEST(UrbanBuildUp, AStormOfHoursWashesByItsDurationAndPeak) {
+  auto s = urban_store(2, 0.4f);
+  s->hru_urban_buildup_days(1) = 12.0f;
+  s->hru_surq_gen(1) = 5.0f;
+  s->hru_day_halfhr_frac = 0.3f;
+  s->hru_tc_hr(1) = 2.0f;
+  s->hru_area_km2(1) = 2.0f;  // the peak per km2 counts: 0.1 m3/s from 2 km2
+  s->peak_rate = 0.1f;
+  compute_urban_loads_daily(*s);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 0.783024f, 1e-5f);
+  EXPECT_NEAR(s->hru_sed_yield(1), 6.469033f, 1e-5f);
+  EXPECT_NEAR(s->hru_no3_surq(1), 0.604690f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgn(1), 1.218761f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgp(1), 0.247035f, 1e-6f);
+  EXPECT_NEAR(s->hru_solp_surq(1), 0.122345f, 1e-6f);
 }
 
 // Steps of 60 minutes: runoff from the impervious area in steps 10 to 13 (2, 0.5, 1 and
@@ -183,6 +231,19 @@ TEST(UrbanBuildUpSubdaily, StepsWashTheCurbsAndKeepTheSolidsBalance) {
     EXPECT_LT(held_after, 0.01f * held_before);
     EXPECT_LT(s->hru_no3_surq(1), 1.0f);  // the urban share, carrying less nitrate, is blended in
   }
+}
+
+// One hour of 30 mm/h off the impervious area after four dry hours washes the curbs clean: of
+// 100 x 4.16667 / 8.16667 = 51.02041 kg per curb km, 10.20408 kg/ha (0.5102041 t from the half
+// of 100 ha); the nineteen dry hours after it build up again from nothing.
+TEST(UrbanBuildUpSubdaily, AHeavyStepWashesTheCurbsClean) {
+  auto s = urban_store(2, 0.5f, 24);
+  s->hru_urban_buildup_days(1) = 4.0f;
+  s->hru_surq_gen(1) = 30.0f;
+  s->hru_day_step_imperv_surq(5) = 30.0f;
+  compute_urban_loads_subdaily(*s);
+  EXPECT_NEAR(s->hru_day_step_urban_sed(5), 0.5102041f, 1e-6f);
+  EXPECT_NEAR(s->hru_urban_buildup_days(1), 19.0f / 24.0f, 1e-6f);
 }
 
 TEST(UrbanBuildUpSubdaily, ADayWithoutRunoffAddsADayOfBuildUp) {
