@@ -106,6 +106,58 @@ TEST(RootFractions, SumToOneDownToTheRootDepth) {
   EXPECT_NEAR(s->root_layer_frac(1) + s->root_layer_frac(2) + s->root_layer_frac(3), 1.0f, 1e-6f);
 }
 
+// f = [(1.15 / 11.7) (exp(-11.7 z1) - exp(-11.7 z2)) + 0.022 (z2 - z1)] / 0.12029 per layer, with
+// z the layer's top and bottom over the root depth (the top over the thickness of the layer that
+// holds the root depth); a sum past 1 gives the last layer the rest, a sum below 1 is scaled up.
+// Worked by hand (a short script).
+TEST(RootFractions, EachLayerHoldsTheShareOfTheRootDistributionCurve) {
+  struct Case {
+    float rd;
+    float f1, f2, f3;
+  };
+  const Case cases[] = {
+      {150.0f, 0.4547366f, 0.5452634f, 0.0f},         // layer 2 reaches past 150 mm: the rest
+      {600.0f, 0.1478124f, 0.7583937f, 0.0937939f},   // the curve's own shares in layers 1 and 2
+      {2000.0f, 0.05224451f, 0.7238068f, 0.2239486f}, // the profile ends first: sum 0.906206 scaled up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rd);
+    auto s = field();
+    s->hru_root_depth_mm(1) = c.rd;
+    compute_root_fractions_by_layer(*s);
+    EXPECT_NEAR(s->root_layer_frac(1), c.f1, 2e-6f);
+    EXPECT_NEAR(s->root_layer_frac(2), c.f2, 2e-6f);
+    EXPECT_NEAR(s->root_layer_frac(3), c.f3, 2e-6f);
+  }
+}
+
+// The yield of a crop is (1 - 0.3) 8000 HI with HI = (0.45 - 0.2) WUR / (WUR + exp(6.13 -
+// 0.0883 WUR)) + 0.2 and WUR = 100 ET / PET (100 while PET is below 10 mm), at most the plant's 0.5;
+// a target index replaces it. Worked by hand (a short script).
+TEST(HarvestAndKill, TheHarvestIndexFollowsTheSeasonsWaterUseRatio) {
+  struct Case {
+    const char* what;
+    float et, pet, growth_hi, target, yield;
+  };
+  const Case cases[] = {
+      {"ET 60 % of PET", 300.0f, 500.0f, 0.45f, 0.0f, 2468.36f},       // HI 0.4407785
+      {"ET 20 % of PET", 100.0f, 500.0f, 0.45f, 0.0f, 1404.06f},       // HI 0.250725
+      {"PET below 10 mm", 5.0f, 8.0f, 0.45f, 0.0f, 2519.06f},          // WUR 100: HI 0.4498321
+      {"capped at the plant's index", 400.0f, 400.0f, 0.6f, 0.0f, 2800.0f},  // 0.5987 > 0.5
+      {"a target index", 100.0f, 500.0f, 0.45f, 0.35f, 1960.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = field();
+    s->hru_et_sum_mm(1) = c.et;
+    s->hru_pet_sum_mm(1) = c.pet;
+    s->hru_harvest_index(1) = c.growth_hi;
+    s->hru_harvest_index_target(1) = c.target;
+    apply_harvest_and_kill_operation(*s);
+    EXPECT_NEAR(s->hru_day_yield(1), c.yield, 2e-5f * c.yield);
+  }
+}
+
 // Plant N and P less the yield's reach the layers' fresh organic pools; the biomass less
 // the yield (no stover removed) reaches the residue.
 struct Balance {

@@ -166,6 +166,59 @@ TEST(GrowPlant, ATreePlantedWithoutAnAgeGrowsAsAMatureStand) {
   EXPECT_FLOAT_EQ(t->hru_lai(1), 0.1f);
 }
 
+// One growing day of 17 heat units (0.01 of the season) under a water factor of 0.25 alone
+// (the plant holds more N and P than it needs): root share 0.4 - 0.2 phu; leaf curve
+// f = phu / (phu + exp(3 - 10 phu)); canopy sqrt(f) 2.5 m (a tree: its age share of 2.5 m);
+// leaf area + df lmx (1 - exp(5 (lai - lmx))) sqrt(0.25) up to 0.7 of the season, then
+// lai_at_decline (1 - phu) / 0.3; harvest index 0.5 x 100 phu / (100 phu + exp(11.1 - 10 phu));
+// the ET sums grow only between 0.5 and 0.7. Worked by hand (a short script).
+TEST(GrowPlant, RootShareLeafAreaCanopyAndHarvestIndexFollowTheirCurves) {
+  struct Case {
+    const char* what;
+    float phu, prev, lai, at_decline;
+    int tree_age;  // 0: not a tree
+    float rwtf, f, height, lai_after, hi;
+    bool window;
+  };
+  const Case cases[] = {
+      {"early development", 0.3f, 0.2f, 1.5f, 0.0f, 0, 0.338f, 0.2551782f, 1.262879f, 1.665535f, 0.005146154f, false},
+      {"late development", 0.6f, 0.7f, 3.0f, 0.0f, 0, 0.278f, 0.9312278f, 2.412504f, 3.693683f, 0.1456451f, true},
+      {"decline", 0.8f, 0.9f, 3.0f, 4.0f, 0, 0.238f, 0.9925294f, 2.490644f, 2.533333f, 0.4006508f, false},
+      {"tree at half its age", 0.3f, 0.2f, 1.5f, 0.0f, 5, 0.338f, 0.2551782f, 1.25f, 1.582721f, 0.005146154f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = growing();
+    s->phuacc(1) = c.phu;
+    s->hru_lai_frac_prev(1) = c.prev;
+    s->hru_lai(1) = c.lai;
+    s->hru_lai_at_decline(1) = c.at_decline;
+    s->hru_plant_n_kgha(1) = 1000.0f;
+    s->hru_plant_p_kgha(1) = 1000.0f;
+    s->hru_water_stress_factor(1) = 0.25f;
+    s->hru_day_plant_et = 3.0f;
+    s->hru_day_soil_et = 1.0f;
+    s->hru_day_pet = 6.0f;
+    s->hru_et_sum_mm(1) = 10.0f;
+    s->hru_pet_sum_mm(1) = 20.0f;
+    if (c.tree_age > 0) {
+      s->plt_class(1) = 7;
+      s->plt_tree_years_to_maturity(1) = 10;
+      s->plt_tree_max_biomass_kgha(1) = 10000.0f;
+      s->hru_tree_age_yr(1) = c.tree_age;
+    }
+    grow_plant(*s);
+    EXPECT_NEAR(s->phuacc(1), c.phu + 0.01f, 1e-6f);
+    EXPECT_NEAR(s->rwtf(1), c.rwtf, 1e-6f);
+    EXPECT_NEAR(s->hru_lai_frac_prev(1), c.f, 1e-6f);
+    EXPECT_NEAR(s->hru_canopy_height(1), c.height, 1e-5f);
+    EXPECT_NEAR(s->hru_lai(1), c.lai_after, 1e-5f);
+    EXPECT_NEAR(s->hru_harvest_index(1), c.hi, 1e-6f);
+    EXPECT_FLOAT_EQ(s->hru_et_sum_mm(1), c.window ? 14.0f : 10.0f);
+    EXPECT_FLOAT_EQ(s->hru_pet_sum_mm(1), c.window ? 26.0f : 20.0f);
+  }
+}
+
 TEST(StressFactors, TemperatureStressFollowsItsCurveAndStaysWithinZeroAndOne) {
   struct Case {
     float t, t_min, expected;
@@ -278,6 +331,47 @@ TEST(PlantWaterUptake, AerationStressOfAWetProfile) {
     EXPECT_TRUE(std::isfinite(f)) << c.sw;
     EXPECT_EQ(f < 1.0f, c.stressed) << c.sw << " " << c.ul;
     EXPECT_GE(f, 0.0f);
+  }
+}
+
+// Above field capacity (150 mm of 250): st = (wet - 0.85) 100 / (1.0001 - 0.85) and the factor
+// 1 - st / (st + exp(2.9014 - 0.03867 st)). Worked by hand (a short script).
+TEST(PlantWaterUptake, TheAerationFactorFollowsTheWetnessAboveEightyFivePercent) {
+  struct Case {
+    float sw, factor;
+  };
+  for (const Case c : {Case{240.0f, 0.1309446f}, Case{245.0f, 0.02035385f}, Case{250.0f, 0.003805377f}}) {
+    auto s = growing();
+    s->hru_day_plant_et_max = 3.0f;
+    s->sol_sw(1) = c.sw;
+    compute_plant_water_uptake(*s);
+    EXPECT_NEAR(s->hru_aeration_stress_factor(1), c.factor, 2e-5f * c.factor + 1e-7f) << c.sw;
+  }
+}
+
+// A crop of 2000 kg/ha at 0.3 of its season: optimal N fraction (0.047 - 0.0138) (1 - 0.3 /
+// (0.3 + exp(5 - 4.5))) + 0.0138 = 0.04188896, so 83.77791 kg/ha; the day's demand
+// 4 x 0.0138 x 200 = 11.04 kg/ha. Nitrate only in layer 3 limits the uptake. The factor is the
+// larger of the content factor and the share of the demand met. Worked by hand (a short script).
+TEST(NutrientUptake, TheNitrogenFactorIsAtLeastTheShareOfTheDemandMet) {
+  struct Case {
+    float plant_n, no3, uptake, factor;
+  };
+  const Case cases[] = {{10.0f, 5.52f, 5.52f, 0.5f},         // content 15.52: factor 0, half the demand met
+                        {60.0f, 5.52f, 5.52f, 0.8768314f},   // content 65.52: x = 56.42, its curve wins
+                        {10.0f, 30.0f, 11.04f, 1.0f}};       // the whole demand met
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plant_n);
+    auto s = growing();
+    s->sol_no3(1, 1) = s->sol_no3(2, 1) = 0.0f;
+    s->sol_no3(3, 1) = c.no3;
+    s->hru_day_biomass_pot = 200.0f;
+    s->hru_plant_n_kgha(1) = c.plant_n;
+    take_up_nitrogen(*s);
+    EXPECT_NEAR(s->hru_opt_n_frac(1), 0.04188896f, 1e-7f);
+    EXPECT_NEAR(s->hru_day_n_demand, 11.04f, 1e-5f);
+    EXPECT_NEAR(s->hru_n_uptake(1), c.uptake, 1e-5f);
+    EXPECT_NEAR(s->hru_n_stress_factor(1), c.factor, 2e-5f);
   }
 }
 

@@ -231,6 +231,45 @@ TEST(MultiPoolCarbon, PoolTransfersKeepNitrogenAndPhosphorusAndTheCarbonLostIsTh
   }
 }
 
+// Layer 2 (10 to 300 mm, 3.77e6 kg/ha) holding only humus: at 25 degC and field capacity the
+// factor is c = sqrt(0.7738892) x 0.9 x 0.9999507 = 0.7916998; slow humus gives HN = 0.000548 c HSN,
+// passive PN = 0.000012 c HPN; the new microbes and humus take N at nb, ns, np of the mineral N
+// concentration (18 kg/ha: 4.775 mg/kg; 2.5 kg/ha: 0.663 mg/kg); humus P leaves at
+// 1.4 (HN + PN) / (HSN + HPN) orgp and the CO2 is 0.6 HC + 0.55 PC. Worked by hand (a short script).
+TEST(MultiPoolCarbon, HumusMineralisesAtTheSlowAndPassiveRates) {
+  struct Case {
+    float hsc, hsn, hpc, hpn, no3, nh4, orgp;
+    float hn, n, hp, co2;
+  };
+  const Case cases[] = {
+      {10800.0f, 981.8182f, 18000.0f, 1800.0f, 15.0f, 3.0f, 100.0f, 0.4259633f, 0.1679249f, 0.02229799f, 2.905411f},
+      {5000.0f, 600.0f, 20000.0f, 1500.0f, 2.0f, 0.5f, 250.0f, 0.2603109f, 0.2026963f, 0.04576025f, 1.406059f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hsc);
+    auto s = soil();
+    s->sol_tmp(1, 1) = s->sol_tmp(3, 1) = -1.0f;
+    for (auto* a : {&s->sol_LS, &s->sol_LM, &s->sol_LSC, &s->sol_LMC, &s->sol_LSN, &s->sol_LMN, &s->sol_BMC,
+                    &s->sol_BMN, &s->sol_ls_lignin, &s->sol_ls_lignin_c, &s->sol_ls_nonlignin_c, &s->sol_fop})
+      (*a)(2, 1) = 0.0f;
+    s->sol_HSC(2, 1) = c.hsc;
+    s->sol_HSN(2, 1) = c.hsn;
+    s->sol_HPC(2, 1) = c.hpc;
+    s->sol_HPN(2, 1) = c.hpn;
+    s->sol_no3(2, 1) = c.no3;
+    s->sol_nh4(2, 1) = c.nh4;
+    s->sol_orgp(2, 1) = c.orgp;
+    s->rspc(1) = 0.0f;
+    simulate_soil_carbon_century(*s);
+    EXPECT_NEAR(s->hru_day_active_stable_orgn, c.hn, 2e-5f * c.hn);
+    EXPECT_NEAR(s->hru_day_humus_orgn_min, c.n, 2e-5f * c.n);
+    EXPECT_NEAR(s->sol_nh4(2, 1), c.nh4 + c.n, 2e-6f);
+    EXPECT_NEAR(s->hru_day_humus_orgp_min, c.hp, 2e-5f * c.hp);
+    EXPECT_NEAR(s->sol_solp(2, 1), 5.0f + c.hp, 2e-6f);
+    EXPECT_NEAR(s->rspc(1), c.co2, 2e-5f * c.co2);
+  }
+}
+
 TEST(MultiPoolCarbon, ImmobilisationDrawsOnNitrateOnly) {
   auto s = soil();
   s->sol_tmp(1, 1) = s->sol_tmp(3, 1) = -1.0f;

@@ -63,10 +63,13 @@ std::unique_ptr<State> soil() {
   return s;
 }
 
+// The fixture's soil masses, worked by hand: thickness / 1000 x 10000 x 1 x 1000 kg/ha.
+constexpr double layer_mass[] = {1e5, 2.9e6, 7e6};
+
 double total_n(const State& s) {
   double n = 0.0;
   for (int k = 1; k <= s.hru_layer_count(1); ++k)
-    n += s.sol_org_n_pct(k, 1) / 100.0 * layer_soil_mass_kgha(s, k, 1) + s.sol_fresh_orgn(k, 1) +
+    n += s.sol_org_n_pct(k, 1) / 100.0 * layer_mass[k - 1] + s.sol_fresh_orgn(k, 1) +
          s.sol_manure_n(k, 1) + s.sol_no3(k, 1) + s.sol_nh4(k, 1);
   return n;
 }
@@ -181,6 +184,34 @@ TEST(CarbonModel1, LeavesAloneWhatItMayNotTransform) {
   EXPECT_EQ(s->hru_cmup_kgha(1), 0.0f);
   EXPECT_EQ(s->hru_cmtot_kgha(1), 0.0f);
   EXPECT_EQ(s->sol_rsd(3, 1), 500.0f);
+}
+
+// Layer 2 without residue or manure only loses humus: D = 0.055 / 365 sqrt(oc / 2.86) t e HC,
+// with e = tf x water x oxygen = 0.5710972 x 1 x 0.997054 at 20 degC, 15 % air and above field
+// capacity; its N and P leave at the humus ratios into ammonium and solution P. The second row
+// has a tillage factor 0.5, so t = 1 + 0.5 (1 - 0.02 x 30 / 45). Worked by hand (a short script).
+TEST(CarbonModel1, HumusDecaysAtTheAnnualRateScaledBySaturationTillageAndEnvironment) {
+  struct Case {
+    float oc, on, orgp, till;
+    float n_released, p_released, on_after;
+  };
+  const Case cases[] = {{1.0f, 0.1f, 100.0f, 0.0f, 0.1471342f, 0.005073592f, 0.09999493f},  // D 1.471342
+                        {2.0f, 0.25f, 300.0f, 0.5f, 0.7768288f, 0.03214464f, 0.2499732f}};  // D 6.214630
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oc);
+    auto s = soil();
+    s->sol_rsd(2, 1) = 0.0f;
+    s->sol_org_c_pct(2, 1) = c.oc;
+    s->sol_org_n_pct(2, 1) = c.on;
+    s->sol_orgp(2, 1) = c.orgp;
+    s->sol_till_factor(2, 1) = c.till;
+    simulate_soil_carbon_model1(*s);
+    EXPECT_NEAR(s->sol_nh4(2, 1) - 2.0f, c.n_released, 2e-5f * c.n_released + 1e-6f);
+    EXPECT_NEAR(s->sol_solp(2, 1) - 5.0f, c.p_released, 2e-5f * c.p_released + 1e-6f);
+    EXPECT_NEAR(s->sol_org_n_pct(2, 1), c.on_after, 2e-7f);
+    EXPECT_NEAR(s->sol_orgp(2, 1), c.orgp - c.p_released, 1e-4f);
+    EXPECT_EQ(s->sol_no3(2, 1), 10.0f);
+  }
 }
 
 TEST(CarbonModel1, ALayerAboveItsSaturationCarbonHumifiesNothing) {
