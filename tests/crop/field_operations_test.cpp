@@ -129,6 +129,12 @@ TEST(RootFractions, EachLayerHoldsTheShareOfTheRootDistributionCurve) {
     EXPECT_NEAR(s->root_layer_frac(2), c.f2, 2e-6f);
     EXPECT_NEAR(s->root_layer_frac(3), c.f3, 2e-6f);
   }
+  // A single layer holds all the roots, whatever their depth.
+  auto one = field({300.0f});
+  one->hru_root_depth_mm(1) = 600.0f;
+  compute_root_fractions_by_layer(*one);
+  EXPECT_FLOAT_EQ(one->root_layer_frac(1), 1.0f);
+  EXPECT_EQ(one->root_layer_frac(2), 0.0f);
 }
 
 // The yield of a crop is (1 - 0.3) 8000 HI with HI = (0.45 - 0.2) WUR / (WUR + exp(6.13 -
@@ -143,6 +149,7 @@ TEST(HarvestAndKill, TheHarvestIndexFollowsTheSeasonsWaterUseRatio) {
       {"ET 60 % of PET", 300.0f, 500.0f, 0.45f, 0.0f, 2468.36f},       // HI 0.4407785
       {"ET 20 % of PET", 100.0f, 500.0f, 0.45f, 0.0f, 1404.06f},       // HI 0.250725
       {"PET below 10 mm", 5.0f, 8.0f, 0.45f, 0.0f, 2519.06f},          // WUR 100: HI 0.4498321
+      {"PET of 12 mm", 6.0f, 12.0f, 0.45f, 0.0f, 2379.975f},          // WUR 50: HI 0.4249955
       {"capped at the plant's index", 400.0f, 400.0f, 0.6f, 0.0f, 2800.0f},  // 0.5987 > 0.5
       {"a target index", 100.0f, 500.0f, 0.45f, 0.35f, 1960.0f},
   };
@@ -153,8 +160,12 @@ TEST(HarvestAndKill, TheHarvestIndexFollowsTheSeasonsWaterUseRatio) {
     s->hru_pet_sum_mm(1) = c.pet;
     s->hru_harvest_index(1) = c.growth_hi;
     s->hru_harvest_index_target(1) = c.target;
+    s->hru_opt_n_frac(1) = 0.02f;
+    s->hru_auto_n_target_factor(1) = 1.2f;
     apply_harvest_and_kill_operation(*s);
     EXPECT_NEAR(s->hru_day_yield(1), c.yield, 2e-5f * c.yield);
+    // The N the next crop is fertilised towards: (1 - 0.3) 8000 x 0.02 x 1.2.
+    EXPECT_NEAR(s->hru_harvest_n_target(1), 134.4f, 1e-3f);
   }
 }
 

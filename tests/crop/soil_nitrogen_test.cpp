@@ -125,6 +125,21 @@ TEST(NitrogenDeposition, AMonthOutsideTheSeriesAddsNothingAndTheWarmUpCountsNoth
   EXPECT_EQ(s->wshd_n_deposition, 0.0f);
 }
 
+// The first month of the series counts like any other; month 0 lies outside it.
+TEST(NitrogenDeposition, TheFirstMonthOfTheSeriesCountsAndMonthZeroAddsNothing) {
+  for (int month : {1, 0}) {
+    auto s = soil();
+    s->bsn_atmo_timestep = 1;
+    s->atmo_month_index = month;
+    s->sub_rain_no3_mon(1, 1) = 1.5f;
+    s->sub_dry_nh4_mon(1, 1) = 0.03f;
+    s->hru_day_precip_net = 10.0f;
+    add_nitrogen_deposition(*s);
+    EXPECT_NEAR(s->sol_no3(1, 1), month == 1 ? 20.15f : 20.0f, 1e-5f) << month;  // 1.5 mg/L x 10 mm
+    EXPECT_NEAR(s->sol_nh4(1, 1), month == 1 ? 4.03f : 4.0f, 1e-6f) << month;
+  }
+}
+
 TEST(RiparianBuffer, RemovesNoneUpToAbout4MetresAndAllFromAbout50Metres) {
   struct Case {
     float width, removed, tol;
@@ -249,6 +264,88 @@ TEST(StaticMineralisation, TheTopLayerFollowsTheTemperatureOfTheLayerBelow) {
   }
 }
 
+// With two layers the top layer still takes the climate of layer 2.
+TEST(StaticMineralisation, InATwoLayerProfileTheTopLayerFollowsLayerTwo) {
+  auto s = soil();
+  s->hru_layer_count(1) = 2;
+  s->sol_tmp(1, 1) = -2.0f;
+  s->sol_tmp(2, 1) = 10.0f;
+  mineralize_nutrients_static(*s);
+  EXPECT_NE(s->sol_active_orgn(1, 1), 100.0f);
+  EXPECT_LT(s->sol_rsd(1, 1), 2000.0f);
+  auto t = soil();
+  t->hru_layer_count(1) = 2;
+  t->sol_tmp(1, 1) = 10.0f;
+  t->sol_tmp(2, 1) = 0.0f;
+  mineralize_nutrients_static(*t);
+  EXPECT_EQ(t->sol_active_orgn(1, 1), 100.0f);
+  EXPECT_EQ(t->sol_rsd(1, 1), 2000.0f);
+}
+
+// Empty humus pools are held at 1e-6 kg/ha (layer 3 has no residue to feed them).
+TEST(StaticMineralisation, EmptyHumusPoolsAreHeldAtTheirFloor) {
+  auto s = soil();
+  s->sol_active_orgn(3, 1) = 0.0f;
+  s->sol_stable_orgn(3, 1) = 0.0f;
+  mineralize_nutrients_static(*s);
+  EXPECT_FLOAT_EQ(s->sol_active_orgn(3, 1), 1e-6f);
+  EXPECT_FLOAT_EQ(s->sol_stable_orgn(3, 1), 1e-6f);
+}
+
+// An HRU that is a quarter of the watershed adds a quarter of each amount to the totals.
+TEST(SoilNitrogenShare, EachWatershedTotalIsTheHrusAmountTimesItsShare) {
+  auto s = soil();
+  s->hru_wshd_frac(1) = 0.25f;
+  s->bsn_atmo_timestep = 0;
+  s->sub_rain_no3(1) = 2.0f;
+  s->sub_rain_nh4(1) = 1.0f;
+  s->sub_dry_no3(1) = 7.3f;
+  s->sub_dry_nh4(1) = 3.65f;
+  s->hru_day_precip_net = 10.0f;
+  add_nitrogen_deposition(*s);
+  EXPECT_NEAR(s->wshd_no3_rain, 0.25f * 0.2f, 1e-7f);                                  // 2 mg/L x 10 mm
+  EXPECT_NEAR(s->wshd_n_deposition, 0.25f * (0.2f + 0.02f + 0.1f + 0.01f), 1e-7f);
+
+  s->hru_drain_layer(1) = 2;
+  s->hru_surq_gen(1) = 5.0f;
+  s->hru_day_tile = 4.0f;
+  for (int k = 1; k <= 3; ++k) s->sol_perc(k, 1) = s->sol_latq(k, 1) = 3.0f;
+  move_nitrate(*s);
+  EXPECT_GT(s->hru_no3_tile(1), 0.0f);
+  EXPECT_NEAR(s->wshd_soil_no3_surq, 0.25f * s->hru_no3_surq(1), 1e-7f);
+  EXPECT_NEAR(s->wshd_soil_no3_tile, 0.25f * s->hru_no3_tile(1), 1e-7f);
+  EXPECT_NEAR(s->wshd_soil_no3_latq, 0.25f * s->hru_no3_latq(1), 1e-7f);  // no buffer
+  EXPECT_NEAR(s->wshd_soil_no3_leached, 0.25f * s->hru_no3_leached(1), 1e-7f);
+
+  for (int k = 1; k <= 3; ++k) s->sol_st(k, 1) = 2.5f * s->sol_fc(k, 1);
+  mineralize_nutrients_static(*s);
+  EXPECT_GT(s->wdntl, 0.0f);
+  EXPECT_NEAR(s->wshd_humus_orgn_min, 0.25f * s->hru_day_humus_orgn_min, 1e-8f);
+  EXPECT_NEAR(s->wshd_active_stable_orgn, 0.25f * s->hru_day_active_stable_orgn, 1e-8f);
+  EXPECT_NEAR(s->wshd_humus_orgp_min, 0.25f * s->hru_day_humus_orgp_min, 1e-8f);
+  EXPECT_NEAR(s->wshd_fresh_orgn_min, 0.25f * s->hru_day_fresh_orgn_min, 1e-7f);
+  EXPECT_NEAR(s->wshd_fresh_orgp_min, 0.25f * s->hru_day_fresh_orgp_min, 1e-7f);
+  EXPECT_NEAR(s->wshd_denitrification, 0.25f * s->wdntl, 1e-6f);
+
+  const float no3 = s->sol_no3(1, 1) + s->sol_no3(2, 1) + s->sol_no3(3, 1);
+  const float nh4 = s->sol_nh4(1, 1) + s->sol_nh4(2, 1) + s->sol_nh4(3, 1);
+  nitrify_and_volatilize(*s);
+  const float nitrified = s->sol_no3(1, 1) + s->sol_no3(2, 1) + s->sol_no3(3, 1) - no3;
+  const float lost = nh4 - (s->sol_nh4(1, 1) + s->sol_nh4(2, 1) + s->sol_nh4(3, 1));
+  EXPECT_NEAR(s->wshd_nitrification, 0.25f * nitrified, 1e-5f);
+  EXPECT_NEAR(s->wshd_volatilization, 0.25f * (lost - nitrified), 1e-5f);
+}
+
+// thickness / 1000 x 10000 x bulk density x 1000 x (1 - rock / 100) kg/ha, worked by hand.
+TEST(SoilNitrogenLayerMass, IsTheLayersThicknessTimesItsBulkDensityLessTheRock) {
+  auto s = soil();
+  s->sol_bulk_density(1, 1) = 1.6f;
+  s->sol_bulk_density(2, 1) = 1.3f;
+  s->sol_rock_pct(2, 1) = 10.0f;
+  EXPECT_NEAR(layer_soil_mass_kgha(*s, 1, 1), 1.6e5f, 0.1f);    // 10 mm
+  EXPECT_NEAR(layer_soil_mass_kgha(*s, 2, 1), 3.393e6f, 1.0f);  // 290 mm, 10 % rock
+}
+
 TEST(StaticMineralisation, WithoutAPlantResidueDecaysAtTheFixedRateInTheTopTwoLayersOnly) {
   struct Case {
     float decay_min, t;
@@ -268,6 +365,7 @@ TEST(StaticMineralisation, WithoutAPlantResidueDecaysAtTheFixedRateInTheTopTwoLa
     EXPECT_NEAR(s->sol_rsd(2, 1), 2000.0f * c.kept, 1e-2f);
     EXPECT_NEAR(s->sol_fresh_orgn(2, 1), 12.0f * c.kept, 1e-4f);
     EXPECT_NEAR(s->hru_day_fresh_orgn_min, 2.0f * 12.0f * (1.0f - c.kept), 1e-4f);
+    EXPECT_NEAR(s->hru_day_fresh_orgp_min, 2.0f * 2.0f * (1.0f - c.kept), 1e-5f);  // layer 3 releases no P
     EXPECT_FLOAT_EQ(s->sol_rsd(3, 1), 500.0f);
     EXPECT_FLOAT_EQ(s->sol_fresh_orgn(3, 1), 3.0f);
   }
@@ -398,7 +496,7 @@ TEST(Nitrification, NoLayerBelowAbout5Point024DegreesNitrifiesAndAmmoniumKeepsIt
   s->sol_nh4(1, 1) = 2e-6f;
   s->sol_tmp(1, 1) = 35.0f;
   nitrify_and_volatilize(*s);
-  EXPECT_GE(s->sol_nh4(1, 1), 1e-6f);
+  EXPECT_FLOAT_EQ(s->sol_nh4(1, 1), 1e-6f);  // nearly all of it goes: the floor holds
 }
 
 // The biozone of a working septic system keeps its nitrate and ammonium from these routines;

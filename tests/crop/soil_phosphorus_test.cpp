@@ -281,7 +281,8 @@ TEST(DynamicMineralPhosphorus, MovesOnlyWhatThePoolsHoldAndNothingInAVeryRichLay
   // 10000 mg/kg of a 2.6e6 kg/ha layer is 26000 kg/ha.
   const Case cases[] = {{50.0f, 10.0f, 40.0f, 1.0f, false},  {0.5f, 60.0f, 10.0f, 0.5f, false},
                         {2.0f, 1.0f, 500.0f, 0.1f, false},   {20000.0f, 4000.0f, 3000.0f, 1.0f, true},
-                        {5.0f, 2.0f, 0.0f, 1.0f, false}};
+                        {5.0f, 2.0f, 0.0f, 1.0f, false},
+                        {1.0f, 1.0f, 25000.0f, 1.0f, false}};  // 9616 mg/kg, nearly all stable: still moves
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pools " << c.solp << " " << c.actp << " " << c.stap);
     auto s = soil(1);
