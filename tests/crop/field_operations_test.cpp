@@ -438,6 +438,52 @@ TEST(SoilMixing, TheResidueLimitBoundsTheEfficiency) {
   }
 }
 
+// Layer 1 (1.5e5 kg/ha) mixes e of its mass, layer 2 (4.35e6 kg/ha) e x 140 / 290 of it, 2.25e6 e
+// in all: nitrate of layer 1 alone becomes 10 (1 - e) + 10 e x 1.5e5 / 2.25e6 and 10 e x 2.1e6 / 2.25e6.
+// Little residue caps the efficiency at max(0.05, 1 - limit / residue). Worked by hand.
+TEST(SoilMixing, LittleResidueLimitsTheMixingEfficiency) {
+  struct Case {
+    float limit, residue, efficiency;
+  };
+  for (const Case c : {Case{0.0f, 500.0f, 0.5f}, Case{400.0f, 500.0f, 0.2f}, Case{1000.0f, 500.0f, 0.05f},
+                       Case{400.0f, 0.0f, 0.05f}, Case{400.0f, 2000.0f, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << c.limit << " over " << c.residue);
+    auto s = field();
+    for (int l = 1; l <= 3; ++l) s->sol_no3(l, 1) = 0.0f;
+    s->sol_no3(1, 1) = 10.0f;
+    s->sol_rsd(1, 1) = c.residue;
+    s->hru_min_residue_kgha(1) = c.limit;
+    s->til_mix_depth_mm(1) = 150.0f;
+    s->til_mix_efficiency(1) = 0.5f;
+    s->op_till_id = 1;
+    mix_soil_layers(*s, 1, 0.0f);
+    const float e = c.efficiency;
+    EXPECT_NEAR(s->sol_no3(1, 1), 10.0f * (1.0f - e) + 10.0f * e / 15.0f, 1e-5f);
+    EXPECT_NEAR(s->sol_no3(2, 1), 10.0f * e * 14.0f / 15.0f, 1e-5f);
+    EXPECT_EQ(s->sol_no3(3, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s->acc_hru_mixef(1), e);
+  }
+}
+
+// A layer tilled before starts from its factor f: r = f / t with t = 3 + 5 exp(-5.5 x 0.2), the
+// efficiency is added to r^exp(1.06 r - 0.13) exp(0.64 r^100 + 0.64) and the factor is
+// t x / (x + exp(1 - 2 x)). Worked by hand (a short script).
+TEST(SoilMixing, ATillageOnTilledSoilBuildsOnItsFactor) {
+  auto s = field();
+  s->bsn_carbon_model = 1;
+  for (int l = 1; l <= 3; ++l) s->sol_clay_pct(l, 1) = 20.0f;
+  s->sol_till_factor(1, 1) = 2.0f;
+  s->sol_till_factor(2, 1) = 3.0f;
+  s->sol_till_factor(3, 1) = 1.0f;
+  s->til_mix_depth_mm(1) = 150.0f;
+  s->til_mix_efficiency(1) = 0.5f;
+  s->op_till_id = 1;
+  mix_soil_layers(*s, 1, 0.0f);
+  EXPECT_NEAR(s->sol_till_factor(1, 1), 3.633379f, 1e-5f);  // efficiency 0.5
+  EXPECT_NEAR(s->sol_till_factor(2, 1), 3.712629f, 1e-5f);  // 140 / 290 of it
+  EXPECT_EQ(s->sol_till_factor(3, 1), 1.0f);
+}
+
 TEST(SoilMixing, NothingMixedLeavesTheLayersAndBiologicalMixingStopsAtTheProfile) {
   auto s = field();
   fill_pools(*s);

@@ -275,7 +275,7 @@ TEST(MultiPoolCarbon, HumusMineralisesAtTheSlowAndPassiveRates) {
 // ks c exp(-3 x 0.8) of its carbon and N, metabolic km c, microbial kb c with respiration share
 // r (layer 1: 0.0107, 0.0405, 0.0164, 0.55; below: 0.0132, 0.0507, 0.02 (0.25 + 0.0075 x 40),
 // 0.17 + 0.0068 x 40), slow 0.000548 c, passive 0.000012 c; the products take N at nb, ns, np
-// (layer 1 from the litter N per residue, below from the mineral N concentration); carbon goes to
+// (layer 1 from the litter N per tonne of residue, below from the mineral N concentration); carbon goes to
 // microbes 0.45 PC + sb HC + 0.45 (SX + m), slow humus 0.7 SL + (1 - bp - r) BC, passive
 // sp HC + bp BC, the rest is CO2. The N-poor row has 0.01 kg/ha of nitrate and no microbes or
 // humus, so the flows short of N are cut to what is there. Worked by hand (a short script).
@@ -283,26 +283,34 @@ TEST(MultiPoolCarbon, EachPoolPassesItsCarbonAndNitrogenAtItsRate) {
   struct Case {
     const char* what;
     int layer;
+    float rsd;  // 0: the fixture's
     float n_scale, humus_scale, no3, nh4, st;
     bool no_metabolic_mass;
     float net_n, litter_n, fresh_p, co2;
     float lsc, ls, lmc, lm, bmc, hsc, hpc;
   };
   const Case cases[] = {
-      {"layer 1, litter N of 2.24 per tonne: nb 0.1", 1, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false, 0.4500971f,
-       0.6744165f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f, 540.1993f,
-       900.0101f},
-      {"layer 1, litter N of 1.12 per tonne: nb 0.0693388", 1, 0.5f, 1.0f, 15.0f, 3.0f, 20.0f, false, 0.2154654f,
-       0.3372083f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f, 540.1993f,
-       900.0101f},
-      {"layer 2, at field capacity", 2, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false, 1.129057f, 0.16885f, 0.0102718f,
+      {"layer 1, 0.5 t of residue: litter N 4.48 per tonne, nb 0.1", 1, 500.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f,
+       false, 0.4500971f, 0.6744165f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 1, 2 t of residue: litter N 1.12 per tonne", 1, 2000.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false,
+       0.5526732f, 0.6744165f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 1, 2 t of residue with half the N: 0.56 per tonne", 1, 2000.0f, 0.5f, 1.0f, 15.0f, 3.0f, 20.0f, false,
+       0.2537334f, 0.3372083f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 2, at field capacity", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false, 1.129057f, 0.16885f, 0.0102718f,
        8.465656f, 41.96018f, 99.9052f, 40.31415f, 95.98608f, 1192.0371f, 10801.070f, 18000.153f},
-      {"layer 2, above field capacity", 2, 1.0f, 1.0f, 15.0f, 3.0f, 28.0f, false, 1.129057f, 0.16885f, 0.0102718f,
+      {"layer 2, above field capacity", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 28.0f, false, 1.129057f, 0.16885f, 0.0102718f,
        8.465656f, 41.96018f, 99.9052f, 40.31415f, 95.98608f, 1192.0371f, 10801.070f, 18000.153f},
-      {"layer 2, metabolic carbon without mass", 2, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, true, 1.06903f, 0.0002654519f,
+      {"layer 2, metabolic carbon without mass", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, true, 1.06903f, 0.0002654519f,
        0.0002370106f, 7.538441f, 41.96018f, 99.9052f, 42.0f, 0.0f, 1191.2785f, 10801.070f, 18000.153f},
-      {"layer 2, nitrogen-limited litter alone", 2, 0.05f, 0.0f, 0.01f, 0.0f, 20.0f, false, -0.01f, 0.001940719f,
-       0.00236123f, 0.2163471f, 41.99085f, 99.97821f, 41.61247f, 99.0773f, 0.1752139f, 0.005125741f, 0.0f},
+      {"layer 2, nitrogen-limited litter alone", 2, 0.0f, 0.05f, 0.0f, 0.01f, 0.0f, 20.0f, false, -0.01f,
+       0.001940719f, 0.00236123f, 0.2163471f, 41.99085f, 99.97821f, 41.61247f, 99.0773f, 0.1752139f, 0.005125741f,
+       0.0f},
+      {"layer 2, nitrogen-limited litter over a little humus", 2, 0.0f, 0.05f, 0.01f, 0.01f, 0.0f, 20.0f, false,
+       -0.01f, 0.004493156f, 0.005466725f, 0.5761322f, 41.97881f, 99.94954f, 41.10278f, 97.86377f, 12.318405f,
+       108.02234f, 180.00153f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,10 +319,12 @@ TEST(MultiPoolCarbon, EachPoolPassesItsCarbonAndNitrogenAtItsRate) {
     for (int k = 1; k <= 3; ++k)
       if (k != l) s->sol_tmp(k, 1) = -1.0f;
     s->sol_st(l, 1) = c.st;
+    if (c.rsd > 0.0f) s->sol_rsd(l, 1) = c.rsd;
     s->sol_LSN(l, 1) *= c.n_scale;
     s->sol_LMN(l, 1) *= c.n_scale;
     if (c.no_metabolic_mass) s->sol_LM(l, 1) = 0.0f;
-    for (auto* a : {&s->sol_BMC, &s->sol_BMN, &s->sol_HSC, &s->sol_HSN, &s->sol_HPC, &s->sol_HPN}) (*a)(l, 1) *= c.humus_scale;
+    for (auto* a : {&s->sol_BMC, &s->sol_BMN, &s->sol_HSC, &s->sol_HSN, &s->sol_HPC, &s->sol_HPN})
+      (*a)(l, 1) *= c.humus_scale;
     s->sol_no3(l, 1) = c.no3;
     s->sol_nh4(l, 1) = c.nh4;
     s->rspc(1) = 0.0f;
