@@ -465,6 +465,35 @@ TEST(SoilMixing, LittleResidueLimitsTheMixingEfficiency) {
   }
 }
 
+// A mixing deeper than 10 mm buries the share e of the surface bacteria; the soil fauna's mixing
+// (efficiency 0.2, to 50 mm: 1.5e5 e and 6e5 e kg/ha of layers 1 and 2) ignores the residue limit.
+TEST(SoilMixing, DeepMixingBuriesTheSurfaceBacteriaAndTheFaunaIgnoresTheResidueLimit) {
+  for (float depth : {150.0f, 8.0f}) {
+    auto s = field();
+    s->hru_bactp_sol(1) = 100.0f;
+    s->hru_bactp_sorb(1) = 200.0f;
+    s->hru_bactlp_sol(1) = 300.0f;
+    s->hru_bactlp_sorb(1) = 400.0f;
+    s->til_mix_depth_mm(1) = depth;
+    s->til_mix_efficiency(1) = 0.5f;
+    s->op_till_id = 1;
+    mix_soil_layers(*s, 1, 0.0f);
+    const float kept = depth > 10.0f ? 0.5f : 1.0f;
+    EXPECT_FLOAT_EQ(s->hru_bactp_sol(1), 100.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactp_sorb(1), 200.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactlp_sol(1), 300.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactlp_sorb(1), 400.0f * kept) << depth;
+  }
+  auto b = field();
+  for (int l = 1; l <= 3; ++l) b->sol_no3(l, 1) = 0.0f;
+  b->sol_no3(1, 1) = 10.0f;
+  b->sol_rsd(1, 1) = 450.0f;
+  b->hru_min_residue_kgha(1) = 400.0f;  // would cap a tillage at 0.111
+  mix_soil_layers(*b, 1, 0.2f);
+  EXPECT_NEAR(b->sol_no3(1, 1), 10.0f * 0.8f + 10.0f * 0.2f * 0.2f, 1e-5f);  // 1.5e5 of 7.5e5 mixed
+  EXPECT_NEAR(b->sol_no3(2, 1), 10.0f * 0.2f * 0.8f, 1e-5f);
+}
+
 // A layer tilled before starts from its factor f: r = f / t with t = 3 + 5 exp(-5.5 x 0.2), the
 // efficiency is added to r^exp(1.06 r - 0.13) exp(0.64 r^100 + 0.64) and the factor is
 // t x / (x + exp(1 - 2 x)). Worked by hand (a short script).
