@@ -106,6 +106,69 @@ TEST(RootFractions, SumToOneDownToTheRootDepth) {
   EXPECT_NEAR(s->root_layer_frac(1) + s->root_layer_frac(2) + s->root_layer_frac(3), 1.0f, 1e-6f);
 }
 
+// f = [(1.15 / 11.7) (exp(-11.7 z1) - exp(-11.7 z2)) + 0.022 (z2 - z1)] / 0.12029 per layer, with
+// z the layer's top and bottom over the root depth (the top over the thickness of the layer that
+// holds the root depth); a sum past 1 gives the last layer the rest, a sum below 1 is scaled up.
+// Worked by hand (a short script).
+TEST(RootFractions, EachLayerHoldsTheShareOfTheRootDistributionCurve) {
+  struct Case {
+    float rd;
+    float f1, f2, f3;
+  };
+  const Case cases[] = {
+      {150.0f, 0.4547366f, 0.5452634f, 0.0f},         // layer 2 reaches past 150 mm: the rest
+      {600.0f, 0.1478124f, 0.7583937f, 0.0937939f},   // the curve's own shares in layers 1 and 2
+      {2000.0f, 0.05224451f, 0.7238068f, 0.2239486f}, // the profile ends first: sum 0.906206 scaled up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rd);
+    auto s = field();
+    s->hru_root_depth_mm(1) = c.rd;
+    compute_root_fractions_by_layer(*s);
+    EXPECT_NEAR(s->root_layer_frac(1), c.f1, 2e-6f);
+    EXPECT_NEAR(s->root_layer_frac(2), c.f2, 2e-6f);
+    EXPECT_NEAR(s->root_layer_frac(3), c.f3, 2e-6f);
+  }
+  // A single layer holds all the roots, whatever their depth.
+  auto one = field({300.0f});
+  one->hru_root_depth_mm(1) = 600.0f;
+  compute_root_fractions_by_layer(*one);
+  EXPECT_FLOAT_EQ(one->root_layer_frac(1), 1.0f);
+  EXPECT_EQ(one->root_layer_frac(2), 0.0f);
+}
+
+// The yield of a crop is (1 - 0.3) 8000 HI with HI = (0.45 - 0.2) WUR / (WUR + exp(6.13 -
+// 0.0883 WUR)) + 0.2 and WUR = 100 ET / PET (100 while PET is below 10 mm), at most the plant's 0.5;
+// a target index replaces it. Worked by hand (a short script).
+TEST(HarvestAndKill, TheHarvestIndexFollowsTheSeasonsWaterUseRatio) {
+  struct Case {
+    const char* what;
+    float et, pet, growth_hi, target, yield;
+  };
+  const Case cases[] = {
+      {"ET 60 % of PET", 300.0f, 500.0f, 0.45f, 0.0f, 2468.36f},       // HI 0.4407785
+      {"ET 20 % of PET", 100.0f, 500.0f, 0.45f, 0.0f, 1404.06f},       // HI 0.250725
+      {"PET below 10 mm", 5.0f, 8.0f, 0.45f, 0.0f, 2519.06f},          // WUR 100: HI 0.4498321
+      {"PET of 12 mm", 6.0f, 12.0f, 0.45f, 0.0f, 2379.975f},          // WUR 50: HI 0.4249955
+      {"capped at the plant's index", 400.0f, 400.0f, 0.6f, 0.0f, 2800.0f},  // 0.5987 > 0.5
+      {"a target index", 100.0f, 500.0f, 0.45f, 0.35f, 1960.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = field();
+    s->hru_et_sum_mm(1) = c.et;
+    s->hru_pet_sum_mm(1) = c.pet;
+    s->hru_harvest_index(1) = c.growth_hi;
+    s->hru_harvest_index_target(1) = c.target;
+    s->hru_opt_n_frac(1) = 0.02f;
+    s->hru_auto_n_target_factor(1) = 1.2f;
+    apply_harvest_and_kill_operation(*s);
+    EXPECT_NEAR(s->hru_day_yield(1), c.yield, 2e-5f * c.yield);
+    // The N the next crop is fertilised towards: (1 - 0.3) 8000 x 0.02 x 1.2.
+    EXPECT_NEAR(s->hru_harvest_n_target(1), 134.4f, 1e-3f);
+  }
+}
+
 // Plant N and P less the yield's reach the layers' fresh organic pools; the biomass less
 // the yield (no stover removed) reaches the residue.
 struct Balance {
@@ -373,6 +436,81 @@ TEST(SoilMixing, TheResidueLimitBoundsTheEfficiency) {
     EXPECT_NEAR(s->acc_hru_mixef(1), c.expected, 1e-6f) << c.residue;
     for (int l = 1; l <= 3; ++l) EXPECT_TRUE(std::isfinite(s->sol_rsd(l, 1)));
   }
+}
+
+// Layer 1 (1.5e5 kg/ha) mixes e of its mass, layer 2 (4.35e6 kg/ha) e x 140 / 290 of it, 2.25e6 e
+// in all: nitrate of layer 1 alone becomes 10 (1 - e) + 10 e x 1.5e5 / 2.25e6 and 10 e x 2.1e6 / 2.25e6.
+// Little residue caps the efficiency at max(0.05, 1 - limit / residue). Worked by hand.
+TEST(SoilMixing, LittleResidueLimitsTheMixingEfficiency) {
+  struct Case {
+    float limit, residue, efficiency;
+  };
+  for (const Case c : {Case{0.0f, 500.0f, 0.5f}, Case{400.0f, 500.0f, 0.2f}, Case{1000.0f, 500.0f, 0.05f},
+                       Case{400.0f, 0.0f, 0.05f}, Case{400.0f, 2000.0f, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << c.limit << " over " << c.residue);
+    auto s = field();
+    for (int l = 1; l <= 3; ++l) s->sol_no3(l, 1) = 0.0f;
+    s->sol_no3(1, 1) = 10.0f;
+    s->sol_rsd(1, 1) = c.residue;
+    s->hru_min_residue_kgha(1) = c.limit;
+    s->til_mix_depth_mm(1) = 150.0f;
+    s->til_mix_efficiency(1) = 0.5f;
+    s->op_till_id = 1;
+    mix_soil_layers(*s, 1, 0.0f);
+    const float e = c.efficiency;
+    EXPECT_NEAR(s->sol_no3(1, 1), 10.0f * (1.0f - e) + 10.0f * e / 15.0f, 1e-5f);
+    EXPECT_NEAR(s->sol_no3(2, 1), 10.0f * e * 14.0f / 15.0f, 1e-5f);
+    EXPECT_EQ(s->sol_no3(3, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s->acc_hru_mixef(1), e);
+  }
+}
+
+// A mixing deeper than 10 mm buries the share e of the surface bacteria; the soil fauna's mixing
+// (efficiency 0.2, to 50 mm: 1.5e5 e and 6e5 e kg/ha of layers 1 and 2) ignores the residue limit.
+TEST(SoilMixing, DeepMixingBuriesTheSurfaceBacteriaAndTheFaunaIgnoresTheResidueLimit) {
+  for (float depth : {150.0f, 8.0f}) {
+    auto s = field();
+    s->hru_bactp_sol(1) = 100.0f;
+    s->hru_bactp_sorb(1) = 200.0f;
+    s->hru_bactlp_sol(1) = 300.0f;
+    s->hru_bactlp_sorb(1) = 400.0f;
+    s->til_mix_depth_mm(1) = depth;
+    s->til_mix_efficiency(1) = 0.5f;
+    s->op_till_id = 1;
+    mix_soil_layers(*s, 1, 0.0f);
+    const float kept = depth > 10.0f ? 0.5f : 1.0f;
+    EXPECT_FLOAT_EQ(s->hru_bactp_sol(1), 100.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactp_sorb(1), 200.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactlp_sol(1), 300.0f * kept) << depth;
+    EXPECT_FLOAT_EQ(s->hru_bactlp_sorb(1), 400.0f * kept) << depth;
+  }
+  auto b = field();
+  for (int l = 1; l <= 3; ++l) b->sol_no3(l, 1) = 0.0f;
+  b->sol_no3(1, 1) = 10.0f;
+  b->sol_rsd(1, 1) = 450.0f;
+  b->hru_min_residue_kgha(1) = 400.0f;  // would cap a tillage at 0.111
+  mix_soil_layers(*b, 1, 0.2f);
+  EXPECT_NEAR(b->sol_no3(1, 1), 10.0f * 0.8f + 10.0f * 0.2f * 0.2f, 1e-5f);  // 1.5e5 of 7.5e5 mixed
+  EXPECT_NEAR(b->sol_no3(2, 1), 10.0f * 0.2f * 0.8f, 1e-5f);
+}
+
+// A layer tilled before starts from its factor f: r = f / t with t = 3 + 5 exp(-5.5 x 0.2), the
+// efficiency is added to r^exp(1.06 r - 0.13) exp(0.64 r^100 + 0.64) and the factor is
+// t x / (x + exp(1 - 2 x)). Worked by hand (a short script).
+TEST(SoilMixing, ATillageOnTilledSoilBuildsOnItsFactor) {
+  auto s = field();
+  s->bsn_carbon_model = 1;
+  for (int l = 1; l <= 3; ++l) s->sol_clay_pct(l, 1) = 20.0f;
+  s->sol_till_factor(1, 1) = 2.0f;
+  s->sol_till_factor(2, 1) = 3.0f;
+  s->sol_till_factor(3, 1) = 1.0f;
+  s->til_mix_depth_mm(1) = 150.0f;
+  s->til_mix_efficiency(1) = 0.5f;
+  s->op_till_id = 1;
+  mix_soil_layers(*s, 1, 0.0f);
+  EXPECT_NEAR(s->sol_till_factor(1, 1), 3.633379f, 1e-5f);  // efficiency 0.5
+  EXPECT_NEAR(s->sol_till_factor(2, 1), 3.712629f, 1e-5f);  // 140 / 290 of it
+  EXPECT_EQ(s->sol_till_factor(3, 1), 1.0f);
 }
 
 TEST(SoilMixing, NothingMixedLeavesTheLayersAndBiologicalMixingStopsAtTheProfile) {

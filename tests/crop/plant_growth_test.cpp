@@ -104,7 +104,7 @@ TEST(GrowPlant, CO2At330UsesTheBaseEfficiencyAndADeficitLeavesAtLeast27Percent) 
     float co2, vpd, rue;
   };
   for (const Case c : {Case{330.0f, 0.0f, 39.0f}, Case{330.0f, 1.0f, 39.0f}, Case{330.0f, 50.0f, 0.27f * 39.0f},
-                       Case{330.0f, 2.0f, 31.0f}}) {
+                       Case{330.0f, 2.0f, 31.0f}, Case{330.0f, 1.25f, 37.0f}}) {
     auto s = growing();
     s->hru_day_vpd = c.vpd;
     s->sub_co2_ppm(1) = c.co2;
@@ -116,6 +116,39 @@ TEST(GrowPlant, CO2At330UsesTheBaseEfficiencyAndADeficitLeavesAtLeast27Percent) 
   s->sub_co2_ppm(1) = 660.0f;
   grow_plant(*s);
   EXPECT_GT(s->hru_day_biomass_pot, 39.0f * 0.5f * 25.0f * (1.0f - std::exp(-0.65f * 1.55f)));
+}
+
+// Above 330 ppm rue = 100 CO2 / (CO2 + exp(8 - 0.01 CO2)) with the fixture's curve, times the
+// intercepted 0.5 x 25 (1 - exp(-0.65 x 1.55)) = 7.935867 MJ/m2. Worked by hand.
+TEST(GrowPlant, AboveThreeHundredThirtyPpmTheEfficiencyFollowsTheCo2Curve) {
+  struct Case {
+    float co2, potential;
+  };
+  for (const Case c : {Case{400.0f, 698.2753f}, Case{660.0f, 788.7405f}}) {  // rue 87.9898, 99.38933
+    auto s = growing();
+    s->sub_co2_ppm(1) = c.co2;
+    grow_plant(*s);
+    EXPECT_NEAR(s->hru_day_biomass_pot, c.potential, 2e-5f * c.potential) << c.co2;
+  }
+}
+
+// A day without sunshine intercepts nothing and grows nothing.
+TEST(GrowPlant, ADayWithoutSunshineAddsNoBiomass) {
+  auto s = growing();
+  s->hru_solar(1) = 0.0f;
+  grow_plant(*s);
+  EXPECT_EQ(s->hru_day_biomass_pot, 0.0f);
+  EXPECT_EQ(s->bio_ms(1), 2000.0f);
+}
+
+// Heat units that bring the season to exactly 1 still grow: 17 of 68 heat units are 0.25.
+TEST(GrowPlant, ASeasonBroughtToExactlyOneStillGrows) {
+  auto s = growing();
+  s->hru_phu_plant(1) = 68.0f;
+  s->phuacc(1) = 0.75f;
+  grow_plant(*s);
+  EXPECT_EQ(s->phuacc(1), 1.0f);
+  EXPECT_GT(s->bio_ms(1), 2000.0f);
 }
 
 TEST(GrowPlant, TheDayTheHeatUnitsFirstExceedOneHasNoGrowth) {
@@ -166,6 +199,76 @@ TEST(GrowPlant, ATreePlantedWithoutAnAgeGrowsAsAMatureStand) {
   EXPECT_FLOAT_EQ(t->hru_lai(1), 0.1f);
 }
 
+// One growing day of 17 heat units (0.01 of the season) under a water factor of 0.25 alone
+// (the plant holds more N and P than it needs): root share 0.4 - 0.2 phu; leaf curve
+// f = phu / (phu + exp(3 - 10 phu)); canopy sqrt(f) 2.5 m (a tree: its age share of 2.5 m);
+// leaf area + df lmx (1 - exp(5 (lai - lmx))) sqrt(0.25) up to 0.7 of the season, then
+// lai_at_decline (1 - phu) / 0.3; harvest index 0.5 x 100 phu / (100 phu + exp(11.1 - 10 phu));
+// the ET sums grow only between 0.5 and 0.7. Worked by hand (a short script).
+TEST(GrowPlant, RootShareLeafAreaCanopyAndHarvestIndexFollowTheirCurves) {
+  struct Case {
+    const char* what;
+    float phu, prev, lai, at_decline;
+    int tree_age, tree_years;  // years 0: not a tree
+    float rwtf, f, height, lai_after, hi;
+    bool window;
+  };
+  const Case cases[] = {
+      {"early development", 0.3f, 0.2f, 1.5f, 0.0f, 0, 0, 0.338f, 0.2551782f, 1.262879f, 1.665535f, 0.005146154f,
+       false},
+      {"late development", 0.6f, 0.7f, 3.0f, 0.0f, 0, 0, 0.278f, 0.9312278f, 2.412504f, 3.693683f, 0.1456451f, true},
+      {"decline", 0.8f, 0.9f, 3.0f, 4.0f, 0, 0, 0.238f, 0.9925294f, 2.490644f, 2.533333f, 0.4006508f, false},
+      {"tree at half its age", 0.3f, 0.2f, 1.5f, 0.0f, 5, 10, 0.338f, 0.2551782f, 1.25f, 1.582721f, 0.005146154f,
+       false},
+      {"tree of age 0 that matures in a year", 0.3f, 0.2f, 1.5f, 0.0f, 0, 1, 0.338f, 0.2551782f, 0.0f, 0.1f,
+       0.005146154f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = growing();
+    s->phuacc(1) = c.phu;
+    s->hru_lai_frac_prev(1) = c.prev;
+    s->hru_lai(1) = c.lai;
+    s->hru_lai_at_decline(1) = c.at_decline;
+    s->hru_plant_n_kgha(1) = 1000.0f;
+    s->hru_plant_p_kgha(1) = 1000.0f;
+    s->hru_water_stress_factor(1) = 0.25f;
+    s->hru_day_plant_et = 3.0f;
+    s->hru_day_soil_et = 1.0f;
+    s->hru_day_pet = 6.0f;
+    s->hru_et_sum_mm(1) = 10.0f;
+    s->hru_pet_sum_mm(1) = 20.0f;
+    if (c.tree_years > 0) {
+      s->plt_class(1) = 7;
+      s->plt_tree_years_to_maturity(1) = c.tree_years;
+      s->plt_tree_max_biomass_kgha(1) = 10000.0f;
+      s->hru_tree_age_yr(1) = c.tree_age;
+    }
+    grow_plant(*s);
+    EXPECT_NEAR(s->phuacc(1), c.phu + 0.01f, 1e-6f);
+    EXPECT_NEAR(s->rwtf(1), c.rwtf, 1e-6f);
+    EXPECT_NEAR(s->hru_lai_frac_prev(1), c.f, 1e-6f);
+    EXPECT_NEAR(s->hru_canopy_height(1), c.height, 1e-5f);
+    EXPECT_NEAR(s->hru_lai(1), c.lai_after, 1e-5f);
+    EXPECT_NEAR(s->hru_harvest_index(1), c.hi, 1e-6f);
+    EXPECT_FLOAT_EQ(s->hru_et_sum_mm(1), c.window ? 14.0f : 10.0f);
+    EXPECT_FLOAT_EQ(s->hru_pet_sum_mm(1), c.window ? 26.0f : 20.0f);
+    // Only the water factor 0.25 stresses: 0.75 of a stress day, here and in the watershed.
+    EXPECT_FLOAT_EQ(s->strsw(1), 0.75f);
+    EXPECT_EQ(s->strstmp(1) + s->strsn(1) + s->strsp(1) + s->strsa(1), 0.0f);
+    EXPECT_FLOAT_EQ(s->wshd_water_stress_days, 0.75f);
+    EXPECT_EQ(s->wshd_temp_stress_days + s->wshd_n_stress_days + s->wshd_p_stress_days + s->wshd_aeration_stress_days,
+              0.0f);
+  }
+  // In a warm-up year the HRU counts its stress days, the watershed does not.
+  auto w = growing();
+  w->year_index = w->run_skip_years = 1;
+  w->hru_water_stress_factor(1) = 0.25f;
+  grow_plant(*w);
+  EXPECT_FLOAT_EQ(w->strsw(1), 0.75f);
+  EXPECT_EQ(w->wshd_water_stress_days, 0.0f);
+}
+
 TEST(StressFactors, TemperatureStressFollowsItsCurveAndStaysWithinZeroAndOne) {
   struct Case {
     float t, t_min, expected;
@@ -202,7 +305,8 @@ TEST(PlantWaterUptake, TheRootDepthGrowsWithTheHeatUnits) {
     float phu, depth;
   };
   for (const Case c : {Case{4, 0.0f, 10.0f}, Case{4, 0.2f, 500.0f}, Case{4, 0.4f, 1000.0f}, Case{5, 0.9f, 1000.0f},
-                       Case{6, 0.0f, 1000.0f}, Case{7, 0.1f, 1000.0f}}) {
+                       Case{6, 0.0f, 1000.0f}, Case{7, 0.1f, 1000.0f}, Case{1, 0.2f, 500.0f}, Case{2, 0.2f, 500.0f},
+                       Case{3, 0.2f, 1000.0f}}) {
     auto s = growing();
     s->plt_class(1) = c.cls;
     s->phuacc(1) = c.phu;
@@ -278,6 +382,148 @@ TEST(PlantWaterUptake, AerationStressOfAWetProfile) {
     EXPECT_TRUE(std::isfinite(f)) << c.sw;
     EXPECT_EQ(f < 1.0f, c.stressed) << c.sw << " " << c.ul;
     EXPECT_GE(f, 0.0f);
+  }
+}
+
+// Roots down to 1000 mm with b = 10: the demand allowed down to depth g is
+// 5 (1 - exp(-10 g / 1000)) / (1 - exp(-10)), 3.160862 mm by 100 mm and 4.908649 mm by 400 mm;
+// a layer's shortfall passes on times epco. Worked by hand (a short script).
+TEST(PlantWaterUptake, EachLayerGivesTheShareOfTheDemandAtItsDepth) {
+  struct Case {
+    float epco, st2, norm;
+    float st1_after, st2_after, st3_after, factor;
+  };
+  const float n10 = 1.0f - std::exp(-10.0f);
+  const Case cases[] = {{0.5f, 30.0f, n10, 26.83925f, 28.2521f, 29.90864f, 1.0f},
+                        {1.0f, 0.5f, n10, 26.83925f, 1e-6f, 28.66075f, 1.0f},       // layer 2 gives its 0.5 mm
+                        {0.5f, 0.5f, n10, 26.83925f, 1e-6f, 29.2847f, 0.8752102f},  // half its shortfall below
+                        {0.5f, 30.0f, 0.0f, 29.5f, 28.5f, 27.0f, 1.0f}};  // no distribution: 5 g / 1000 mm
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "epco " << c.epco << ", layer 2 " << c.st2);
+    auto s = growing();
+    s->phuacc(1) = 0.5f;
+    s->hru_day_plant_et_max = 5.0f;
+    s->hru_epco(1) = c.epco;
+    s->sol_st(2, 1) = c.st2;
+    s->bsn_water_uptake_dist_norm = c.norm;
+    compute_plant_water_uptake(*s);
+    EXPECT_NEAR(s->sol_st(1, 1), c.st1_after, 2e-5f);
+    EXPECT_NEAR(s->sol_st(2, 1), c.st2_after, 2e-5f);
+    EXPECT_NEAR(s->sol_st(3, 1), c.st3_after, 2e-5f);
+    EXPECT_NEAR(s->hru_water_stress_factor(1), c.factor, 2e-6f);
+    EXPECT_NEAR(s->hru_day_plant_et, 5.0f * c.factor, 1e-5f);
+  }
+}
+
+// Above field capacity (150 mm of 250): st = (wet - 0.85) 100 / (1.0001 - 0.85) and the factor
+// 1 - st / (st + exp(2.9014 - 0.03867 st)). Worked by hand (a short script).
+TEST(PlantWaterUptake, TheAerationFactorFollowsTheWetnessAboveEightyFivePercent) {
+  struct Case {
+    float sw, factor;
+  };
+  for (const Case c : {Case{240.0f, 0.1309446f}, Case{245.0f, 0.02035385f}, Case{250.0f, 0.003805377f}}) {
+    auto s = growing();
+    s->hru_day_plant_et_max = 3.0f;
+    s->sol_sw(1) = c.sw;
+    compute_plant_water_uptake(*s);
+    EXPECT_NEAR(s->hru_aeration_stress_factor(1), c.factor, 2e-5f * c.factor + 1e-7f) << c.sw;
+  }
+}
+
+// A legume on a profile without nitrate is short of its whole demand of 11.04 kg/ha and fixes
+// min(6, fr d) coef + (1 - coef) d with fr = min(1, sw / (0.85 x 150), nitrate factor 1) times the
+// growth-stage factor (6.67 phu - 1 to 0.3, 1 to 0.55, 3.75 - 5 phu to 0.75). Worked by hand.
+TEST(NutrientUptake, ALegumeFixesByTheWaterAndGrowthStageFactors) {
+  struct Case {
+    float phu, sw, coef, fixed;
+  };
+  const Case cases[] = {{0.4f, 120.0f, 0.5f, 8.52f},       // fr 0.941: the 6 kg/ha cap
+                        {0.4f, 120.0f, 0.8f, 7.008f},
+                        {0.2f, 60.0f, 0.5f, 6.387614f},    // fr 0.470588 x 0.334
+                        {0.7f, 120.0f, 0.5f, 6.818824f},   // fr 0.941176 x 0.25
+                        {0.8f, 120.0f, 0.5f, 5.52f}};      // past 0.75: only the share 1 - coef
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.phu << " " << c.sw << " " << c.coef);
+    auto s = growing();
+    s->plt_class(1) = 1;
+    s->bsn_n_fix_coef = c.coef;
+    s->phuacc(1) = c.phu;
+    s->sol_sw(1) = c.sw;
+    for (int l = 1; l <= 3; ++l) s->sol_no3(l, 1) = 0.0f;
+    s->hru_day_biomass_pot = 200.0f;
+    s->hru_plant_n_kgha(1) = 10.0f;
+    take_up_nitrogen(*s);
+    EXPECT_NEAR(s->hru_day_n_demand, 11.04f, 1e-5f);
+    EXPECT_NEAR(s->hru_day_nfix, c.fixed, 2e-5f);
+    EXPECT_NEAR(s->hru_n_uptake(1), c.fixed, 2e-5f);
+  }
+  // 400 kg/ha of nitrate below roots that reach only layer 1: the nitrate factor is 0.
+  auto s = growing();
+  s->plt_class(1) = 1;
+  s->phuacc(1) = 0.4f;
+  s->sol_sw(1) = 120.0f;
+  s->hru_day_root_depth = 100.0f;
+  s->sol_no3(1, 1) = s->sol_no3(2, 1) = 0.0f;
+  s->sol_no3(3, 1) = 400.0f;
+  s->hru_day_biomass_pot = 200.0f;
+  s->hru_plant_n_kgha(1) = 10.0f;
+  take_up_nitrogen(*s);
+  EXPECT_NEAR(s->hru_day_nfix, 5.52f, 2e-5f);
+  EXPECT_EQ(s->sol_no3(3, 1), 400.0f);
+}
+
+// The allowance down to depth g is demand (1 - exp(-b g / rd)) / (1 - exp(-b)): with b = 2 the
+// 11.04 kg/ha of N come 2.314440, 4.716516 and 4.009044 from the three layers; P with b = 20 asks
+// 1.5 min(4 x 0.0018 x 200, opt - 5) = 2.16 kg/ha and a plant of 7.16 kg/ha against its optimum
+// 8.676317 has the factor 0.9112749. Worked by hand (a short script).
+TEST(NutrientUptake, EachLayerGivesTheShareOfTheDemandAtItsDepth) {
+  auto s = growing();
+  s->bsn_n_uptake_dist = 2.0f;
+  s->bsn_n_uptake_dist_norm = 1.0f - std::exp(-2.0f);
+  s->hru_wshd_frac(1) = 0.5f;
+  for (int l = 1; l <= 3; ++l) {
+    s->sol_no3(l, 1) = 50.0f;
+    s->sol_solp(l, 1) = 5.0f;
+  }
+  s->hru_day_biomass_pot = 200.0f;
+  s->hru_plant_n_kgha(1) = 10.0f;
+  take_up_nitrogen(*s);
+  EXPECT_NEAR(s->sol_no3(1, 1), 47.68556f, 2e-5f);
+  EXPECT_NEAR(s->sol_no3(2, 1), 45.28349f, 2e-5f);
+  EXPECT_NEAR(s->sol_no3(3, 1), 45.99094f, 2e-5f);
+  take_up_phosphorus(*s);
+  EXPECT_NEAR(s->hru_opt_p_frac(1), 0.004338159f, 1e-8f);
+  EXPECT_NEAR(s->hru_p_uptake(1), 2.16f, 1e-5f);
+  EXPECT_NEAR(s->sol_solp(1, 1), 3.132324f, 2e-5f);
+  EXPECT_NEAR(s->sol_solp(2, 1), 4.7084f, 2e-5f);
+  EXPECT_NEAR(s->sol_solp(3, 1), 4.999275f, 2e-5f);
+  EXPECT_NEAR(s->hru_p_stress_factor(1), 0.9112749f, 2e-5f);
+  EXPECT_NEAR(s->wshd_p_uptake, 0.5f * 2.16f, 1e-5f);  // half the watershed
+}
+
+// A crop of 2000 kg/ha at 0.3 of its season: optimal N fraction (0.047 - 0.0138) (1 - 0.3 /
+// (0.3 + exp(5 - 4.5))) + 0.0138 = 0.04188896, so 83.77791 kg/ha; the day's demand
+// 4 x 0.0138 x 200 = 11.04 kg/ha. Nitrate only in layer 3 limits the uptake. The factor is the
+// larger of the content factor and the share of the demand met. Worked by hand (a short script).
+TEST(NutrientUptake, TheNitrogenFactorIsAtLeastTheShareOfTheDemandMet) {
+  struct Case {
+    float plant_n, no3, uptake, factor;
+  };
+  const Case cases[] = {{10.0f, 5.52f, 5.52f, 0.5f},         // content 15.52: factor 0, half the demand met
+                        {60.0f, 5.52f, 5.52f, 0.8768314f},   // content 65.52: x = 56.42, its curve wins
+                        {10.0f, 30.0f, 11.04f, 1.0f}};       // the whole demand met
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plant_n);
+    auto s = growing();
+    s->sol_no3(1, 1) = s->sol_no3(2, 1) = 0.0f;
+    s->sol_no3(3, 1) = c.no3;
+    s->hru_day_biomass_pot = 200.0f;
+    s->hru_plant_n_kgha(1) = c.plant_n;
+    take_up_nitrogen(*s);
+    EXPECT_NEAR(s->hru_opt_n_frac(1), 0.04188896f, 1e-7f);
+    EXPECT_NEAR(s->hru_day_n_demand, 11.04f, 1e-5f);
+    EXPECT_NEAR(s->hru_n_uptake(1), c.uptake, 1e-5f);
+    EXPECT_NEAR(s->hru_n_stress_factor(1), c.factor, 2e-5f);
   }
 }
 

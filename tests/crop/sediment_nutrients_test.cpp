@@ -38,10 +38,12 @@ std::unique_ptr<State> eroding(float sediment_t) {
   return s;
 }
 
+// Layer 1 holds 10 / 1000 x 10000 x 1.3 x 1000 = 1.3e5 kg/ha of soil.
+constexpr float top_layer_mass = 1.3e5f;
+
 float orgn_pools(const State& s, bool model1) {
   if (model1)
-    return s.sol_org_n_pct(1, 1) / 100.0f * layer_soil_mass_kgha(s, 1, 1) + s.sol_fresh_orgn(1, 1) +
-           s.sol_manure_n(1, 1);
+    return s.sol_org_n_pct(1, 1) / 100.0f * top_layer_mass + s.sol_fresh_orgn(1, 1) + s.sol_manure_n(1, 1);
   return s.sol_active_orgn(1, 1) + s.sol_stable_orgn(1, 1) + s.sol_fresh_orgn(1, 1);
 }
 

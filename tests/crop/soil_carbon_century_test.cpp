@@ -231,6 +231,123 @@ TEST(MultiPoolCarbon, PoolTransfersKeepNitrogenAndPhosphorusAndTheCarbonLostIsTh
   }
 }
 
+// Layer 2 (10 to 300 mm, 3.77e6 kg/ha) holding only humus: at 25 degC and field capacity the
+// factor is c = sqrt(0.7738892) x 0.9 x 0.9999507 = 0.7916998; slow humus gives HN = 0.000548 c HSN,
+// passive PN = 0.000012 c HPN; the new microbes and humus take N at nb, ns, np of the mineral N
+// concentration (18 kg/ha: 4.775 mg/kg; 2.5 kg/ha: 0.663 mg/kg); humus P leaves at
+// 1.4 (HN + PN) / (HSN + HPN) orgp and the CO2 is 0.6 HC + 0.55 PC. Worked by hand (a short script).
+TEST(MultiPoolCarbon, HumusMineralisesAtTheSlowAndPassiveRates) {
+  struct Case {
+    float hsc, hsn, hpc, hpn, no3, nh4, orgp;
+    float hn, n, hp, co2;
+  };
+  const Case cases[] = {
+      {10800.0f, 981.8182f, 18000.0f, 1800.0f, 15.0f, 3.0f, 100.0f, 0.4259633f, 0.1679249f, 0.02229799f, 2.905411f},
+      {5000.0f, 600.0f, 20000.0f, 1500.0f, 2.0f, 0.5f, 250.0f, 0.2603109f, 0.2026963f, 0.04576025f, 1.406059f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hsc);
+    auto s = soil();
+    s->sol_tmp(1, 1) = s->sol_tmp(3, 1) = -1.0f;
+    for (auto* a : {&s->sol_LS, &s->sol_LM, &s->sol_LSC, &s->sol_LMC, &s->sol_LSN, &s->sol_LMN, &s->sol_BMC,
+                    &s->sol_BMN, &s->sol_ls_lignin, &s->sol_ls_lignin_c, &s->sol_ls_nonlignin_c, &s->sol_fop})
+      (*a)(2, 1) = 0.0f;
+    s->sol_HSC(2, 1) = c.hsc;
+    s->sol_HSN(2, 1) = c.hsn;
+    s->sol_HPC(2, 1) = c.hpc;
+    s->sol_HPN(2, 1) = c.hpn;
+    s->sol_no3(2, 1) = c.no3;
+    s->sol_nh4(2, 1) = c.nh4;
+    s->sol_orgp(2, 1) = c.orgp;
+    s->rspc(1) = 0.0f;
+    simulate_soil_carbon_century(*s);
+    EXPECT_NEAR(s->hru_day_active_stable_orgn, c.hn, 2e-5f * c.hn);
+    EXPECT_NEAR(s->hru_day_humus_orgn_min, c.n, 2e-5f * c.n);
+    EXPECT_NEAR(s->sol_nh4(2, 1), c.nh4 + c.n, 2e-6f);
+    EXPECT_NEAR(s->hru_day_humus_orgp_min, c.hp, 2e-5f * c.hp);
+    EXPECT_NEAR(s->sol_solp(2, 1), 5.0f + c.hp, 2e-6f);
+    EXPECT_NEAR(s->rspc(1), c.co2, 2e-5f * c.co2);
+  }
+}
+
+// One layer of the fixture alone at c = sqrt(0.7738892) x 0.9 x 0.9999507 = 0.7916998 (25 degC,
+// water factor 1 also above field capacity, layer 2's middle for both): structural flow
+// ks c exp(-3 x 0.8) of its carbon and N, metabolic km c, microbial kb c with respiration share
+// r (layer 1: 0.0107, 0.0405, 0.0164, 0.55; below: 0.0132, 0.0507, 0.02 (0.25 + 0.0075 x 40),
+// 0.17 + 0.0068 x 40), slow 0.000548 c, passive 0.000012 c; the products take N at nb, ns, np
+// (layer 1 from the litter N per tonne of residue, below from the mineral N concentration); carbon goes to
+// microbes 0.45 PC + sb HC + 0.45 (SX + m), slow humus 0.7 SL + (1 - bp - r) BC, passive
+// sp HC + bp BC, the rest is CO2. The N-poor row has 0.01 kg/ha of nitrate and no microbes or
+// humus, so the flows short of N are cut to what is there. Worked by hand (a short script).
+TEST(MultiPoolCarbon, EachPoolPassesItsCarbonAndNitrogenAtItsRate) {
+  struct Case {
+    const char* what;
+    int layer;
+    float rsd;  // 0: the fixture's
+    float n_scale, humus_scale, no3, nh4, st;
+    bool no_metabolic_mass;
+    float net_n, litter_n, fresh_p, co2;
+    float lsc, ls, lmc, lm, bmc, hsc, hpc;
+  };
+  const Case cases[] = {
+      {"layer 1, 0.5 t of residue: litter N 4.48 per tonne, nb 0.1", 1, 500.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f,
+       false, 0.4500971f, 0.6744165f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 1, 2 t of residue: litter N 1.12 per tonne", 1, 2000.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false,
+       0.5526732f, 0.6744165f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 1, 2 t of residue with half the N: 0.56 per tonne", 1, 2000.0f, 0.5f, 1.0f, 15.0f, 3.0f, 20.0f, false,
+       0.2537334f, 0.3372083f, 0.03283233f, 4.333596f, 209.8386f, 499.6158f, 203.2666f, 483.9681f, 62.35179f,
+       540.1993f, 900.0101f},
+      {"layer 2, at field capacity", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, false, 1.129057f, 0.16885f, 0.0102718f,
+       8.465656f, 41.96018f, 99.9052f, 40.31415f, 95.98608f, 1192.0371f, 10801.070f, 18000.153f},
+      {"layer 2, above field capacity", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 28.0f, false, 1.129057f, 0.16885f, 0.0102718f,
+       8.465656f, 41.96018f, 99.9052f, 40.31415f, 95.98608f, 1192.0371f, 10801.070f, 18000.153f},
+      {"layer 2, metabolic carbon without mass", 2, 0.0f, 1.0f, 1.0f, 15.0f, 3.0f, 20.0f, true, 1.06903f, 0.0002654519f,
+       0.0002370106f, 7.538441f, 41.96018f, 99.9052f, 42.0f, 0.0f, 1191.2785f, 10801.070f, 18000.153f},
+      {"layer 2, nitrogen-limited litter alone", 2, 0.0f, 0.05f, 0.0f, 0.01f, 0.0f, 20.0f, false, -0.01f,
+       0.001940719f, 0.00236123f, 0.2163471f, 41.99085f, 99.97821f, 41.61247f, 99.0773f, 0.1752139f, 0.005125741f,
+       0.0f},
+      {"layer 2, nitrogen-limited litter over a little humus", 2, 0.0f, 0.05f, 0.01f, 0.01f, 0.0f, 20.0f, false,
+       -0.01f, 0.004493156f, 0.005466725f, 0.5761322f, 41.97881f, 99.94954f, 41.10278f, 97.86377f, 12.318405f,
+       108.02234f, 180.00153f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = soil();
+    const int l = c.layer;
+    for (int k = 1; k <= 3; ++k)
+      if (k != l) s->sol_tmp(k, 1) = -1.0f;
+    s->sol_st(l, 1) = c.st;
+    if (c.rsd > 0.0f) s->sol_rsd(l, 1) = c.rsd;
+    s->sol_LSN(l, 1) *= c.n_scale;
+    s->sol_LMN(l, 1) *= c.n_scale;
+    if (c.no_metabolic_mass) s->sol_LM(l, 1) = 0.0f;
+    for (auto* a : {&s->sol_BMC, &s->sol_BMN, &s->sol_HSC, &s->sol_HSN, &s->sol_HPC, &s->sol_HPN})
+      (*a)(l, 1) *= c.humus_scale;
+    s->sol_no3(l, 1) = c.no3;
+    s->sol_nh4(l, 1) = c.nh4;
+    s->rspc(1) = 0.0f;
+    simulate_soil_carbon_century(*s);
+    const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 2e-5f * std::fabs(want) + 1e-6f); };
+    near(s->hru_day_humus_orgn_min, c.net_n);
+    near(s->hru_day_fresh_orgn_min, c.litter_n);
+    near(s->hru_day_fresh_orgp_min, c.fresh_p);
+    near(s->rspc(1), c.co2);
+    near(s->sol_LSC(l, 1), c.lsc);
+    near(s->sol_LS(l, 1), c.ls);
+    near(s->sol_LMC(l, 1), c.lmc);
+    near(s->sol_LM(l, 1), c.lm);
+    EXPECT_NEAR(s->sol_BMC(l, 1), c.bmc, 2e-6f * c.bmc + 1e-6f);
+    EXPECT_NEAR(s->sol_HSC(l, 1), c.hsc, 1e-6f * c.hsc + 1e-6f);
+    EXPECT_NEAR(s->sol_HPC(l, 1), c.hpc, 1e-6f * c.hpc + 1e-6f);
+    EXPECT_NEAR(s->sol_no3(l, 1) + s->sol_nh4(l, 1), c.no3 + c.nh4 + c.net_n, 1e-5f);
+    // 1.3e5 kg/ha of soil in layer 1 (10 mm), 3.77e6 in layer 2 (290 mm), at 1.3 g/cm3.
+    const float mass = l == 1 ? 1.3e5f : 3.77e6f;
+    EXPECT_NEAR(s->sol_org_c_pct(l, 1), (c.lsc + c.lmc + c.hsc + c.hpc + c.bmc) * 100.0f / mass, 2e-6f);
+  }
+}
+
 TEST(MultiPoolCarbon, ImmobilisationDrawsOnNitrateOnly) {
   auto s = soil();
   s->sol_tmp(1, 1) = s->sol_tmp(3, 1) = -1.0f;
@@ -243,10 +360,14 @@ TEST(MultiPoolCarbon, ImmobilisationDrawsOnNitrateOnly) {
   s->sol_ls_lignin_c(2, 1) = 0.1f * 8400.0f;
   s->sol_ls_nonlignin_c(2, 1) = 0.9f * 8400.0f;
   s->sol_ls_lignin(2, 1) = 2000.0f;
+  const double n0 = organic_n(*s, 2) + mineral_n(*s, 2);
   simulate_soil_carbon_century(*s);
   EXPECT_EQ(s->sol_no3(2, 1), 1e-10f);
   EXPECT_EQ(s->sol_nh4(2, 1), 50.0f);
   EXPECT_FLOAT_EQ(s->hru_day_humus_orgn_min, -0.001f);
+  // The pools' flows asked for more than the nitrate gave: the difference is spread back over
+  // them, and the layer keeps its nitrogen.
+  EXPECT_NEAR(organic_n(*s, 2) + mineral_n(*s, 2), n0, 1e-6 * n0);
 }
 
 TEST(MultiPoolCarbon, AMetabolicPoolWithoutMassKeepsItsCarbon) {

@@ -63,10 +63,13 @@ std::unique_ptr<State> soil() {
   return s;
 }
 
+// The fixture's soil masses, worked by hand: thickness / 1000 x 10000 x 1 x 1000 kg/ha.
+constexpr double layer_mass[] = {1e5, 2.9e6, 7e6};
+
 double total_n(const State& s) {
   double n = 0.0;
   for (int k = 1; k <= s.hru_layer_count(1); ++k)
-    n += s.sol_org_n_pct(k, 1) / 100.0 * layer_soil_mass_kgha(s, k, 1) + s.sol_fresh_orgn(k, 1) +
+    n += s.sol_org_n_pct(k, 1) / 100.0 * layer_mass[k - 1] + s.sol_fresh_orgn(k, 1) +
          s.sol_manure_n(k, 1) + s.sol_no3(k, 1) + s.sol_nh4(k, 1);
   return n;
 }
@@ -102,6 +105,13 @@ TEST(CarbonModel1Factors, MatchTheirDefinitionsAtTheBreakPoints) {
       {"tillage factor 1 at half wetness shrinks by 1 %", till1, 0.99f},
       {"its multiplier", m1, 1.99f},
       {"humus decay at saturation", daily_rate_from_annual(2.0f, 2.0f, 0.073f, 1.0f, 1.0f, 1000.0f), 0.2f},
+      {"humus decay below saturation, tilled, in a cool soil",
+       daily_rate_from_annual(0.5f, 2.86f, 0.055f, 1.2f, 0.8f, 1000.0f), 0.06048435f},  // 0.055/365 sqrt(0.5/2.86) 960
+      {"clay partition of a low saturation carbon", compute_clay_partition(0.0f, 0.4f, 0.8f),
+       0.09f * (1.0f - 1.0f / 64.0f)},
+      {"water factor of a dry soil without wilting-point water", compute_water_factor(25.0f, 0.0f, 0.0f), 0.0f},
+      {"oxygen factor at 20 % air (b = 0.2 + 0.8 x 0.1 / 0.35)", compute_oxygen_factor(0.2f, 0.45f), 0.9997791f},
+      {"oxygen factor of a soil of little pore space (b = 0.6)", compute_oxygen_factor(0.11f, 0.12f), 0.9999949f},
       {"new humus C:N of a residue at the reference ratio without nitrate",
        compute_humus_cn_ratio(0.0f, 1e6f, 110.0f, 110.0f), 8.5f + 5.5f * 0.5f},
   };
@@ -157,6 +167,8 @@ TEST(CarbonModel1, LeavesAloneWhatItMayNotTransform) {
       {"frozen layer 2", [](State& t) { t.sol_tmp(2, 1) = 0.0f; }, true, true},
       {"dry layer 2", [](State& t) { t.sol_st(2, 1) = 0.0f; }, true, true},
       {"frozen layer 1 only", [](State& t) { t.sol_tmp(1, 1) = -3.0f; }, false, false},
+      {"layer 2 just above freezing", [](State& t) { t.sol_tmp(2, 1) = 0.5f; }, false, false},
+      {"layer 2 with little water", [](State& t) { t.sol_st(2, 1) = 0.5f; }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,6 +193,68 @@ TEST(CarbonModel1, LeavesAloneWhatItMayNotTransform) {
   EXPECT_EQ(s->hru_cmup_kgha(1), 0.0f);
   EXPECT_EQ(s->hru_cmtot_kgha(1), 0.0f);
   EXPECT_EQ(s->sol_rsd(3, 1), 500.0f);
+}
+
+// Layer 2 without residue or manure only loses humus: D = 0.055 / 365 sqrt(oc / 2.86) t e HC,
+// with e = tf x water x oxygen = 0.5710972 x 1 x 0.997054 at 20 degC, 15 % air and above field
+// capacity; its N and P leave at the humus ratios into ammonium and solution P. The second row
+// has a tillage factor 0.5, so t = 1 + 0.5 (1 - 0.02 x 30 / 45). Worked by hand (a short script).
+TEST(CarbonModel1, HumusDecaysAtTheAnnualRateScaledBySaturationTillageAndEnvironment) {
+  struct Case {
+    float oc, on, orgp, till;
+    float n_released, p_released, on_after;
+  };
+  const Case cases[] = {{1.0f, 0.1f, 100.0f, 0.0f, 0.1471342f, 0.005073592f, 0.09999493f},  // D 1.471342
+                        {2.0f, 0.25f, 300.0f, 0.5f, 0.7768288f, 0.03214464f, 0.2499732f}};  // D 6.214630
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oc);
+    auto s = soil();
+    s->sol_rsd(2, 1) = 0.0f;
+    s->sol_org_c_pct(2, 1) = c.oc;
+    s->sol_org_n_pct(2, 1) = c.on;
+    s->sol_orgp(2, 1) = c.orgp;
+    s->sol_till_factor(2, 1) = c.till;
+    simulate_soil_carbon_model1(*s);
+    EXPECT_NEAR(s->sol_nh4(2, 1) - 2.0f, c.n_released, 2e-5f * c.n_released + 1e-6f);
+    EXPECT_NEAR(s->sol_solp(2, 1) - 5.0f, c.p_released, 2e-5f * c.p_released + 1e-6f);
+    EXPECT_NEAR(s->sol_org_n_pct(2, 1), c.on_after, 2e-7f);
+    EXPECT_NEAR(s->sol_orgp(2, 1), c.orgp - c.p_released, 1e-4f);
+    EXPECT_EQ(s->sol_no3(2, 1), 10.0f);
+  }
+}
+
+// Layer 2's residue (no manure) at the environment factor e = 0.5694148 of the humus test:
+// x = 0.05 e rsd decomposes, h = (0.09 + 0.09 (1 - exp(-1.1))) (1 - (1 / 2.86)^6) x multiplier of
+// its carbon 0.43 x becomes humus of C:N hn = 8.5 + 5.5 (1 - 1 / (1 + (cn / 110)^3)) x (0.5 / (1 +
+// (no3 / mass / 8e-6)^3) + 0.5), the rest of its N and P is released (or immobilised) net, beside
+// the humus decay of 1.471342 kg C/ha. Worked by hand (a short script).
+TEST(CarbonModel1, ResidueBecomesHumusAtTheClayShareAndReleasesTheRestOfItsNutrients) {
+  struct Case {
+    float mult, rsd, fresh_n, fop;
+    float rsd_after, nh4_after, solp_after, orgp_after, on_after;
+  };
+  const Case cases[] = {
+      // cn 71.67, hn 9.64734, net N -0.05712828, net P 0.009493519
+      {1.5f, 500.0f, 3.0f, 0.5f, 485.7646f, 2.090006f, 5.014567f, 99.99967f, 0.099999842f},
+      // cn 860, hn 13.78504, net N -0.4750889, net P -0.01959572
+      {1.0f, 4000.0f, 2.0f, 0.2f, 3886.117f, 1.672045f, 4.985478f, 100.0202f, 0.10001327f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rsd);
+    auto s = soil();
+    s->hru_cm1_partition_mult(1) = c.mult;
+    s->sol_rsd(2, 1) = c.rsd;
+    s->sol_fresh_orgn(2, 1) = c.fresh_n;
+    s->sol_fop(2, 1) = c.fop;
+    s->sol_orgp(2, 1) = 100.0f;
+    simulate_soil_carbon_model1(*s);
+    EXPECT_NEAR(s->sol_rsd(2, 1), c.rsd_after, 2e-5f * c.rsd_after);
+    EXPECT_NEAR(s->sol_no3(2, 1), 10.0f, 1e-5f);
+    EXPECT_NEAR(s->sol_nh4(2, 1), c.nh4_after, 2e-5f);
+    EXPECT_NEAR(s->sol_solp(2, 1), c.solp_after, 2e-5f);
+    EXPECT_NEAR(s->sol_orgp(2, 1), c.orgp_after, 1e-4f);
+    EXPECT_NEAR(s->sol_org_n_pct(2, 1), c.on_after, 2e-8f);
+  }
 }
 
 TEST(CarbonModel1, ALayerAboveItsSaturationCarbonHumifiesNothing) {

@@ -125,6 +125,21 @@ TEST(NitrogenDeposition, AMonthOutsideTheSeriesAddsNothingAndTheWarmUpCountsNoth
   EXPECT_EQ(s->wshd_n_deposition, 0.0f);
 }
 
+// The first month of the series counts like any other; month 0 lies outside it.
+TEST(NitrogenDeposition, TheFirstMonthOfTheSeriesCountsAndMonthZeroAddsNothing) {
+  for (int month : {1, 0}) {
+    auto s = soil();
+    s->bsn_atmo_timestep = 1;
+    s->atmo_month_index = month;
+    s->sub_rain_no3_mon(1, 1) = 1.5f;
+    s->sub_dry_nh4_mon(1, 1) = 0.03f;
+    s->hru_day_precip_net = 10.0f;
+    add_nitrogen_deposition(*s);
+    EXPECT_NEAR(s->sol_no3(1, 1), month == 1 ? 20.15f : 20.0f, 1e-5f) << month;  // 1.5 mg/L x 10 mm
+    EXPECT_NEAR(s->sol_nh4(1, 1), month == 1 ? 4.03f : 4.0f, 1e-6f) << month;
+  }
+}
+
 TEST(RiparianBuffer, RemovesNoneUpToAbout4MetresAndAllFromAbout50Metres) {
   struct Case {
     float width, removed, tol;
@@ -249,6 +264,88 @@ TEST(StaticMineralisation, TheTopLayerFollowsTheTemperatureOfTheLayerBelow) {
   }
 }
 
+// With two layers the top layer still takes the climate of layer 2.
+TEST(StaticMineralisation, InATwoLayerProfileTheTopLayerFollowsLayerTwo) {
+  auto s = soil();
+  s->hru_layer_count(1) = 2;
+  s->sol_tmp(1, 1) = -2.0f;
+  s->sol_tmp(2, 1) = 10.0f;
+  mineralize_nutrients_static(*s);
+  EXPECT_NE(s->sol_active_orgn(1, 1), 100.0f);
+  EXPECT_LT(s->sol_rsd(1, 1), 2000.0f);
+  auto t = soil();
+  t->hru_layer_count(1) = 2;
+  t->sol_tmp(1, 1) = 10.0f;
+  t->sol_tmp(2, 1) = 0.0f;
+  mineralize_nutrients_static(*t);
+  EXPECT_EQ(t->sol_active_orgn(1, 1), 100.0f);
+  EXPECT_EQ(t->sol_rsd(1, 1), 2000.0f);
+}
+
+// Empty humus pools are held at 1e-6 kg/ha (layer 3 has no residue to feed them).
+TEST(StaticMineralisation, EmptyHumusPoolsAreHeldAtTheirFloor) {
+  auto s = soil();
+  s->sol_active_orgn(3, 1) = 0.0f;
+  s->sol_stable_orgn(3, 1) = 0.0f;
+  mineralize_nutrients_static(*s);
+  EXPECT_FLOAT_EQ(s->sol_active_orgn(3, 1), 1e-6f);
+  EXPECT_FLOAT_EQ(s->sol_stable_orgn(3, 1), 1e-6f);
+}
+
+// An HRU that is a quarter of the watershed adds a quarter of each amount to the totals.
+TEST(SoilNitrogenShare, EachWatershedTotalIsTheHrusAmountTimesItsShare) {
+  auto s = soil();
+  s->hru_wshd_frac(1) = 0.25f;
+  s->bsn_atmo_timestep = 0;
+  s->sub_rain_no3(1) = 2.0f;
+  s->sub_rain_nh4(1) = 1.0f;
+  s->sub_dry_no3(1) = 7.3f;
+  s->sub_dry_nh4(1) = 3.65f;
+  s->hru_day_precip_net = 10.0f;
+  add_nitrogen_deposition(*s);
+  EXPECT_NEAR(s->wshd_no3_rain, 0.25f * 0.2f, 1e-7f);                                  // 2 mg/L x 10 mm
+  EXPECT_NEAR(s->wshd_n_deposition, 0.25f * (0.2f + 0.02f + 0.1f + 0.01f), 1e-7f);
+
+  s->hru_drain_layer(1) = 2;
+  s->hru_surq_gen(1) = 5.0f;
+  s->hru_day_tile = 4.0f;
+  for (int k = 1; k <= 3; ++k) s->sol_perc(k, 1) = s->sol_latq(k, 1) = 3.0f;
+  move_nitrate(*s);
+  EXPECT_GT(s->hru_no3_tile(1), 0.0f);
+  EXPECT_NEAR(s->wshd_soil_no3_surq, 0.25f * s->hru_no3_surq(1), 1e-7f);
+  EXPECT_NEAR(s->wshd_soil_no3_tile, 0.25f * s->hru_no3_tile(1), 1e-7f);
+  EXPECT_NEAR(s->wshd_soil_no3_latq, 0.25f * s->hru_no3_latq(1), 1e-7f);  // no buffer
+  EXPECT_NEAR(s->wshd_soil_no3_leached, 0.25f * s->hru_no3_leached(1), 1e-7f);
+
+  for (int k = 1; k <= 3; ++k) s->sol_st(k, 1) = 2.5f * s->sol_fc(k, 1);
+  mineralize_nutrients_static(*s);
+  EXPECT_GT(s->wdntl, 0.0f);
+  EXPECT_NEAR(s->wshd_humus_orgn_min, 0.25f * s->hru_day_humus_orgn_min, 1e-8f);
+  EXPECT_NEAR(s->wshd_active_stable_orgn, 0.25f * s->hru_day_active_stable_orgn, 1e-8f);
+  EXPECT_NEAR(s->wshd_humus_orgp_min, 0.25f * s->hru_day_humus_orgp_min, 1e-8f);
+  EXPECT_NEAR(s->wshd_fresh_orgn_min, 0.25f * s->hru_day_fresh_orgn_min, 1e-7f);
+  EXPECT_NEAR(s->wshd_fresh_orgp_min, 0.25f * s->hru_day_fresh_orgp_min, 1e-7f);
+  EXPECT_NEAR(s->wshd_denitrification, 0.25f * s->wdntl, 1e-6f);
+
+  const float no3 = s->sol_no3(1, 1) + s->sol_no3(2, 1) + s->sol_no3(3, 1);
+  const float nh4 = s->sol_nh4(1, 1) + s->sol_nh4(2, 1) + s->sol_nh4(3, 1);
+  nitrify_and_volatilize(*s);
+  const float nitrified = s->sol_no3(1, 1) + s->sol_no3(2, 1) + s->sol_no3(3, 1) - no3;
+  const float lost = nh4 - (s->sol_nh4(1, 1) + s->sol_nh4(2, 1) + s->sol_nh4(3, 1));
+  EXPECT_NEAR(s->wshd_nitrification, 0.25f * nitrified, 1e-5f);
+  EXPECT_NEAR(s->wshd_volatilization, 0.25f * (lost - nitrified), 1e-5f);
+}
+
+// thickness / 1000 x 10000 x bulk density x 1000 x (1 - rock / 100) kg/ha, worked by hand.
+TEST(SoilNitrogenLayerMass, IsTheLayersThicknessTimesItsBulkDensityLessTheRock) {
+  auto s = soil();
+  s->sol_bulk_density(1, 1) = 1.6f;
+  s->sol_bulk_density(2, 1) = 1.3f;
+  s->sol_rock_pct(2, 1) = 10.0f;
+  EXPECT_NEAR(layer_soil_mass_kgha(*s, 1, 1), 1.6e5f, 0.1f);    // 10 mm
+  EXPECT_NEAR(layer_soil_mass_kgha(*s, 2, 1), 3.393e6f, 1.0f);  // 290 mm, 10 % rock
+}
+
 TEST(StaticMineralisation, WithoutAPlantResidueDecaysAtTheFixedRateInTheTopTwoLayersOnly) {
   struct Case {
     float decay_min, t;
@@ -268,6 +365,7 @@ TEST(StaticMineralisation, WithoutAPlantResidueDecaysAtTheFixedRateInTheTopTwoLa
     EXPECT_NEAR(s->sol_rsd(2, 1), 2000.0f * c.kept, 1e-2f);
     EXPECT_NEAR(s->sol_fresh_orgn(2, 1), 12.0f * c.kept, 1e-4f);
     EXPECT_NEAR(s->hru_day_fresh_orgn_min, 2.0f * 12.0f * (1.0f - c.kept), 1e-4f);
+    EXPECT_NEAR(s->hru_day_fresh_orgp_min, 2.0f * 2.0f * (1.0f - c.kept), 1e-5f);  // layer 3 releases no P
     EXPECT_FLOAT_EQ(s->sol_rsd(3, 1), 500.0f);
     EXPECT_FLOAT_EQ(s->sol_fresh_orgn(3, 1), 3.0f);
   }
@@ -293,6 +391,90 @@ TEST(StaticMineralisation, DenitrificationStartsAtAbout178PercentOfFieldCapacity
   }
 }
 
+// One layer through every step, worked by hand from the formulas (a short script): water factor
+// 0.1 + 0.9 sqrt(st / fc), temperature factor 0.9 T / (T + exp(9.93 - 0.312 T)) + 0.1, the
+// active/stable exchange 1e-5 ((1 / 0.02 - 1) active - stable), humus mineralisation
+// 0.0003 sqrt(f) active with P at 1.4 hn orgp / humus, residue decay 0.05 min(fn, fp) sqrt(f)
+// split 80/20, then denitrification no3 (1 - exp(-1.4 tf orgC)). The second row has residue P
+// scarce enough that the P factor, not the N factor, limits the decay.
+TEST(StaticMineralisation, EachStepMovesTheAmountItsFormulaGives) {
+  struct Case {
+    float t, st, active, stable, no3, orgp, solp, fop, org_c;
+    float x, hn, hp, rn, rp, dn;
+    float active_after, no3_after, orgp_after, solp_after, rsd_after;
+  };
+  const Case cases[] = {
+      // sw 0.90498, tf 0.165672, fn 0.732358 limits, d 0.0141788
+      {15.0f, 40.0f, 100.0f, 4000.0f, 20.0f, 500.0f, 10.0f, 2.0f, 1.5f,
+       0.009f, 0.01161522f, 0.001983087f, 0.1701454f, 0.02835757f, 5.920185f,
+       100.0134f, 14.22755f, 500.0037f, 10.02467f, 1971.642f},
+      // sw 1.0859, tf 0.773353, fp 0.269992 limits, d 0.012371
+      {25.0f, 60.0f, 300.0f, 6000.0f, 5.0f, 400.0f, 1.0f, 1.0f, 2.0f,
+       0.087f, 0.08245186f, 0.007329054f, 0.1484521f, 0.01237101f, 4.604606f,
+       299.8602f, 0.5966072f, 399.9951f, 1.017226f, 1975.258f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    auto s = soil();
+    s->hru_layer_count(1) = 1;
+    s->sol_depth_mm(1, 1) = 300.0f;
+    s->sol_fc(1, 1) = 50.0f;
+    s->sol_st(1, 1) = c.st;
+    s->sol_tmp(1, 1) = c.t;
+    s->sol_active_orgn(1, 1) = c.active;
+    s->sol_stable_orgn(1, 1) = c.stable;
+    s->sol_no3(1, 1) = c.no3;
+    s->sol_orgp(1, 1) = c.orgp;
+    s->sol_solp(1, 1) = c.solp;
+    s->sol_fop(1, 1) = c.fop;
+    s->sol_org_c_pct(1, 1) = c.org_c;
+    s->bsn_denit_sw_threshold = 0.5f;
+    mineralize_nutrients_static(*s);
+    const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 2e-5f * std::fabs(want) + 1e-6f); };
+    near(s->hru_day_active_stable_orgn, c.x);
+    near(s->hru_day_humus_orgn_min, c.hn);
+    near(s->hru_day_humus_orgp_min, c.hp);
+    near(s->hru_day_fresh_orgn_min, c.rn);
+    near(s->hru_day_fresh_orgp_min, c.rp);
+    near(s->wdntl, c.dn);
+    near(s->sol_active_orgn(1, 1), c.active_after);
+    near(s->sol_no3(1, 1), c.no3_after);
+    near(s->sol_orgp(1, 1), c.orgp_after);
+    near(s->sol_solp(1, 1), c.solp_after);
+    near(s->sol_rsd(1, 1), c.rsd_after);
+    near(s->sol_fresh_orgn(1, 1), 12.0f - c.rn);
+    near(s->sol_fop(1, 1), c.fop - c.rp);
+  }
+}
+
+// Rates t = 0.41 (T - 5) / 10, kn = t w with w = st / (0.25 fc) below a quarter of capacity, and
+// kv = 0.15 t dz with dz = 1 - z / (z + exp(4.706 - 0.0305 z)) at the mid-depth z; the day's
+// loss nh4 (1 - exp(-(kn + kv))) is split by 1 - exp(-k). Worked by hand (a short script).
+TEST(Nitrification, TheLossAndItsSplitFollowTheTemperatureWaterAndDepthFactors) {
+  struct Case {
+    float t, st, fc, bottom;
+    float nitrified, volatilised;
+  };
+  const Case cases[] = {
+      {15.0f, 10.0f, 20.0f, 10.0f, 1.28007f, 0.2159774f},    // z 5: dz 0.949982, w 1
+      {30.0f, 3.0f, 60.0f, 100.0f, 0.7127999f, 0.1874231f},  // z 50: dz 0.32497, w 0.2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    auto s = soil();
+    s->hru_layer_count(1) = 1;
+    s->sol_depth_mm(1, 1) = c.bottom;
+    s->sol_tmp(1, 1) = c.t;
+    s->sol_st(1, 1) = c.st;
+    s->sol_fc(1, 1) = c.fc;
+    nitrify_and_volatilize(*s);
+    EXPECT_NEAR(s->wshd_nitrification, c.nitrified, 2e-5f * c.nitrified);
+    EXPECT_NEAR(s->wshd_volatilization, c.volatilised, 2e-5f * c.volatilised);
+    EXPECT_NEAR(s->sol_no3(1, 1), 20.0f + c.nitrified, 2e-5f);
+    EXPECT_NEAR(s->sol_nh4(1, 1), 4.0f - c.nitrified - c.volatilised, 2e-5f);
+  }
+}
+
 TEST(Nitrification, NoLayerBelowAbout5Point024DegreesNitrifiesAndAmmoniumKeepsItsFloor) {
   struct Case {
     float t;
@@ -314,7 +496,7 @@ TEST(Nitrification, NoLayerBelowAbout5Point024DegreesNitrifiesAndAmmoniumKeepsIt
   s->sol_nh4(1, 1) = 2e-6f;
   s->sol_tmp(1, 1) = 35.0f;
   nitrify_and_volatilize(*s);
-  EXPECT_GE(s->sol_nh4(1, 1), 1e-6f);
+  EXPECT_FLOAT_EQ(s->sol_nh4(1, 1), 1e-6f);  // nearly all of it goes: the floor holds
 }
 
 // The biozone of a working septic system keeps its nitrate and ammonium from these routines;

@@ -132,6 +132,29 @@ TEST(StaticMineralPhosphorus, APoolOfOnePointFiveMovesOneTwelfthToTheActivePool)
   EXPECT_NEAR(s->wshd_active_solution_p, 0.0833f, 1e-4f);
 }
 
+// y = 0.0006 (4 actp - stap), a tenth of that when negative; x = (solp - 0.4 / 0.6 actp) times 0.1
+// when positive, 0.6 when negative. Worked by hand.
+TEST(StaticMineralPhosphorus, TheStableFlowIsTheActiveExcessOverAQuarterOfTheStablePool) {
+  struct Case {
+    float solp, actp, stap, x, y;
+  };
+  const Case cases[] = {{3.0f, 5.0f, 2.0f, -0.2f, 0.0108f},          // 0.6 (3 - 3.3333); 0.0006 x 18
+                        {3.0f, 1.0f, 40.0f, 0.2333333f, -0.00216f}};  // 0.1 (3 - 0.6667); 0.1 x 0.0006 x -36
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actp);
+    auto s = soil(1);
+    s->sol_solp(1, 1) = c.solp;
+    s->sol_actp(1, 1) = c.actp;
+    s->sol_stap(1, 1) = c.stap;
+    balance_mineral_phosphorus(*s);
+    EXPECT_NEAR(s->hru_day_labile_active_p, c.x, 1e-6f);
+    EXPECT_NEAR(s->hru_day_active_stable_p, c.y, 1e-7f);
+    EXPECT_NEAR(s->wshd_active_stable_p, c.y, 1e-7f);
+    EXPECT_NEAR(s->sol_stap(1, 1), c.stap + c.y, 1e-6f);
+    EXPECT_NEAR(s->sol_actp(1, 1), c.actp - c.y + c.x, 1e-6f);
+  }
+}
+
 // With an index above 0.625 a desorption can ask for more than the active pool holds: only
 // what it holds moves.
 TEST(StaticMineralPhosphorus, TheThreePoolsKeepTheirSumWhicheverWayTheFlowsRun) {
@@ -156,8 +179,11 @@ TEST(StaticMineralPhosphorus, TheThreePoolsKeepTheirSumWhicheverWayTheFlowsRun) 
 }
 
 // The day's sorption rate is a on the first day (no day counted yet), a x 1^b = a on the
-// second and a x 2^b on the third, with a and b from the day's availability index (about 0.2
-// here, where the third rate stays above the lower limit 0.1).
+// second and a x 2^b on the third, with a = 0.918 exp(-4.603 psp), b = -0.238 ln a - 1.126 and
+// the index psp = -0.045 ln(clay) + 0.001 cs - 0.035 orgC + 0.43 (cs 50 / 2.6e6 x 1e6 = 19.23
+// mg/kg on the first day: 0.20003), moved a thirtieth a day. The stable flow is
+// (0.0023 x 2.8 + 0.005) ((1 + r) actp e - stap) with e = 25.044 (ca (1 + r))^-0.3833 at most 10,
+// moved a hundredth a day. Every value worked by hand from those formulas (a short script).
 TEST(DynamicMineralPhosphorus, TheFirstThreeSorptionDaysUseTheRatesAAAndATimesTwoToTheB) {
   auto s = soil(1);
   s->sol_clay_pct(1, 1) = 1.0f;
@@ -166,22 +192,52 @@ TEST(DynamicMineralPhosphorus, TheFirstThreeSorptionDaysUseTheRatesAAAndATimesTw
   s->sol_actp(1, 1) = 10.0f;
   s->sol_stap(1, 1) = 40.0f;
   s->sol_st(1, 1) = 80.0f;  // wetter than field capacity: water factor 1
+  struct Day {
+    float psp, x, y, solp, actp, stap;
+  };
+  const Day days[] = {{0.2000308f, 17.36436f, 0.972455f, 32.63564f, 26.39191f, 40.97246f},   // rate a, e 10
+                      {0.1998081f, 9.531221f, 3.302369f, 23.10441f, 32.62076f, 44.27482f},   // rate a
+                      {0.1994708f, 2.967852f, 4.146722f, 20.13656f, 31.44189f, 48.42155f}};  // a 2^b
   for (int day = 1; day <= 3; ++day) {
     SCOPED_TRACE(day);
-    const float solp = s->sol_solp(1, 1), actp = s->sol_actp(1, 1);
+    const Day& d = days[day - 1];
     s->hru_day_labile_active_p = 0.0f;
+    s->hru_day_active_stable_p = 0.0f;
     balance_mineral_phosphorus_dynamic(*s);
-    const float psp = s->sol_p_avail_index(1, 1);
-    EXPECT_NEAR(psp, 0.2f, 0.01f);
-    const float a = 0.918f * std::exp(-4.603f * psp);
-    const float b = -0.238f * std::log(a) - 1.126f;
-    const float rate = day < 3 ? a : a * std::pow(2.0f, b);
-    ASSERT_GT(rate, 0.1f);
-    ASSERT_LT(rate, 0.5f);
-    const float expected = (solp - psp / (1.0f - psp) * actp) * rate;
-    EXPECT_NEAR(s->hru_day_labile_active_p, expected, 1e-4f * expected);
+    EXPECT_NEAR(s->sol_p_avail_index(1, 1), d.psp, 1e-6f);
+    EXPECT_NEAR(s->hru_day_labile_active_p, d.x, 2e-5f * d.x);
+    EXPECT_NEAR(s->hru_day_active_stable_p, d.y, 2e-5f * d.y);
+    EXPECT_NEAR(s->sol_solp(1, 1), d.solp, 1e-4f);
+    EXPECT_NEAR(s->sol_actp(1, 1), d.actp, 1e-4f);
+    EXPECT_NEAR(s->sol_stap(1, 1), d.stap, 1e-4f);
     EXPECT_EQ(s->sol_p_sorb_days(1, 1), day);
     EXPECT_EQ(s->sol_p_desorb_days(1, 1), 0);
+  }
+}
+
+// Desorption at half of field capacity: rate (0.79 - 1.08 psp) exp(-0.29), water factor 0.5 on
+// both flows, and a stable ratio e below its cap (6.6987 on the first day). Worked by hand.
+TEST(DynamicMineralPhosphorus, DesorptionAndTheStableFlowFollowTheIndexTheRatioAndTheWaterFactor) {
+  auto s = soil(1);
+  s->sol_solp(1, 1) = 0.5f;
+  s->sol_actp(1, 1) = 60.0f;
+  s->sol_stap(1, 1) = 10.0f;
+  s->sol_st(1, 1) = 20.0f;
+  struct Day {
+    float psp, ratio, x, y;
+  };
+  const Day days[] = {{0.2603844f, 6.698655f, -3.925683f, 3.051142f}, {0.2604347f, 6.701904f, -2.711511f, 2.673769f}};
+  for (int day = 1; day <= 2; ++day) {
+    SCOPED_TRACE(day);
+    const Day& d = days[day - 1];
+    s->hru_day_labile_active_p = 0.0f;
+    s->hru_day_active_stable_p = 0.0f;
+    balance_mineral_phosphorus_dynamic(*s);
+    EXPECT_NEAR(s->sol_p_avail_index(1, 1), d.psp, 1e-6f);
+    EXPECT_NEAR(s->sol_p_stable_ratio(1, 1), d.ratio, 2e-5f * d.ratio);
+    EXPECT_NEAR(s->hru_day_labile_active_p, d.x, 2e-5f * -d.x);
+    EXPECT_NEAR(s->hru_day_active_stable_p, d.y, 2e-5f * d.y);
+    EXPECT_EQ(s->sol_p_desorb_days(1, 1), day);
   }
 }
 
@@ -225,7 +281,8 @@ TEST(DynamicMineralPhosphorus, MovesOnlyWhatThePoolsHoldAndNothingInAVeryRichLay
   // 10000 mg/kg of a 2.6e6 kg/ha layer is 26000 kg/ha.
   const Case cases[] = {{50.0f, 10.0f, 40.0f, 1.0f, false},  {0.5f, 60.0f, 10.0f, 0.5f, false},
                         {2.0f, 1.0f, 500.0f, 0.1f, false},   {20000.0f, 4000.0f, 3000.0f, 1.0f, true},
-                        {5.0f, 2.0f, 0.0f, 1.0f, false}};
+                        {5.0f, 2.0f, 0.0f, 1.0f, false},
+                        {1.0f, 1.0f, 25000.0f, 1.0f, false}};  // 9616 mg/kg, nearly all stable: still moves
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pools " << c.solp << " " << c.actp << " " << c.stap);
     auto s = soil(1);
