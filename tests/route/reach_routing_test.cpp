@@ -210,19 +210,121 @@ TEST(Muskingum, WeightsAreNormalisedForTheDailyAndTheSubdailyRoutine) {
 }
 
 // Without losses the storage coefficient 48 / (2T + 24) releases all the water up to a
-// travel time of 12 h and less beyond it.
+// travel time of 12 h and less beyond it. By hand: 230000 m3 a day is q = 2.66204 m3/s; the
+// first centimetre of the 1 cm search that carries it is 0.68 m (area (2 x 0.68 + 6) x 0.68 =
+// 5.0048 m2), so v = 0.531897 m/s and T = L x 1000 / (v x 3600) = 0.52224 h per km.
 TEST(VariableStorage, TheStorageCoefficientFollowsTheTravelTime) {
-  for (float length : {1.0f, 5.0f, 40.0f, 120.0f}) {
-    SCOPED_TRACE(length);
-    auto s = reach_store(0, length);
+  const struct {
+    float length, travel_h, out;
+  } cases[] = {
+      {1.0f, 0.52224f, 230000.0f},     // c = 1
+      {5.0f, 2.6112f, 230000.0f},      // c = 1
+      {40.0f, 20.8896f, 167834.21f},   // c = 48 / (2 x 20.8896 + 24) = 0.729714
+      {120.0f, 62.6688f, 73926.46f},   // c = 48 / (2 x 62.6688 + 24) = 0.321419
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto s = reach_store(0, c.length);
     s->hyd_day(hyd::water, 1) = 200000.0f;
     s->rch_storage_m3(2) = 30000.0f;
     route_reach(*s);
-    const float t = s->rch_day_travel_time_h;
-    const float c = std::min(1.0f, 48.0f / (2.0f * t + 24.0f));
-    EXPECT_NEAR(s->rch_day_outflow_m3, c * 230000.0f, 0.5f) << t;
-    EXPECT_NEAR(s->rch_storage_m3(2), (1.0f - c) * 230000.0f, 0.5f) << t;
-    EXPECT_EQ(length <= 5.0f, c == 1.0f) << t;
+    EXPECT_NEAR(s->rch_day_flow_depth, 0.68f, 1e-5f);
+    EXPECT_NEAR(s->rch_day_flow_area, 5.0048f, 1e-4f);
+    EXPECT_NEAR(s->rch_day_travel_time_h, c.travel_h, 1e-5f * c.travel_h);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 0.5f);
+    EXPECT_NEAR(s->rch_storage_m3(2), 230000.0f - c.out, 0.5f);
+  }
+}
+
+// The bed loses K x 24 h x L x P and the surface evaporates e x PET x L x top width, each
+// shared between the storage and the outflow by their shares of the water. By hand for a
+// 40 km reach, K = 2 mm/h, e = 0.6, PET = 5 mm, 30000 m3 stored:
+// - 200000 m3 in: depth 0.68 m, P = 6 + 2 x 0.68 x sqrt 5 = 9.04105 m, top width 8.72 m,
+//   c = 0.729714, O = 167834.2 and S = 62165.8 before the loss of 17358.82 m3 and the
+//   evaporation 0.003 x 40000 x 8.72 = 1046.4 m3;
+// - 2000000 m3 in: above bankfull by 0.58 m on the 50 m flood plain, P = 6 + 2 sqrt 5 + 40 +
+//   2 x 0.58 x 4.1231055 = 55.2549 m, top width 50 + 8 x 0.58 = 54.64 m, T = 18.13388 h.
+TEST(VariableStorage, LossesAndEvaporationOfADayBelowAndAboveBankfull) {
+  const struct {
+    float inflow, depth, loss, evap, out, storage;
+  } cases[] = {
+      {200000.0f, 0.68f, 17358.82f, 1046.4f, 154403.66f, 57191.12f},
+      {2000000.0f, 1.58f, 106089.48f, 6556.8f, 1527068.2f, 390285.53f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inflow);
+    auto s = reach_store(0, 40.0f);
+    s->rch_eff_cond(2, 2) = 2.0f;
+    s->bsn_rch_evap_coef = 0.6f;
+    s->hru_day_pet = 5.0f;
+    s->hyd_day(hyd::water, 1) = c.inflow;
+    s->rch_storage_m3(2) = 30000.0f;
+    route_water_variable_storage_daily(*s);
+    EXPECT_NEAR(s->rch_day_flow_depth, c.depth, 1e-5f);
+    EXPECT_NEAR(s->rch_day_tloss_m3, c.loss, 2e-5f * c.loss);
+    EXPECT_NEAR(s->rch_day_evap_m3, c.evap, 2e-5f * c.evap);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 2e-5f * c.out);
+    EXPECT_NEAR(s->rch_storage_m3(2), c.storage, 2e-5f * c.storage);
+    // Balance of the day, to float noise.
+    EXPECT_NEAR(s->rch_day_outflow_m3 + s->rch_storage_m3(2) + s->rch_day_tloss_m3 + s->rch_day_evap_m3,
+                c.inflow + 30000.0f,
+                1e-6f * (c.inflow + 30000.0f));
+  }
+}
+
+// A sub-daily variable-storage day through a 20 km reach holding 50000 m3, bed losing 2 mm/h,
+// e = 0.6 and PET = 5 mm, inflows 0, 20000 and 40000 m3 in turn: the figures come from the
+// step formulas (depth from the volume, c = 2 / (2T + 1), loss K L P min(T, 1), evaporation
+// e PET / 24 x L x top width x min(T, 1)) worked in a short script.
+TEST(VariableStorage, ASubdailyDayWorkedStepByStep) {
+  auto s = reach_store(24, 20.0f);
+  s->rch_eff_cond(2, 2) = 2.0f;
+  s->bsn_rch_evap_coef = 0.6f;
+  s->hru_day_pet = 5.0f;
+  s->rch_storage_m3(2) = 50000.0f;
+  for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 1, k) = 20000.0f * static_cast<float>(k % 3);
+  route_water_variable_storage_subdaily(*s);
+  EXPECT_NEAR(s->rch_step_outflow_m3(1), 5063.611f, 0.05f);
+  EXPECT_NEAR(s->rch_step_outflow_m3(12), 4503.252f, 0.05f);
+  EXPECT_NEAR(s->rch_day_outflow_m3, 246365.8f, 3.0f);
+  EXPECT_NEAR(s->rch_day_tloss_m3, 32366.32f, 0.5f);
+  EXPECT_NEAR(s->rch_day_evap_m3, 1996.513f, 0.05f);
+  EXPECT_NEAR(s->rch_storage_m3(2), 249271.4f, 3.0f);
+  EXPECT_NEAR(s->rch_day_travel_time_h, 24.0f, 1e-4f);
+  EXPECT_NEAR(s->rch_day_flow_area, 9.019405f, 1e-4f);
+  EXPECT_NEAR(s->rch_day_flow_depth, 0.948825f, 1e-5f);
+}
+
+// Muskingum days of 24, 2 and 1 routing steps (reaches of 5, 30 and 80 km), not the run's
+// first day (memories 20000 and 15000 m3), 300000 m3 in, 40000 m3 held, bed losing 2 mm/h,
+// e = 0.6, PET = 5 mm. K = 0.75 x the bankfull travel time + 0.25 x that at a tenth of the
+// depth, 0.44026 h per km by the channel formulas; the days were worked in a short script.
+TEST(Muskingum, DaysOfOneTwoAndTwentyFourStepsWorkedByHand) {
+  const struct {
+    float length;
+    float out, storage, loss, evap, last_out;
+  } cases[] = {
+      {5.0f, 301183.2f, 25279.13f, 12749.10f, 788.55f, 12090.74f},
+      {30.0f, 147121.7f, 145407.9f, 44718.16f, 2752.2f, 103963.9f},
+      {80.0f, 46362.80f, 253744.1f, 37637.05f, 2256.0f, 46362.80f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto s = reach_store(0, c.length);
+    s->day_loop_index = 2;
+    s->rch_eff_cond(2, 2) = 2.0f;
+    s->bsn_rch_evap_coef = 0.6f;
+    s->hru_day_pet = 5.0f;
+    s->rch_storage_m3(2) = 40000.0f;
+    s->rch_msk_prev_inflow_m3(2) = 20000.0f;
+    s->rch_msk_prev_outflow_m3(2) = 15000.0f;
+    s->hyd_day(hyd::water, 1) = 300000.0f;
+    route_water_muskingum_daily(*s);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 2e-5f * c.out);
+    EXPECT_NEAR(s->rch_storage_m3(2), c.storage, 2e-5f * c.storage);
+    EXPECT_NEAR(s->rch_day_tloss_m3, c.loss, 2e-5f * c.loss);
+    EXPECT_NEAR(s->rch_day_evap_m3, c.evap, 2e-5f * c.evap);
+    EXPECT_NEAR(s->rch_msk_prev_outflow_m3(2), c.last_out, 2e-5f * c.last_out);
   }
 }
 
