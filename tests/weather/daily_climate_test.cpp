@@ -128,6 +128,38 @@ TEST(DailyClimate, ClimateChangeScalesPrecipitationAndShiftsTheRest) {
   EXPECT_EQ(s->hru_solar(1), 0.0f);
 }
 
+// The same generated day with and without the month's climate change: the temperatures and
+// the radiation shift by the amounts added, the humidity by the fraction added.
+TEST(DailyClimate, ClimateChangeShiftsEachSeriesByItsOwnAmount) {
+  const auto day = [](bool changed) {
+    auto s = weather_store();
+    station(*s, 1);
+    all_generated(*s);
+    // A dry day of a relative-humidity station: the humidity stays well inside its bounds.
+    for (int m = 1; m <= 12; ++m) {
+      s->wgn_wet_probs(1, m, 1) = s->wgn_wet_probs(2, m, 1) = s->wgn_wet_probs(3, m, 1) = 0.0f;
+      s->wgn_humidity_mean(m, 1) = 0.5f;
+    }
+    s->wgn_humidity_is_rh(1) = 1;
+    if (changed) {
+      s->sub_cc_precip_pct(1, 3) = 20.0f;
+      s->sub_cc_tmp_add(1, 3) = 2.0f;
+      s->sub_cc_solar_add(1, 3) = 1.5f;
+      s->sub_cc_humidity_add(1, 3) = 0.1f;
+    }
+    set_daily_climate(*s);
+    return s;
+  };
+  const auto base = day(false), cc = day(true);
+  ASSERT_LT(base->hru_rel_humidity(1), 0.85f);
+  ASSERT_GT(base->hru_rel_humidity(1), 0.05f);
+  EXPECT_NEAR(cc->hru_tmp_mx(1) - base->hru_tmp_mx(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_tmp_mn(1) - base->hru_tmp_mn(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_tmp_av(1) - base->hru_tmp_av(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_solar(1) - base->hru_solar(1), 1.5f, 1e-5f);
+  EXPECT_NEAR(cc->hru_rel_humidity(1) - base->hru_rel_humidity(1), 0.1f, 1e-6f);
+}
+
 // One HRU with measured precipitation and temperature and elevation bands.
 class Bands : public ::testing::Test {
  protected:
