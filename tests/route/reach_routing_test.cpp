@@ -93,8 +93,10 @@ TEST(Muskingum, AnEmptyReachClearsItsMemories) {
     s->bsn_ch_routing_method = method;
     s->rch_msk_prev_inflow_m3(2) = 50.0f;
     s->rch_msk_prev_outflow_m3(2) = 40.0f;
+    s->rch_day_velocity(2) = 0.7f;
     route_reach(*s);
     EXPECT_EQ(s->rch_day_outflow_m3, 0.0f) << method;
+    EXPECT_EQ(s->rch_day_velocity(2), 0.0f) << method;
     EXPECT_EQ(s->rch_msk_prev_inflow_m3(2), 0.0f) << method;
     EXPECT_EQ(s->rch_msk_prev_outflow_m3(2), 0.0f) << method;
   }
@@ -246,17 +248,20 @@ TEST(VariableStorage, TheStorageCoefficientFollowsTheTravelTime) {
 //   2 x 0.58 x 4.1231055 = 55.2549 m, top width 50 + 8 x 0.58 = 54.64 m, T = 18.13388 h.
 TEST(VariableStorage, LossesAndEvaporationOfADayBelowAndAboveBankfull) {
   const struct {
-    float inflow, depth, loss, evap, out, storage;
+    float inflow, depth, loss, evap, out, storage, evap_coef = 0.6f, pet = 5.0f;
   } cases[] = {
       {200000.0f, 0.68f, 17358.82f, 1046.4f, 154403.66f, 57191.12f},
       {2000000.0f, 1.58f, 106089.48f, 6556.8f, 1527068.2f, 390285.53f},
+      // A day's evaporation depth (1 m: e = 1, PET = 1000 mm) above the 0.58 m over the flood
+      // plain evaporates over the bankfull top width, 6 + 2 x 1 x 2 = 10 m: 40000 x 10 m3.
+      {2000000.0f, 1.58f, 106089.48f, 400000.0f, 1213712.0f, 310198.49f, 1.0f, 1000.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inflow);
     auto s = reach_store(0, 40.0f);
     s->rch_eff_cond(2, 2) = 2.0f;
-    s->bsn_rch_evap_coef = 0.6f;
-    s->hru_day_pet = 5.0f;
+    s->bsn_rch_evap_coef = c.evap_coef;
+    s->hru_day_pet = c.pet;
     s->hyd_day(hyd::water, 1) = c.inflow;
     s->rch_storage_m3(2) = 30000.0f;
     route_water_variable_storage_daily(*s);
@@ -378,17 +383,21 @@ TEST(VariableStorage, AReachWithoutBankfullDepthStillRoutesItsWater) {
 TEST(SmallStorage, LessThanTenCubicMetresLeavesWithTheOutflowExceptSubdailyVariableStorage) {
   const struct {
     int method, steps;
+    float storage;
     bool leaves;
-  } cases[] = {{0, 0, true}, {1, 0, true}, {1, 24, true}, {0, 24, false}};
+  } cases[] = {{0, 0, 6.0f, true},   {1, 0, 6.0f, true},   {1, 24, 6.0f, true},
+               {0, 24, 6.0f, false}, {0, 0, 12.0f, false}, {1, 0, 12.0f, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.steps));
+    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.steps) + " " + std::to_string(c.storage));
     auto s = reach_store(c.steps, 400.0f);  // long: the water stays
     s->bsn_ch_routing_method = c.method;
-    s->rch_storage_m3(2) = 6.0f;
+    s->rch_storage_m3(2) = c.storage;
+    // Past the run's first day the Muskingum memories (0) release nothing either.
+    if (c.storage > 10.0f) s->day_loop_index = 2;
     route_reach(*s);
     if (c.leaves) {
       EXPECT_EQ(s->rch_storage_m3(2), 0.0f);
-      EXPECT_NEAR(s->rch_day_outflow_m3, 6.0f, 1e-4);
+      EXPECT_NEAR(s->rch_day_outflow_m3, c.storage, 1e-4);
     } else {
       EXPECT_GT(s->rch_storage_m3(2), 0.0f);
     }
