@@ -546,6 +546,38 @@ TEST(ReachOutflow, DayRecordAndMonthlySums) {
   EXPECT_FLOAT_EQ(s->acc_rch_month(45, 2), 6.0f);  // SILT_OUT
 }
 
+// The day's loads leave at the reach's concentrations: mg/L x m3 / 1000 = kg, pesticide mg/m3 x
+// m3 = mg, the sediment-attached organic N and P on top. 2000 m3 leave; the bed of 10 m x 5 km
+// x 0.1 m at 3 mg/m3 holds 15000 mg.
+TEST(ReachOutflow, DayLoadsFromTheReachConcentrations) {
+  auto s = reach_store(0);
+  s->rch_day_outflow_m3 = 2000.0f;
+  s->rch_orgn_conc(2) = 1.5f;
+  s->rch_sed_orgn_kg(2) = 0.25f;
+  s->rch_orgp_conc(2) = 0.4f;
+  s->rch_sed_orgp_kg(2) = 0.125f;
+  s->rch_no3_conc(2) = 2.0f;
+  s->rch_solp_conc(2) = 0.05f;
+  s->rch_chla_conc(2) = 0.01f;
+  s->rch_nh3_conc(2) = 0.3f;
+  s->rch_no2_conc(2) = 0.02f;
+  s->rch_cbod_conc(2) = 4.0f;
+  s->rch_disox_conc(2) = 9.0f;
+  s->rch_day_solpst_conc = 0.5f;
+  s->rch_day_sorpst_conc = 0.25f;
+  s->rch_pst_bed_depth_m(2) = 0.1f;
+  s->rch_pst_conc_bed(2) = 3.0f;
+  write_reach_outflow(*s);
+  const struct {
+    int part;
+    float load;
+  } cases[] = {{hyd::orgn, 3.25f}, {hyd::orgp, 0.925f}, {hyd::no3, 4.0f},  {hyd::minp, 0.1f},
+               {hyd::chla, 0.02f}, {hyd::nh4, 0.6f},    {hyd::no2, 0.04f}, {hyd::cbod, 8.0f},
+               {hyd::disox, 18.0f}, {hyd::solpst, 1000.0f}, {hyd::sorpst, 500.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(s->hyd_day(c.part, 4), c.load, 1e-5f * c.load) << c.part;
+  EXPECT_NEAR(s->rch_day_output(37, 2), 15000.0f, 0.01f);
+}
+
 // Sub-daily: the day's sediment is the sum of the steps, and the sediment-attached organic
 // N and P go out with the water, step by step and in the day.
 TEST(ReachOutflow, SubdailyDayIsTheSumOfItsSteps) {
