@@ -233,6 +233,31 @@ TEST_F(Bands, TracesOfPrecipitationOnBands) {
   }
 }
 
+// The steps follow the bands' mean shift as a share of the day's rain: bands 200 m below and
+// above a reference at 500 m, a quarter and three quarters of the area, 100 mm/km: shifts of
+// -20 and +20 mm on 10 mm, 0.25 x -20 + 0.75 x 20 = 10 mm, so each step of more than 0.01 mm
+// doubles. The lower band's rain cannot fall below 0: the day is 0.75 x 30 = 22.5 mm.
+TEST_F(Bands, SubdailyStepsGrowByTheBandsShiftOfTheDay) {
+  bands({{300.0f, 0.25f}, {700.0f, 0.75f}});
+  day("  0.0", " 21.0 19.0");
+  s->run_precip_source = 0;
+  s->wgn_elev_m(1) = 500.0f;  // the reference of rain that is neither measured nor generated
+  s->bsn_rain_runoff_route_option = 2;
+  s->hru_precip(1) = 10.0f;
+  for (int t = 1; t <= 24; ++t) s->hru_step_precip(1, t) = 0.0f;
+  s->hru_step_precip(1, 3) = 2.0f;
+  s->hru_step_precip(1, 4) = 7.995f;
+  s->hru_step_precip(1, 5) = 0.005f;
+  s->gage_tmp_first_read(1) = 1;
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60 21.0 19.0\n");
+  s->hru_band_precip.fill(0.0f);
+  set_daily_climate(*s);
+  EXPECT_NEAR(s->hru_precip(1), 22.5f, 1e-4f);
+  EXPECT_NEAR(s->hru_step_precip(1, 3), 4.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_step_precip(1, 4), 15.99f, 1e-4f);
+  EXPECT_EQ(s->hru_step_precip(1, 5), 0.005f);
+}
+
 TEST(DailyClimate, GeneratedRainFollowsItsChainWhateverTheRadiationSource) {
   // P(wet | dry) 0.1 and P(wet | wet) 0.9: half the days are wet. Measured radiation sets the
   // wet/dry state before the rain is drawn; the chain must still see the previous day.
