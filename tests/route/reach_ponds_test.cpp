@@ -120,6 +120,23 @@ TEST(ReachPonds, AWetPondWithinATenthOfAMetreAboveItsPoolReleasesNothing) {
   EXPECT_NEAR(s->bmp_wp_volume_m3(1), 3024.0f, 1e-2f);
   EXPECT_LT(s->bmp_wp_sed_conc(1), 500.0f);
   EXPECT_GE(s->bmp_wp_sed_conc(1), 20.0f);
+  // Each hour (C - 20) x exp(-0.007667 x 1 x 1.0) + 20, diluted by the 1 m3 that came in:
+  // about 480 x 0.8319 x 3000 / 3024 + 20 = 416.0 mg/L after the day (stepwise 416.012).
+  EXPECT_NEAR(s->bmp_wp_sed_conc(1), 416.012f, 0.01f);
+}
+
+// 300 m3 in the first hour lift the full pool to a head of 0.1344 m: the pipe releases 49.213 m3
+// that hour and 45.080 m3 the next at 0.112 m, then nothing below a tenth of a metre
+// (stages and pipe flows worked in a short script).
+TEST(ReachPonds, AWetPondReleasesWhileItsHeadIsAboveATenthOfAMetre) {
+  auto s = pond_reach(0.0f, 0.0f);
+  set_wet_pond(*s);
+  s->hyd_step(2, 1, 1) = 300.0f;
+  route_reach_pond_with_pipe_outlet(*s);
+  EXPECT_NEAR(s->hyd_step(2, 1, 1), 49.2127f, 2e-3f);
+  EXPECT_NEAR(s->hyd_step(2, 1, 2), 45.0805f, 2e-3f);
+  EXPECT_EQ(s->hyd_step(2, 1, 3), 0.0f);
+  EXPECT_NEAR(s->bmp_wp_volume_m3(1), 3205.707f, 0.01f);
 }
 
 TEST(ReachPonds, WetPondWaterAndSedimentBalance) {
