@@ -203,6 +203,8 @@ TEST_F(Bands, TemperatureAndPrecipitationLapseFromTheGauges) {
   EXPECT_NEAR(s->hru_band_tmp_av(2, 1), 20.0f - 1.8f, 1e-4f);
   EXPECT_NEAR(s->hru_tmp_av(1), 20.0f - 0.6f, 1e-4f);
   EXPECT_NEAR(s->hru_tmp_mx(1), 21.0f - 0.6f, 1e-4f);
+  EXPECT_NEAR(s->hru_tmp_mn(1), 19.0f - 0.6f, 1e-4f);
+  EXPECT_NEAR(s->hru_band_tmp_mn(2, 1), 19.0f - 1.8f, 1e-4f);
   // Precipitation: bands 200 m below and 200 m above the gauge at 500 m.
   EXPECT_EQ(s->hru_band_precip(1, 1), 0.0f);  // 10 - 20 mm: none
   EXPECT_NEAR(s->hru_band_precip(2, 1), 30.0f, 1e-4f);
