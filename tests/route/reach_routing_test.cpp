@@ -567,7 +567,32 @@ TEST(ReachOutflow, DayLoadsFromTheReachConcentrations) {
   s->rch_day_sorpst_conc = 0.25f;
   s->rch_pst_bed_depth_m(2) = 0.1f;
   s->rch_pst_conc_bed(2) = 3.0f;
+  for (int p = 8; p <= 10; ++p) s->hyd_day(p, 4) = 5.0f;
+  s->rch_day_pst_reacted = 1.0f;
+  s->rch_day_pst_volatilized = 2.0f;
+  s->rch_day_pst_settled = 3.0f;
+  s->rch_day_pst_resuspended = 4.0f;
+  s->rch_day_pst_diffused = 5.0f;
+  s->rch_day_pst_bed_reacted = 6.0f;
+  s->rch_day_pst_buried = 7.0f;
+  s->rch_bactp(2) = 100.0f;
+  s->rch_bactlp(2) = 40.0f;
+  s->rch_day_tloss_m3 = 864.0f;
+  s->hyd_day(hyd::sediment, 1) = 8.0f;
+  for (int p = hyd::cmetal1; p <= hyd::cmetal3; ++p) s->hyd_day(p, 1) = static_cast<float>(p - hyd::cmetal1 + 1);
   write_reach_outflow(*s);
+  EXPECT_FLOAT_EQ(s->rch_day_output(4, 2), 0.01f);  // TLOSS, m3/s
+  EXPECT_FLOAT_EQ(s->rch_day_output(5, 2), 8.0f);   // SED_IN
+  // Each load's OUT column follows its IN column: ORGN, ORGP, NO3 ... SORPST.
+  const float outs[11] = {3.25f, 0.925f, 4.0f, 0.6f, 0.04f, 0.1f, 0.02f, 8.0f, 18.0f, 1000.0f, 500.0f};
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(s->rch_day_output(9 + 2 * i, 2), outs[i], 1e-5f * outs[i]) << 9 + 2 * i;
+  EXPECT_EQ(s->rch_day_output(38, 2), 100.0f);
+  EXPECT_EQ(s->rch_day_output(39, 2), 40.0f);
+  for (int e = 40; e <= 42; ++e) EXPECT_EQ(s->rch_day_output(e, 2), static_cast<float>(e - 39)) << e;
+  for (int p = 8; p <= 10; ++p) EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+  // The pesticide fluxes in their columns, the diffusion counted from the water into the bed.
+  const float fluxes[7] = {1.0f, 2.0f, 3.0f, 4.0f, -5.0f, 6.0f, 7.0f};
+  for (int e = 30; e <= 36; ++e) EXPECT_EQ(s->rch_day_output(e, 2), fluxes[e - 30]) << e;
   const struct {
     int part;
     float load;
@@ -576,6 +601,50 @@ TEST(ReachOutflow, DayLoadsFromTheReachConcentrations) {
                {hyd::disox, 18.0f}, {hyd::solpst, 1000.0f}, {hyd::sorpst, 500.0f}};
   for (const auto& c : cases) EXPECT_NEAR(s->hyd_day(c.part, 4), c.load, 1e-5f * c.load) << c.part;
   EXPECT_NEAR(s->rch_day_output(37, 2), 15000.0f, 0.01f);
+}
+
+// Under sub-daily routing each step's loads leave at that step's concentrations: 500 m3 in
+// step 2 carry mg/L x 0.5 kg and the pesticide mg/m3 x 500 mg; parts 8 to 10 are always 0.
+TEST(ReachOutflow, StepLoadsFromTheStepConcentrations) {
+  auto s = reach_store(4);
+  s->rch_day_outflow_m3 = 500.0f;
+  s->rch_step_outflow_m3(2) = 500.0f;
+  const struct {
+    Array1<float> State::*conc;
+    int part;
+    float value, load;
+  } cases[] = {{&State::rch_step_orgn_conc, hyd::orgn, 1.5f, 0.75f},
+               {&State::rch_step_orgp_conc, hyd::orgp, 0.4f, 0.2f},
+               {&State::rch_step_no3_conc, hyd::no3, 2.0f, 1.0f},
+               {&State::rch_step_solp_conc, hyd::minp, 0.05f, 0.025f},
+               {&State::rch_step_chla_conc, hyd::chla, 0.01f, 0.005f},
+               {&State::rch_step_nh3_conc, hyd::nh4, 0.3f, 0.15f},
+               {&State::rch_step_no2_conc, hyd::no2, 0.02f, 0.01f},
+               {&State::rch_step_cbod_conc, hyd::cbod, 4.0f, 2.0f},
+               {&State::rch_step_disox_conc, hyd::disox, 9.0f, 4.5f},
+               {&State::rch_step_solpst_conc, hyd::solpst, 0.5f, 250.0f},
+               {&State::rch_step_sorpst_conc, hyd::sorpst, 0.25f, 125.0f}};
+  for (const auto& c : cases) (s.get()->*c.conc)(2) = c.value;
+  for (int p = 8; p <= 10; ++p) s->hyd_day(p, 4) = s->hyd_step(p, 4, 2) = 5.0f;
+  // The step records of the sub-daily reach file, per second of a 6 h step (21600 s).
+  s->run_print_code = 3;
+  s->run_step_minutes = 360;
+  s->hyd_step(hyd::water, 1, 2) = 720.0f;
+  s->hyd_step(hyd::sediment, 1, 2) = 0.3f;
+  s->rch_step_evap_m3(2) = 216.0f;
+  s->rch_step_tloss_m3(2) = 432.0f;
+  s->rch_step_sed_out_t(2) = 0.2f;
+  write_reach_outflow(*s);
+  const float record[8] = {0.0f, 720.0f / 21600.0f, 500.0f / 21600.0f, 0.01f, 0.02f, 0.3f, 0.2f, 400.0f};
+  for (int e = 1; e <= 7; ++e) EXPECT_NEAR(s->rch_step_output(e, 2, 2), record[e], 1e-5f * record[e]) << e;
+  for (const auto& c : cases) {
+    EXPECT_NEAR(s->hyd_step(c.part, 4, 2), c.load, 1e-5f * c.load) << c.part;
+    EXPECT_NEAR(s->hyd_day(c.part, 4), c.load, 1e-5f * c.load) << c.part;
+  }
+  for (int p = 8; p <= 10; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+    EXPECT_EQ(s->hyd_step(p, 4, 2), 0.0f) << p;
+  }
 }
 
 // Sub-daily: the day's sediment is the sum of the steps, and the sediment-attached organic
