@@ -23,6 +23,8 @@ TEST(BankShear, KnightsPartitionAtEqualPerimetersAndWithoutABed) {
   // Side slope 2: the same ratio with the sloping walls' length d x sqrt(5).
   EXPECT_NEAR(bank_shear_percent(2.0 * std::sqrt(5.0), 1.0, 2.0), 48.85, 0.005);
   EXPECT_NEAR(bank_shear_percent(0.0, 1.5, 2.0), 100.0, 0.005);
+  // 2 m deep vertical walls beside a 4 m bed: Pb / Pw = 4 / (2 x 2) = 1 again.
+  EXPECT_NEAR(bank_shear_percent(4.0, 2.0, 0.0), 48.85, 0.005);
 }
 
 // Molinas and Wu (2001), transport of sediment in large sand-bed rivers:
