@@ -236,9 +236,9 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
     s->hyd_step(hyd::water, 1, 2) = 0.00005f;  // too little to aerate: keeps its oxygen
     testing::set_current(*s, {12, 3, 1, 0, 0, c.coef});
     aerate_hydrograph_at_structure(*s);
-    const double cs = oxygen_saturation_mg_l(20.0);
-    EXPECT_NEAR(s->hyd_day(hyd::disox, 3), (cs - (cs - 5.0) * c.deficit_share), 1e-4);
-    EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1), 0.5 * (cs - (cs - 5.0) * c.deficit_share), 1e-4);
+    const double cs = 9.092;  // mg/L at 20 deg C, Standard Methods 4500-O solubility table
+    EXPECT_NEAR(s->hyd_day(hyd::disox, 3), (cs - (cs - 5.0) * c.deficit_share), 1e-3);
+    EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1), 0.5 * (cs - (cs - 5.0) * c.deficit_share), 1e-3);
     EXPECT_EQ(s->hyd_step(hyd::disox, 3, 2), 2.5f);
     EXPECT_EQ(s->hyd_day(hyd::sediment, 3), 3.0f);
     EXPECT_EQ(s->disox_saturation, 0.0f);  // the last step had too little water

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../land/land_fixture.hpp"
 #include "route/reach_ponds.hpp"
@@ -119,6 +120,23 @@ TEST(ReachPonds, AWetPondWithinATenthOfAMetreAboveItsPoolReleasesNothing) {
   EXPECT_NEAR(s->bmp_wp_volume_m3(1), 3024.0f, 1e-2f);
   EXPECT_LT(s->bmp_wp_sed_conc(1), 500.0f);
   EXPECT_GE(s->bmp_wp_sed_conc(1), 20.0f);
+  // Each hour (C - 20) x exp(-0.007667 x 1 x 1.0) + 20, diluted by the 1 m3 that came in:
+  // about 480 x 0.8319 x 3000 / 3024 + 20 = 416.0 mg/L after the day (stepwise 416.012).
+  EXPECT_NEAR(s->bmp_wp_sed_conc(1), 416.012f, 0.01f);
+}
+
+// 300 m3 in the first hour lift the full pool to a head of 0.1344 m: the pipe releases 49.213 m3
+// that hour and 45.080 m3 the next at 0.112 m, then nothing below a tenth of a metre
+// (stages and pipe flows worked in a short script).
+TEST(ReachPonds, AWetPondReleasesWhileItsHeadIsAboveATenthOfAMetre) {
+  auto s = pond_reach(0.0f, 0.0f);
+  set_wet_pond(*s);
+  s->hyd_step(2, 1, 1) = 300.0f;
+  route_reach_pond_with_pipe_outlet(*s);
+  EXPECT_NEAR(s->hyd_step(2, 1, 1), 49.2127f, 2e-3f);
+  EXPECT_NEAR(s->hyd_step(2, 1, 2), 45.0805f, 2e-3f);
+  EXPECT_EQ(s->hyd_step(2, 1, 3), 0.0f);
+  EXPECT_NEAR(s->bmp_wp_volume_m3(1), 3205.707f, 0.01f);
 }
 
 TEST(ReachPonds, WetPondWaterAndSedimentBalance) {
@@ -185,6 +203,133 @@ TEST(ReachPonds, ShapesAndOutlets) {
   // A half-cone pond's surface at depth 1 and radius 10.
   EXPECT_NEAR(compute_pond_surface_area(1.0f, 10.0f), 3.14159265f * 5.0f, 1e-4f);
   EXPECT_GT(compute_pond_wetted_area(1.0f, 10.0f), 0.0f);
+}
+
+// The stage, pipe and half-cone formulas against hand values:
+// - stage: Newton on 200 h + 120 h^2 + 21.333 h^3 = 5000 gives h = 4.39179 m;
+// - pipe of 0.15 m (0.49212 ft), 5 m long, n 0.012, Ke 0.1, 1 m head: losses 1 + 0.1 +
+//   29 x 0.000144 x 5 / 0.12303^1.33 = 1.43886, pi x 0.49212^2 / 4 x sqrt(64.4 / 1.43886) /
+//   35.31 = 0.0360386 m3/s;
+// - wetted area at depth 1 and radius 10: e = sqrt(0.99), pi / 2 x (1 + 10 x asin(e) / e) =
+//   24.78776 m2.
+TEST(ReachPonds, StagePipeAndConeAreasByHand) {
+  EXPECT_NEAR(solve_pond_stage(5000.0f, 10.0f, 4.0f, 2.0f), 4.39179f, 2e-4f);
+  EXPECT_NEAR(compute_pipe_outlet_flow(0.15f, 5.0f, 1.0f, 0.012f, 0.1f), 0.0360386f, 2e-6f);
+  EXPECT_NEAR(compute_pond_wetted_area(1.0f, 10.0f), 24.78776f, 2e-4f);
+  // Depth 2 and radius 10: e = sqrt(0.96), pi / 2 x (4 + 20 x asin(e) / e) = 50.19251 m2;
+  // depth 0.05 and radius 0.5: pi / 2 x (0.0025 + 0.025 x 1.478036) = 0.0619694 m2.
+  EXPECT_NEAR(compute_pond_wetted_area(2.0f, 10.0f), 50.19251f, 4e-4f);
+  EXPECT_NEAR(compute_pond_wetted_area(0.05f, 0.5f), 0.0619694f, 1e-6f);
+}
+
+// A wet pond sized every day from its drainage area by the design storm: the pool from the
+// impervious share, the storage depth the highest stage of the 40 design rainfall values on a
+// curve number of 80 (S = 2.5 in, abstraction 0.5 in) draining through the 0.1524 m pipe,
+// worked value by value in a short script:
+// - 1 km2 without impervious area: the 3000 m3 floor, bottom width 11.8287 ft, 7.68372 m;
+// - 2 km2 of which 0.6 km2 impervious: (0.5463 x 0.09 + 0.328 x 0.3 + 0.0296) x 0.162 x 2 x
+//   247.11 x 1233.4 = 17495.33 m3, bottom width 138.598 ft, 4.24122 m.
+TEST(ReachPonds, AnAutoSizedWetPondByTheDesignStorm) {
+  const struct {
+    float drainage_km2, impervious_km2, pool_m3, storage_depth_m;
+  } cases[] = {{1.0f, 0.0f, 3000.0f, 7.68372f}, {2.0f, 0.6f, 17495.33f, 4.24122f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drainage_km2);
+    auto s = pond_reach(10.0f, 0.0f);
+    set_wet_pond(*s);
+    s->bmp_wp_geometry_flag(1) = 0;
+    s->hyd_drainage_area_km2(1) = c.drainage_km2;
+    s->hyd_impervious_area_km2(1) = c.impervious_km2;
+    s->sub_cn2(1) = 80.0f;
+    route_reach_pond_with_pipe_outlet(*s);
+    EXPECT_NEAR(s->bmp_wp_pool_volume_m3(1), c.pool_m3, 2e-5f * c.pool_m3);
+    EXPECT_NEAR(s->bmp_wp_storage_depth_m(1), c.storage_depth_m, 2e-4f * c.storage_depth_m);
+  }
+}
+
+// A day of the wet pond with every term acting: 500 m3 and 0.05 t a step into a full 3000 m3
+// pool, 2 mm of rain a step, a bottom losing 5 mm/h, an evaporation coefficient of 0.8 on a
+// PET of 6 mm (its 24th share each hour), fine particles (size 0.001) settling at 25 C by the
+// trap exponent 3 down to no less than 5 mg/L. The figures come from the pond's formulas
+// worked step by step in a short script (bottom width 21.264 m, top 3011.35 m2, full volume
+// 5585.5 m3; the first hour releases 63.059 m3 by the pipe).
+TEST(ReachPonds, AWetPondDayWorkedStepByStep) {
+  auto s = pond_reach(500.0f, 0.05f);
+  set_wet_pond(*s);
+  s->bmp_wp_particle_size(1) = 0.001f;
+  s->bmp_wp_sed_conc(1) = 100.0f;
+  s->bmp_wp_equilibrium_sed_conc(1) = 5.0f;
+  s->bmp_wp_bottom_conductivity(1) = 5.0f;
+  s->bmp_wp_evap_coef(1) = 0.8f;
+  s->sub_pet(1) = 6.0f;
+  for (int k = 1; k <= steps; ++k) {
+    s->sub_step_precip(1, k) = 2.0f;
+    s->sub_step_water_temp(1, k) = 25.0f;
+  }
+  route_reach_pond_with_pipe_outlet(*s);
+  EXPECT_NEAR(s->hyd_step(2, 1, 1), 63.0594f, 2e-3f);
+  EXPECT_NEAR(s->hyd_step(3, 1, 1), 0.00562944f, 2e-7f);
+  EXPECT_NEAR(s->hyd_step(2, 1, 3), 99.6610f, 3e-3f);
+  EXPECT_NEAR(day_water(*s), 9021.96f, 0.1f);
+  EXPECT_NEAR(day_sed(*s), 0.776321f, 2e-5f);
+  EXPECT_NEAR(s->bmp_wp_volume_m3(1), 5427.00f, 0.1f);
+  EXPECT_NEAR(s->bmp_wp_sed_conc(1), 42.7874f, 2e-3f);
+}
+
+// Days of the detention pond worked step by step in a short script from its formulas, with
+// rain (2 mm a step), evaporation (0.8 of a PET of 6 mm, its 24th share each hour) and a bed
+// losing 3 mm/h, outlet coefficients small enough that no stage passes all the water:
+// - one weir stage (offset 0.5 m, 1 m high and wide, coefficient 0.001), 5 m3 a step: the
+//   first hours by the weir formula (0.98982 m3), from the third by the full opening;
+// - the same with 500 m3 a step: the full opening plus the 5 m spillway from the first hour;
+// - an orifice (0.3 m, offset 0.2 m, coefficient 0.002) under a 2 m weir stage (offset
+//   0.1 m, 1 m high), two outlets, 100 m3 a step.
+TEST(ReachPonds, DetentionPondDaysWorkedStepByStep) {
+  struct Stage {
+    int type;
+    float offset, height, width, diameter, coef;
+  };
+  const struct {
+    const char* what;
+    float water;
+    int outlets;
+    std::vector<Stage> stages;
+    float first, third, day, sed, volume, held;
+  } cases[] = {
+      {"weir, low", 5.0f, 1, {{1, 0.5f, 1.0f, 1.0f, 0.0f, 0.001f}},
+       0.989821f, 7.37066f, 111.2834f, 0.224574f, 7.59174f, 0.0154258f},
+      {"weir, high", 500.0f, 1, {{1, 0.5f, 1.0f, 1.0f, 0.0f, 0.001f}},
+       157.9953f, 260.1712f, 9323.893f, 0.187025f, 2636.510f, 0.0529747f},
+      {"orifice under a weir", 100.0f, 2, {{2, 0.2f, 0.0f, 0.0f, 0.3f, 0.002f}, {1, 0.1f, 1.0f, 2.0f, 0.0f, 0.001f}},
+       60.33735f, 83.95210f, 2279.115f, 0.228623f, 113.0367f, 0.0113771f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = pond_reach(c.water, 0.01f);
+    set_detention_pond(*s);
+    s->bmp_dp_outlet_count(1) = c.outlets;
+    s->bmp_dp_stage_count(1) = static_cast<int>(c.stages.size());
+    for (int st = 1; st <= s->bmp_dp_stage_count(1); ++st) {
+      const Stage& g = c.stages[st - 1];
+      s->bmp_dp_stage_type(1, st) = g.type;
+      s->bmp_dp_stage_offset_m(1, st) = g.offset;
+      s->bmp_dp_stage_height_m(1, st) = g.height;
+      s->bmp_dp_stage_width_m(1, st) = g.width;
+      s->bmp_dp_stage_orifice_dia_m(1, st) = g.diameter;
+      s->bmp_dp_stage_coef(1, st) = g.coef;
+    }
+    s->bmp_dp_evap_coef(1) = 0.8f;
+    s->hru_day_pet = 6.0f;
+    s->rch_eff_cond(2, 1) = 3.0f;
+    for (int k = 1; k <= steps; ++k) s->sub_step_precip(1, k) = 2.0f;
+    route_reach_pond_with_weir_outlet(*s);
+    EXPECT_NEAR(s->hyd_step(2, 1, 1), c.first, 2e-5f * c.first);
+    EXPECT_NEAR(s->hyd_step(2, 1, 3), c.third, 2e-5f * c.third);
+    EXPECT_NEAR(day_water(*s), c.day, 2e-5f * c.day);
+    EXPECT_NEAR(day_sed(*s), c.sed, 2e-5f * c.sed);
+    EXPECT_NEAR(s->bmp_dp_volume_m3(1), c.volume, 2e-5f * c.volume);
+    EXPECT_NEAR(s->bmp_dp_sed_t(1), c.held, 2e-5f * c.held);
+  }
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ TEST(Muskingum, AnEmptyReachClearsItsMemories) {
     s->bsn_ch_routing_method = method;
     s->rch_msk_prev_inflow_m3(2) = 50.0f;
     s->rch_msk_prev_outflow_m3(2) = 40.0f;
+    s->rch_day_velocity(2) = 0.7f;
     route_reach(*s);
     EXPECT_EQ(s->rch_day_outflow_m3, 0.0f) << method;
+    EXPECT_EQ(s->rch_day_velocity(2), 0.0f) << method;
     EXPECT_EQ(s->rch_msk_prev_inflow_m3(2), 0.0f) << method;
     EXPECT_EQ(s->rch_msk_prev_outflow_m3(2), 0.0f) << method;
   }
@@ -231,19 +233,124 @@ TEST(Muskingum, WeightsAreNormalisedForTheDailyAndTheSubdailyRoutine) {
 }
 
 // Without losses the storage coefficient 48 / (2T + 24) releases all the water up to a
-// travel time of 12 h and less beyond it.
+// travel time of 12 h and less beyond it. By hand: 230000 m3 a day is q = 2.66204 m3/s; the
+// first centimetre of the 1 cm search that carries it is 0.68 m (area (2 x 0.68 + 6) x 0.68 =
+// 5.0048 m2), so v = 0.531897 m/s and T = L x 1000 / (v x 3600) = 0.52224 h per km.
 TEST(VariableStorage, TheStorageCoefficientFollowsTheTravelTime) {
-  for (float length : {1.0f, 5.0f, 40.0f, 120.0f}) {
-    SCOPED_TRACE(length);
-    auto s = reach_store(0, length);
+  const struct {
+    float length, travel_h, out;
+  } cases[] = {
+      {1.0f, 0.52224f, 230000.0f},     // c = 1
+      {5.0f, 2.6112f, 230000.0f},      // c = 1
+      {40.0f, 20.8896f, 167834.21f},   // c = 48 / (2 x 20.8896 + 24) = 0.729714
+      {120.0f, 62.6688f, 73926.46f},   // c = 48 / (2 x 62.6688 + 24) = 0.321419
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto s = reach_store(0, c.length);
     s->hyd_day(hyd::water, 1) = 200000.0f;
     s->rch_storage_m3(2) = 30000.0f;
     route_reach(*s);
-    const float t = s->rch_day_travel_time_h;
-    const float c = std::min(1.0f, 48.0f / (2.0f * t + 24.0f));
-    EXPECT_NEAR(s->rch_day_outflow_m3, c * 230000.0f, 0.5f) << t;
-    EXPECT_NEAR(s->rch_storage_m3(2), (1.0f - c) * 230000.0f, 0.5f) << t;
-    EXPECT_EQ(length <= 5.0f, c == 1.0f) << t;
+    EXPECT_NEAR(s->rch_day_flow_depth, 0.68f, 1e-5f);
+    EXPECT_NEAR(s->rch_day_flow_area, 5.0048f, 1e-4f);
+    EXPECT_NEAR(s->rch_day_travel_time_h, c.travel_h, 1e-5f * c.travel_h);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 0.5f);
+    EXPECT_NEAR(s->rch_storage_m3(2), 230000.0f - c.out, 0.5f);
+  }
+}
+
+// The bed loses K x 24 h x L x P and the surface evaporates e x PET x L x top width, each
+// shared between the storage and the outflow by their shares of the water. By hand for a
+// 40 km reach, K = 2 mm/h, e = 0.6, PET = 5 mm, 30000 m3 stored:
+// - 200000 m3 in: depth 0.68 m, P = 6 + 2 x 0.68 x sqrt 5 = 9.04105 m, top width 8.72 m,
+//   c = 0.729714, O = 167834.2 and S = 62165.8 before the loss of 17358.82 m3 and the
+//   evaporation 0.003 x 40000 x 8.72 = 1046.4 m3;
+// - 2000000 m3 in: above bankfull by 0.58 m on the 50 m flood plain, P = 6 + 2 sqrt 5 + 40 +
+//   2 x 0.58 x 4.1231055 = 55.2549 m, top width 50 + 8 x 0.58 = 54.64 m, T = 18.13388 h.
+TEST(VariableStorage, LossesAndEvaporationOfADayBelowAndAboveBankfull) {
+  const struct {
+    float inflow, depth, loss, evap, out, storage, evap_coef = 0.6f, pet = 5.0f;
+  } cases[] = {
+      {200000.0f, 0.68f, 17358.82f, 1046.4f, 154403.66f, 57191.12f},
+      {2000000.0f, 1.58f, 106089.48f, 6556.8f, 1527068.2f, 390285.53f},
+      // A day's evaporation depth (1 m: e = 1, PET = 1000 mm) above the 0.58 m over the flood
+      // plain evaporates over the bankfull top width, 6 + 2 x 1 x 2 = 10 m: 40000 x 10 m3.
+      {2000000.0f, 1.58f, 106089.48f, 400000.0f, 1213712.0f, 310198.49f, 1.0f, 1000.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inflow);
+    auto s = reach_store(0, 40.0f);
+    s->rch_eff_cond(2, 2) = 2.0f;
+    s->bsn_rch_evap_coef = c.evap_coef;
+    s->hru_day_pet = c.pet;
+    s->hyd_day(hyd::water, 1) = c.inflow;
+    s->rch_storage_m3(2) = 30000.0f;
+    route_water_variable_storage_daily(*s);
+    EXPECT_NEAR(s->rch_day_flow_depth, c.depth, 1e-5f);
+    EXPECT_NEAR(s->rch_day_tloss_m3, c.loss, 2e-5f * c.loss);
+    EXPECT_NEAR(s->rch_day_evap_m3, c.evap, 2e-5f * c.evap);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 2e-5f * c.out);
+    EXPECT_NEAR(s->rch_storage_m3(2), c.storage, 2e-5f * c.storage);
+    // Balance of the day, to float noise.
+    EXPECT_NEAR(s->rch_day_outflow_m3 + s->rch_storage_m3(2) + s->rch_day_tloss_m3 + s->rch_day_evap_m3,
+                c.inflow + 30000.0f,
+                1e-6f * (c.inflow + 30000.0f));
+  }
+}
+
+// A sub-daily variable-storage day through a 20 km reach holding 50000 m3, bed losing 2 mm/h,
+// e = 0.6 and PET = 5 mm, inflows 0, 20000 and 40000 m3 in turn: the figures come from the
+// step formulas (depth from the volume, c = 2 / (2T + 1), loss K L P min(T, 1), evaporation
+// e PET / 24 x L x top width x min(T, 1)) worked in a short script.
+TEST(VariableStorage, ASubdailyDayWorkedStepByStep) {
+  auto s = reach_store(24, 20.0f);
+  s->rch_eff_cond(2, 2) = 2.0f;
+  s->bsn_rch_evap_coef = 0.6f;
+  s->hru_day_pet = 5.0f;
+  s->rch_storage_m3(2) = 50000.0f;
+  for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 1, k) = 20000.0f * static_cast<float>(k % 3);
+  route_water_variable_storage_subdaily(*s);
+  EXPECT_NEAR(s->rch_step_outflow_m3(1), 5063.611f, 0.05f);
+  EXPECT_NEAR(s->rch_step_outflow_m3(12), 4503.252f, 0.05f);
+  EXPECT_NEAR(s->rch_day_outflow_m3, 246365.8f, 3.0f);
+  EXPECT_NEAR(s->rch_day_tloss_m3, 32366.32f, 0.5f);
+  EXPECT_NEAR(s->rch_day_evap_m3, 1996.513f, 0.05f);
+  EXPECT_NEAR(s->rch_storage_m3(2), 249271.4f, 3.0f);
+  EXPECT_NEAR(s->rch_day_travel_time_h, 24.0f, 1e-4f);
+  EXPECT_NEAR(s->rch_day_flow_area, 9.019405f, 1e-4f);
+  EXPECT_NEAR(s->rch_day_flow_depth, 0.948825f, 1e-5f);
+}
+
+// Muskingum days of 24, 2 and 1 routing steps (reaches of 5, 30 and 80 km), not the run's
+// first day (memories 20000 and 15000 m3), 300000 m3 in, 40000 m3 held, bed losing 2 mm/h,
+// e = 0.6, PET = 5 mm. K = 0.75 x the bankfull travel time + 0.25 x that at a tenth of the
+// depth, 0.44026 h per km by the channel formulas; the days were worked in a short script.
+TEST(Muskingum, DaysOfOneTwoAndTwentyFourStepsWorkedByHand) {
+  const struct {
+    float length;
+    float out, storage, loss, evap, last_out;
+  } cases[] = {
+      {5.0f, 301183.2f, 25279.13f, 12749.10f, 788.55f, 12090.74f},
+      {30.0f, 147121.7f, 145407.9f, 44718.16f, 2752.2f, 103963.9f},
+      {80.0f, 46362.80f, 253744.1f, 37637.05f, 2256.0f, 46362.80f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto s = reach_store(0, c.length);
+    s->day_loop_index = 2;
+    s->rch_eff_cond(2, 2) = 2.0f;
+    s->bsn_rch_evap_coef = 0.6f;
+    s->hru_day_pet = 5.0f;
+    s->rch_storage_m3(2) = 40000.0f;
+    s->rch_msk_prev_inflow_m3(2) = 20000.0f;
+    s->rch_msk_prev_outflow_m3(2) = 15000.0f;
+    s->hyd_day(hyd::water, 1) = 300000.0f;
+    route_water_muskingum_daily(*s);
+    EXPECT_NEAR(s->rch_day_outflow_m3, c.out, 2e-5f * c.out);
+    EXPECT_NEAR(s->rch_storage_m3(2), c.storage, 2e-5f * c.storage);
+    EXPECT_NEAR(s->rch_day_tloss_m3, c.loss, 2e-5f * c.loss);
+    EXPECT_NEAR(s->rch_day_evap_m3, c.evap, 2e-5f * c.evap);
+    EXPECT_NEAR(s->rch_msk_prev_outflow_m3(2), c.last_out, 2e-5f * c.last_out);
   }
 }
 
@@ -297,17 +404,21 @@ TEST(VariableStorage, AReachWithoutBankfullDepthStillRoutesItsWater) {
 TEST(SmallStorage, LessThanTenCubicMetresLeavesWithTheOutflowExceptSubdailyVariableStorage) {
   const struct {
     int method, steps;
+    float storage;
     bool leaves;
-  } cases[] = {{0, 0, true}, {1, 0, true}, {1, 24, true}, {0, 24, false}};
+  } cases[] = {{0, 0, 6.0f, true},   {1, 0, 6.0f, true},   {1, 24, 6.0f, true},
+               {0, 24, 6.0f, false}, {0, 0, 12.0f, false}, {1, 0, 12.0f, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.steps));
+    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.steps) + " " + std::to_string(c.storage));
     auto s = reach_store(c.steps, 400.0f);  // long: the water stays
     s->bsn_ch_routing_method = c.method;
-    s->rch_storage_m3(2) = 6.0f;
+    s->rch_storage_m3(2) = c.storage;
+    // Past the run's first day the Muskingum memories (0) release nothing either.
+    if (c.storage > 10.0f) s->day_loop_index = 2;
     route_reach(*s);
     if (c.leaves) {
       EXPECT_EQ(s->rch_storage_m3(2), 0.0f);
-      EXPECT_NEAR(s->rch_day_outflow_m3, 6.0f, 1e-4);
+      EXPECT_NEAR(s->rch_day_outflow_m3, c.storage, 1e-4);
     } else {
       EXPECT_GT(s->rch_storage_m3(2), 0.0f);
     }
@@ -454,6 +565,107 @@ TEST(ReachOutflow, DayRecordAndMonthlySums) {
   EXPECT_FLOAT_EQ(s->acc_rch_month(10, 2), 0.01f);  // EVAP
   EXPECT_FLOAT_EQ(s->acc_rch_month(27, 2), -7.0f);
   EXPECT_FLOAT_EQ(s->acc_rch_month(45, 2), 6.0f);  // SILT_OUT
+}
+
+// The day's loads leave at the reach's concentrations: mg/L x m3 / 1000 = kg, pesticide mg/m3 x
+// m3 = mg, the sediment-attached organic N and P on top. 2000 m3 leave; the bed of 10 m x 5 km
+// x 0.1 m at 3 mg/m3 holds 15000 mg.
+TEST(ReachOutflow, DayLoadsFromTheReachConcentrations) {
+  auto s = reach_store(0);
+  s->rch_day_outflow_m3 = 2000.0f;
+  s->rch_orgn_conc(2) = 1.5f;
+  s->rch_sed_orgn_kg(2) = 0.25f;
+  s->rch_orgp_conc(2) = 0.4f;
+  s->rch_sed_orgp_kg(2) = 0.125f;
+  s->rch_no3_conc(2) = 2.0f;
+  s->rch_solp_conc(2) = 0.05f;
+  s->rch_chla_conc(2) = 0.01f;
+  s->rch_nh3_conc(2) = 0.3f;
+  s->rch_no2_conc(2) = 0.02f;
+  s->rch_cbod_conc(2) = 4.0f;
+  s->rch_disox_conc(2) = 9.0f;
+  s->rch_day_solpst_conc = 0.5f;
+  s->rch_day_sorpst_conc = 0.25f;
+  s->rch_pst_bed_depth_m(2) = 0.1f;
+  s->rch_pst_conc_bed(2) = 3.0f;
+  for (int p = 8; p <= 10; ++p) s->hyd_day(p, 4) = 5.0f;
+  s->rch_day_pst_reacted = 1.0f;
+  s->rch_day_pst_volatilized = 2.0f;
+  s->rch_day_pst_settled = 3.0f;
+  s->rch_day_pst_resuspended = 4.0f;
+  s->rch_day_pst_diffused = 5.0f;
+  s->rch_day_pst_bed_reacted = 6.0f;
+  s->rch_day_pst_buried = 7.0f;
+  s->rch_bactp(2) = 100.0f;
+  s->rch_bactlp(2) = 40.0f;
+  s->rch_day_tloss_m3 = 864.0f;
+  s->hyd_day(hyd::sediment, 1) = 8.0f;
+  for (int p = hyd::cmetal1; p <= hyd::cmetal3; ++p) s->hyd_day(p, 1) = static_cast<float>(p - hyd::cmetal1 + 1);
+  write_reach_outflow(*s);
+  EXPECT_FLOAT_EQ(s->rch_day_output(4, 2), 0.01f);  // TLOSS, m3/s
+  EXPECT_FLOAT_EQ(s->rch_day_output(5, 2), 8.0f);   // SED_IN
+  // Each load's OUT column follows its IN column: ORGN, ORGP, NO3 ... SORPST.
+  const float outs[11] = {3.25f, 0.925f, 4.0f, 0.6f, 0.04f, 0.1f, 0.02f, 8.0f, 18.0f, 1000.0f, 500.0f};
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(s->rch_day_output(9 + 2 * i, 2), outs[i], 1e-5f * outs[i]) << 9 + 2 * i;
+  EXPECT_EQ(s->rch_day_output(38, 2), 100.0f);
+  EXPECT_EQ(s->rch_day_output(39, 2), 40.0f);
+  for (int e = 40; e <= 42; ++e) EXPECT_EQ(s->rch_day_output(e, 2), static_cast<float>(e - 39)) << e;
+  for (int p = 8; p <= 10; ++p) EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+  // The pesticide fluxes in their columns, the diffusion counted from the water into the bed.
+  const float fluxes[7] = {1.0f, 2.0f, 3.0f, 4.0f, -5.0f, 6.0f, 7.0f};
+  for (int e = 30; e <= 36; ++e) EXPECT_EQ(s->rch_day_output(e, 2), fluxes[e - 30]) << e;
+  const struct {
+    int part;
+    float load;
+  } cases[] = {{hyd::orgn, 3.25f}, {hyd::orgp, 0.925f}, {hyd::no3, 4.0f},  {hyd::minp, 0.1f},
+               {hyd::chla, 0.02f}, {hyd::nh4, 0.6f},    {hyd::no2, 0.04f}, {hyd::cbod, 8.0f},
+               {hyd::disox, 18.0f}, {hyd::solpst, 1000.0f}, {hyd::sorpst, 500.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(s->hyd_day(c.part, 4), c.load, 1e-5f * c.load) << c.part;
+  EXPECT_NEAR(s->rch_day_output(37, 2), 15000.0f, 0.01f);
+}
+
+// Under sub-daily routing each step's loads leave at that step's concentrations: 500 m3 in
+// step 2 carry mg/L x 0.5 kg and the pesticide mg/m3 x 500 mg; parts 8 to 10 are always 0.
+TEST(ReachOutflow, StepLoadsFromTheStepConcentrations) {
+  auto s = reach_store(4);
+  s->rch_day_outflow_m3 = 500.0f;
+  s->rch_step_outflow_m3(2) = 500.0f;
+  const struct {
+    Array1<float> State::*conc;
+    int part;
+    float value, load;
+  } cases[] = {{&State::rch_step_orgn_conc, hyd::orgn, 1.5f, 0.75f},
+               {&State::rch_step_orgp_conc, hyd::orgp, 0.4f, 0.2f},
+               {&State::rch_step_no3_conc, hyd::no3, 2.0f, 1.0f},
+               {&State::rch_step_solp_conc, hyd::minp, 0.05f, 0.025f},
+               {&State::rch_step_chla_conc, hyd::chla, 0.01f, 0.005f},
+               {&State::rch_step_nh3_conc, hyd::nh4, 0.3f, 0.15f},
+               {&State::rch_step_no2_conc, hyd::no2, 0.02f, 0.01f},
+               {&State::rch_step_cbod_conc, hyd::cbod, 4.0f, 2.0f},
+               {&State::rch_step_disox_conc, hyd::disox, 9.0f, 4.5f},
+               {&State::rch_step_solpst_conc, hyd::solpst, 0.5f, 250.0f},
+               {&State::rch_step_sorpst_conc, hyd::sorpst, 0.25f, 125.0f}};
+  for (const auto& c : cases) (s.get()->*c.conc)(2) = c.value;
+  for (int p = 8; p <= 10; ++p) s->hyd_day(p, 4) = s->hyd_step(p, 4, 2) = 5.0f;
+  // The step records of the sub-daily reach file, per second of a 6 h step (21600 s).
+  s->run_print_code = 3;
+  s->run_step_minutes = 360;
+  s->hyd_step(hyd::water, 1, 2) = 720.0f;
+  s->hyd_step(hyd::sediment, 1, 2) = 0.3f;
+  s->rch_step_evap_m3(2) = 216.0f;
+  s->rch_step_tloss_m3(2) = 432.0f;
+  s->rch_step_sed_out_t(2) = 0.2f;
+  write_reach_outflow(*s);
+  const float record[8] = {0.0f, 720.0f / 21600.0f, 500.0f / 21600.0f, 0.01f, 0.02f, 0.3f, 0.2f, 400.0f};
+  for (int e = 1; e <= 7; ++e) EXPECT_NEAR(s->rch_step_output(e, 2, 2), record[e], 1e-5f * record[e]) << e;
+  for (const auto& c : cases) {
+    EXPECT_NEAR(s->hyd_step(c.part, 4, 2), c.load, 1e-5f * c.load) << c.part;
+    EXPECT_NEAR(s->hyd_day(c.part, 4), c.load, 1e-5f * c.load) << c.part;
+  }
+  for (int p = 8; p <= 10; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+    EXPECT_EQ(s->hyd_step(p, 4, 2), 0.0f) << p;
+  }
 }
 
 // Sub-daily: the day's sediment is the sum of the steps, and the sediment-attached organic

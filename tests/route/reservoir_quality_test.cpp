@@ -71,6 +71,25 @@ TEST(ReservoirNutrients, SettlingByTheSeasonsRate) {
   }
 }
 
+// Partial settling in the season's last month: N at 0.03 m/day and P at 0.02 m/day over 10 ha
+// settle 0.03 x 10^5 / 10^6 = 0.3 % and 0.2 % of store + inflow.
+TEST(ReservoirNutrients, PartialSettlingInTheSeasonsLastMonth) {
+  auto s = balanced_store();
+  s->month = 9;
+  s->res_nut_season_begin_month(1) = 4;
+  s->res_nut_season_end_month(1) = 9;
+  s->res_n_settling_rate(1, 1) = 0.03f;
+  s->res_p_settling_rate(1, 1) = 0.02f;
+  s->res_n_settling_rate(2, 1) = 5.0f;  // out of season: would settle everything
+  s->res_p_settling_rate(2, 1) = 5.0f;
+  fill_nutrients(*s, 100.0f, 20.0f);
+  route_reservoir_nutrients(*s);
+  EXPECT_NEAR(nitrogen(*s) + nitrogen_out(*s), 4 * 120.0 * 0.997, 1e-3);
+  EXPECT_NEAR(phosphorus(*s) + phosphorus_out(*s), 2 * 120.0 * 0.998, 1e-3);
+  EXPECT_NEAR(s->res_day_no3_out_kg, 0.1 * 120.0 * 0.997, 1e-4);
+  EXPECT_NEAR(s->res_day_minp_out_kg, 0.1 * 120.0 * 0.998, 1e-4);
+}
+
 TEST(ReservoirNutrients, ChlorophyllAndSecchiDepthFollowTheTotalPhosphorus) {
   struct Case {
     float p_kg;  // organic and mineral P each, over V + O = 10^6 m3
@@ -158,6 +177,41 @@ TEST(ReservoirPesticide, MassBalanceAndPartition) {
   }
 }
 
+// Each flux of a day worked by hand from the water-and-bed model: depth 9 x 10^5 / 10^5 = 9 m,
+// bed 0.03 m, fd = 1 / (Kd x 500 + 1), fb = 1 / (Kd x 520000 + 0.8), W = 5000 mg:
+// - Kd 0.002 (fd 0.5, fb 0.00096): volatilisation 0.01 x 0.5 x 4965 / 9 = 2.75833, settling
+//   1 x 0.5 x 4962.24 / 9 = 275.680, resuspension 0.002 x 1775.68 / 0.03 = 118.379;
+// - Kd 0.5 (fd 1 / 251): almost all settles and leaves sorbed;
+// - Kd 0 (fb 1.25): nothing settles and the bed diffuses 57.771 mg into the water.
+TEST(ReservoirPesticide, EachFluxOfTheDayByHand) {
+  const struct {
+    float kd;
+    double volat, settle, resusp, diffuse, bed_react, burial, sol_out, sorb_out, bed;
+  } cases[] = {
+      {0.002f, 2.758333, 275.6801, 118.3787, -0.2138633, 82.87576, 104.9760, 266.9292, 252.0998, 1469.664},
+      {0.5f, 0.02197875, 549.4664, 136.6311, -0.001769880, 95.64185, 121.1463, 2.015113, 503.5553, 1696.049},
+      {0.0f, 5.516667, 0.0, 100.0, 57.77117, 67.11144, 85.00783, 568.5838, 0.0, 1190.110},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kd);
+    auto s = balanced_store();
+    set_pesticide(*s, c.kd);
+    route_reservoir_pesticide(*s);
+    const auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1e-5 * std::fabs(want) + 1e-5); };
+    near(s->res_day_pst_react_mg, 35.0);  // 0.007 x 5000
+    near(s->res_day_pst_volat_mg, c.volat);
+    near(s->res_day_pst_settle_mg, c.settle);
+    near(s->res_day_pst_resusp_mg, c.resusp);
+    near(s->res_day_pst_diffuse_mg, c.diffuse);
+    near(s->res_day_pst_bed_react_mg, c.bed_react);
+    near(s->res_day_pst_burial_mg, c.burial);
+    near(s->res_day_pst_sol_out_mg, c.sol_out);
+    near(s->res_day_pst_sorb_out_mg, c.sorb_out);
+    near(s->res_pst_bed_mg(1), c.bed);
+    near(s->res_pst_conc_bed(1), c.bed / 3001.0);  // over 0.03 m x 10 ha, plus 1
+  }
+}
+
 TEST(ReservoirPesticide, ANearlyEmptyReservoirPassesItsPesticideOnAndKeepsItsBed) {
   auto s = reservoir_store();
   s->res_volume_m3(1) = 1.0f;
@@ -168,6 +222,14 @@ TEST(ReservoirPesticide, ANearlyEmptyReservoirPassesItsPesticideOnAndKeepsItsBed
   EXPECT_EQ(s->res_day_pst_sorb_out_mg, 0.0f);
   EXPECT_NEAR(s->res_pst_water_mg(1), 5000.0 * 0.25, 1e-2);
   EXPECT_FLOAT_EQ(s->res_pst_bed_mg(1), 1500.0f);
+  // Half sorbed (Kd 0.002 on 500 mg/L): the release of 3750 mg splits evenly.
+  auto t = reservoir_store();
+  t->res_volume_m3(1) = 1.0f;
+  t->res_day_outflow_m3 = 3.0f;
+  set_pesticide(*t, 0.002f);
+  route_reservoir_pesticide(*t);
+  EXPECT_NEAR(t->res_day_pst_sol_out_mg, 1875.0, 1e-2);
+  EXPECT_NEAR(t->res_day_pst_sorb_out_mg, 1875.0, 1e-2);
 }
 
 }  // namespace

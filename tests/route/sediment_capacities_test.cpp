@@ -23,6 +23,8 @@ TEST(BankShear, KnightsPartitionAtEqualPerimetersAndWithoutABed) {
   // Side slope 2: the same ratio with the sloping walls' length d x sqrt(5).
   EXPECT_NEAR(bank_shear_percent(2.0 * std::sqrt(5.0), 1.0, 2.0), 48.85, 0.005);
   EXPECT_NEAR(bank_shear_percent(0.0, 1.5, 2.0), 100.0, 0.005);
+  // 2 m deep vertical walls beside a 4 m bed: Pb / Pw = 4 / (2 x 2) = 1 again.
+  EXPECT_NEAR(bank_shear_percent(4.0, 2.0, 0.0), 48.85, 0.005);
 }
 
 // Molinas and Wu (2001), transport of sediment in large sand-bed rivers:
@@ -80,20 +82,15 @@ TEST(Yang, NoStreamPowerAboveTheCriticalTakesTheSmallestExcess) {
   EXPECT_GT(log_c(2.0 * at_floor), log_c(at_floor));
 }
 
-// 2000 um is still sand; anything coarser takes the gravel form.
+// 2000 um is still sand; anything coarser takes the gravel form. By hand from Yang's forms
+// for V = 2 m/s, a 15 m bottom, side slope 1, 1.5 m deep (area 25 m2), S = 0.004:
+// R = 1.29920 m, U* = 0.22579 m/s, Re* = 389 (Vcr / w = 2.05); at 2000 um w = 0.45667 m/s,
+// log10 C = 3.30367 (sand form), 0.0020147 t/m3; at 2001 um the gravel form gives
+// log10 C = 2.28634, 0.00019337 t/m3.
 TEST(Yang, TheGravelFormStartsAbove2000Micrometres) {
   const auto capacity = [](double d50) { return yang_capacity(d50, 2.0, 1.5, 25.0, 0.004, 15.0, 1.0); };
-  const auto by_form = [](double d50, bool gravel) {
-    const double radius = 25.0 / (15.0 + 2.0 * 1.5 * std::sqrt(2.0));
-    const double u = std::sqrt(9.81 * radius * 0.004);
-    const double dmm = d50 / 1000.0;
-    const YangFlow f{d50 * 1e-6, 411.0 * dmm * dmm / 3600.0, u, 1.16e-6, 2.0, 0.004, gravel};
-    const double cw = std::pow(10.0, yang_log10_concentration(f, yang_critical_ratio(d50 * 1e-6 * u / 1.16e-6))) / 1e6;
-    return 2.65 * cw / ((1.0 - cw) * 2.65 + cw);
-  };
-  EXPECT_DOUBLE_EQ(capacity(2000.0), by_form(2000.0, false));
-  EXPECT_NE(by_form(2000.0, false), by_form(2000.0, true));
-  EXPECT_DOUBLE_EQ(capacity(2001.0), by_form(2001.0, true));
+  EXPECT_NEAR(capacity(2000.0), 0.0020147, 2e-7);
+  EXPECT_NEAR(capacity(2001.0), 0.00019337, 2e-8);
 }
 
 // Kodatie's rows: the first whose upper bound the D50 does not pass.
@@ -115,8 +112,22 @@ TEST(Kodatie, MedianSizesAtTheBoundsTakeTheirOwnRow) {
         r.a * std::pow(v, r.b) * std::pow(d, r.c) * std::pow(slope, r.e) * (top + bottom) / 2.0 / water;
     EXPECT_NEAR(kodatie_capacity(c.d50_um, v, d, slope, top, bottom, water), expected, expected * 1e-12);
   }
+  // The four rows by hand: a v^b d^c S^e x 11.5 / 200000.
+  const struct {
+    double d50_um, capacity;
+  } by_hand[] = {{10.0, 0.0332784}, {100.0, 0.0352373}, {1000.0, 0.00700327}, {5000.0, 0.000154960}};
+  for (const auto& c : by_hand)
+    EXPECT_NEAR(kodatie_capacity(c.d50_um, v, d, slope, top, bottom, water), c.capacity, 2e-6 * c.capacity) << c.d50_um;
   // Fine sediment: the slope does not enter.
   EXPECT_EQ(kodatie_capacity(40.0, v, d, 0.0001, top, bottom, water), kodatie_capacity(40.0, v, d, 0.01, top, bottom, water));
+}
+
+// The viscosity polynomial (1.7517 - 0.0469 T + 0.0006 T^2 - 3e-6 T^3) x 1e-6 m2/s by hand.
+TEST(WaterViscosity, PolynomialByHand) {
+  const struct {
+    double t, nu;
+  } cases[] = {{0.0, 1.7517e-6}, {20.0, 1.0297e-6}, {35.0, 0.716575e-6}};
+  for (const auto& c : cases) EXPECT_NEAR(water_viscosity(c.t), c.nu, 1e-12) << c.t;
 }
 
 // Brownlie (1981), prediction of flow depth and sediment discharge in open channels, for

@@ -128,6 +128,38 @@ TEST(DailyClimate, ClimateChangeScalesPrecipitationAndShiftsTheRest) {
   EXPECT_EQ(s->hru_solar(1), 0.0f);
 }
 
+// The same generated day with and without the month's climate change: the temperatures and
+// the radiation shift by the amounts added, the humidity by the fraction added.
+TEST(DailyClimate, ClimateChangeShiftsEachSeriesByItsOwnAmount) {
+  const auto day = [](bool changed) {
+    auto s = weather_store();
+    station(*s, 1);
+    all_generated(*s);
+    // A dry day of a relative-humidity station: the humidity stays well inside its bounds.
+    for (int m = 1; m <= 12; ++m) {
+      s->wgn_wet_probs(1, m, 1) = s->wgn_wet_probs(2, m, 1) = s->wgn_wet_probs(3, m, 1) = 0.0f;
+      s->wgn_humidity_mean(m, 1) = 0.5f;
+    }
+    s->wgn_humidity_is_rh(1) = 1;
+    if (changed) {
+      s->sub_cc_precip_pct(1, 3) = 20.0f;
+      s->sub_cc_tmp_add(1, 3) = 2.0f;
+      s->sub_cc_solar_add(1, 3) = 1.5f;
+      s->sub_cc_humidity_add(1, 3) = 0.1f;
+    }
+    set_daily_climate(*s);
+    return s;
+  };
+  const auto base = day(false), cc = day(true);
+  ASSERT_LT(base->hru_rel_humidity(1), 0.85f);
+  ASSERT_GT(base->hru_rel_humidity(1), 0.05f);
+  EXPECT_NEAR(cc->hru_tmp_mx(1) - base->hru_tmp_mx(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_tmp_mn(1) - base->hru_tmp_mn(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_tmp_av(1) - base->hru_tmp_av(1), 2.0f, 1e-5f);
+  EXPECT_NEAR(cc->hru_solar(1) - base->hru_solar(1), 1.5f, 1e-5f);
+  EXPECT_NEAR(cc->hru_rel_humidity(1) - base->hru_rel_humidity(1), 0.1f, 1e-6f);
+}
+
 // One HRU with measured precipitation and temperature and elevation bands.
 class Bands : public ::testing::Test {
  protected:
@@ -171,6 +203,8 @@ TEST_F(Bands, TemperatureAndPrecipitationLapseFromTheGauges) {
   EXPECT_NEAR(s->hru_band_tmp_av(2, 1), 20.0f - 1.8f, 1e-4f);
   EXPECT_NEAR(s->hru_tmp_av(1), 20.0f - 0.6f, 1e-4f);
   EXPECT_NEAR(s->hru_tmp_mx(1), 21.0f - 0.6f, 1e-4f);
+  EXPECT_NEAR(s->hru_tmp_mn(1), 19.0f - 0.6f, 1e-4f);
+  EXPECT_NEAR(s->hru_band_tmp_mn(2, 1), 19.0f - 1.8f, 1e-4f);
   // Precipitation: bands 200 m below and 200 m above the gauge at 500 m.
   EXPECT_EQ(s->hru_band_precip(1, 1), 0.0f);  // 10 - 20 mm: none
   EXPECT_NEAR(s->hru_band_precip(2, 1), 30.0f, 1e-4f);
@@ -198,6 +232,49 @@ TEST_F(Bands, TracesOfPrecipitationOnBands) {
     s->hru_band_precip.fill(0.0f);
     set_daily_climate(*s);
     EXPECT_NEAR(s->hru_precip(1), p > 0.01f ? p : 0.0f, 1e-7f) << p;
+  }
+}
+
+// The steps follow the bands' mean shift as a share of the day's rain: bands 200 m below and
+// above a reference at 500 m, a quarter and three quarters of the area, 100 mm/km: shifts of
+// -20 and +20 mm, a mean shift of 0.25 x -20 + 0.75 x 20 = 10 mm. The lower band's rain cannot
+// fall below 0, so the day is 0.75 x (P + 20) mm. Each step of more than 0.01 mm is multiplied
+// by 1 + 10 / P: 2 for 10 mm; 834.33 for 0.012 mm, still a day of at least 0.01 mm.
+TEST_F(Bands, SubdailyStepsGrowByTheBandsShiftOfTheDay) {
+  // Steps 1, 12, 13 and 24 of the day.
+  constexpr int at[4] = {1, 12, 13, 24};
+  const struct {
+    float day, steps[4], day_after, steps_after[4];
+  } cases[] = {{10.0f, {0.02f, 7.975f, 0.005f, 2.0f}, 22.5f, {0.04f, 15.95f, 0.005f, 4.0f}},
+               {0.012f, {0.012f, 0.0f, 0.0f, 0.0f}, 15.009f, {10.012f, 0.0f, 0.0f, 0.0f}}};
+  bands({{300.0f, 0.25f}, {700.0f, 0.75f}});
+  day("  0.0", " 21.0 19.0");
+  s->run_precip_source = 0;
+  s->wgn_elev_m(1) = 500.0f;  // the reference of rain that is neither measured nor generated
+  s->bsn_rain_runoff_route_option = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    s->hru_precip(1) = c.day;
+    for (int t = 1; t <= 24; ++t) s->hru_step_precip(1, t) = 0.0f;
+    for (int i = 0; i < 4; ++i) s->hru_step_precip(1, at[i]) = c.steps[i];
+    s->gage_tmp_first_read(1) = 1;
+    s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60 21.0 19.0\n");
+    s->hru_band_precip.fill(0.0f);
+    set_daily_climate(*s);
+    EXPECT_NEAR(s->hru_precip(1), c.day_after, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(s->hru_step_precip(1, at[i]), c.steps_after[i], 2e-6f * c.day_after) << at[i];
+  }
+}
+
+// Bands apply only when band 1 has an elevation and a fraction above 0: otherwise the HRU keeps
+// the gauge's 20 deg C (the first band, 300 m below the gauge, would make it 21.8).
+TEST_F(Bands, NoBandsWithoutAFirstBandElevationAndFraction) {
+  for (auto [elev, frac] : {std::pair{0.0f, 1.0f}, std::pair{100.0f, 0.0f}}) {
+    SCOPED_TRACE(elev);
+    bands({{elev, frac}, {700.0f, 1.0f - frac}});
+    day("  0.0", " 21.0 19.0");
+    EXPECT_NEAR(s->hru_tmp_av(1), 20.0f, 1e-5f);
   }
 }
 

@@ -375,11 +375,17 @@ TEST(MeasuredTemperature, APairIsMissingOnlyWhenAValueIsMissingOrBothAreZero) {
   }
 }
 
+// A dew point's humidity is e(dew point) / e(month's mean temperature, 17 C), by FAO
+// Irrigation and Drainage Paper 56, Annex 2, Table 2.3: e(17) = 1.938, e(12) = 1.403,
+// e(1) = 0.657, e(0) = 0.611 kPa (the table's three digits set the tolerance).
 TEST(MeasuredHumidity, FractionsAreKeptOtherValuesAreDewPoints) {
   const struct {
     const char* value;
-    float dew_point;  // -1000: taken as is
-  } cases[] = {{"   0.650", -1000.0f}, {"   1.000", 1.0f}, {"   0.000", 0.0f}, {"  12.000", 12.0f}};
+    float humidity;
+  } cases[] = {{"   0.650", 0.65f},
+               {"   1.000", 0.657f / 1.938f},
+               {"   0.000", 0.611f / 1.938f},
+               {"  12.000", 1.403f / 1.938f}};
   for (const auto& c : cases) {
     auto s = weather_store();
     s->wgn_tmp_mx_mean(3, 1) = 24.0f;
@@ -388,10 +394,7 @@ TEST(MeasuredHumidity, FractionsAreKeptOtherValuesAreDewPoints) {
     s->sub_humidity_gage(1) = 1;
     s->files.open_text_input(FileRole::humidity_file, 0, "h.hmd", std::string("1991 60") + c.value + "\n");
     read_daily_humidity(*s);
-    const float expected = c.dew_point < -999.0f ? 0.65f
-                                                 : saturation_vapor_pressure(c.dew_point) /
-                                                       saturation_vapor_pressure(17.0f);
-    EXPECT_NEAR(s->hru_rel_humidity(1), expected, 1e-6f) << c.value;
+    EXPECT_NEAR(s->hru_rel_humidity(1), c.humidity, 5e-4f) << c.value;
   }
 }
 
