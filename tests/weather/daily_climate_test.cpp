@@ -255,15 +255,15 @@ TEST_F(Bands, SubdailyStepsGrowByTheBandsShiftOfTheDay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.day);
     s->hru_precip(1) = c.day;
-    for (int t = 1; t <= 24; ++t) s->hru_step_precip(1, t) = 0.0f;
-    for (int i = 0; i < 4; ++i) s->hru_step_precip(1, at[i]) = c.steps[i];
+    for (int t = 1; t <= 24; ++t) s->hru_step_precip(t, 1) = 0.0f;
+    for (int i = 0; i < 4; ++i) s->hru_step_precip(at[i], 1) = c.steps[i];
     s->gage_tmp_first_read(1) = 1;
     s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60 21.0 19.0\n");
     s->hru_band_precip.fill(0.0f);
     set_daily_climate(*s);
     EXPECT_NEAR(s->hru_precip(1), c.day_after, 1e-4f);
     for (int i = 0; i < 4; ++i)
-      EXPECT_NEAR(s->hru_step_precip(1, at[i]), c.steps_after[i], 2e-6f * c.day_after) << at[i];
+      EXPECT_NEAR(s->hru_step_precip(at[i], 1), c.steps_after[i], 2e-6f * c.day_after) << at[i];
   }
 }
 
