@@ -297,7 +297,7 @@ void route_hru_pond_daily(State& s) {
     const float latq = s.hru_latq(j);
     s.pnd_day_inflow_m3 = (surq + latq) * 10.0f * ha * f;
     s.hru_day_latq_to_pnd = latq * f;
-    if (s.year_index > s.run_skip_years) s.wshd_latq_to_water_bodies += latq * f * s.hru_wshd_frac(j);
+    if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_latq_to_water_bodies, latq * f * s.hru_wshd_frac(j));
     s.hru_wyld(j) -= (surq + latq) * f;
     s.hru_day_surq_cnt = surq * (1.0f - f);
     s.hru_latq(j) = latq * (1.0f - f);

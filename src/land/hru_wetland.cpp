@@ -72,7 +72,7 @@ void route_hru_wetland(State& s) {
     // surface included, as the pond does; its own surface only yields it no sediment.
     s.wet_day_inflow_m3 = (surq + latq) * 10.0f * ha * f;
     s.hru_day_latq_to_wet = latq * f;
-    if (s.year_index > s.run_skip_years) s.wshd_latq_to_water_bodies += latq * f * s.hru_wshd_frac(j);
+    if (s.year_index > s.run_skip_years) add_to_sum(s, s.wshd_latq_to_water_bodies, latq * f * s.hru_wshd_frac(j));
     s.hru_wyld(j) -= surq * f + latq * f;
     s.hru_day_surq_cnt = surq * (1.0f - f);
     s.hru_latq(j) = latq * (1.0f - f);

@@ -318,41 +318,16 @@ TEST_P(ParallelRuns, EveryResultFileAndTheWholeStateAsTheSerialRun) {
   }
 }
 
-// The HRU's irrigation source location, and that of its irrigation operations (their last
-// field), set to the HRU's own subbasin.
-void irrigate_from_own_subbasin(const fs::path& mgt) {
-  const std::string sub = std::to_string(std::stoi(mgt.filename().string().substr(0, 5)));
-  testing::set_input_value(mgt, 20, "irrigation source location", sub);
-  std::ifstream in(mgt);
-  std::vector<std::string> lines;
-  bool operations = false;
-  for (std::string l; std::getline(in, l);) {
-    // An irrigation (code 2) or automatic irrigation (10) operation: the code in columns 17-18,
-    // the source location in the twelve columns from 81.
-    if (operations && l.size() >= 18 && (l.substr(16, 2) == " 2" || l.substr(16, 2) == "10")) {
-      l.resize(std::max<std::size_t>(l.size(), 92), ' ');
-      l.replace(80, 12, std::string(12 - sub.size(), ' ') + sub);
-    }
-    operations = operations || l.rfind("Operations:", 0) == 0;
-    lines.push_back(l);
-  }
-  in.close();
-  std::ofstream out(mgt);
-  for (const auto& l : lines) out << l << "\n";
-}
-
 // A generated basin of 20 subbasins of 3 HRUs over two years. Its copies of the example's
-// second HRU irrigate from subbasin 1's shallow aquifer, so every command touches subbasin 1's
-// land and runs alone; pointed at their own subbasin's, the commands run together.
+// second HRU irrigate from their own subbasin's shallow aquifer, so the commands run together;
+// all drawing on subbasin 1's, every command touches subbasin 1's land and runs alone.
 void expect_generated_basin_as_serial(bool own_aquifers, std::initializer_list<int> thread_counts) {
   testing::TestDirectory dir(own_aquifers ? "parallel_generated_own" : "parallel_generated");
   const fs::path basin = dir.path() / "basin";
   const std::string make = "python3 " ZELM_SOURCE_DIR "/bench/make_basin.py " + basin.string() +
-                           " --subbasins 20 --hrus 3 --years 2 > /dev/null";
+                           " --subbasins 20 --hrus 3 --years 2" +
+                           (own_aquifers ? "" : " --shared-irrigation-source") + " > /dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << make;
-  if (own_aquifers)
-    for (const auto& e : fs::directory_iterator(basin))
-      if (e.path().extension() == ".mgt") irrigate_from_own_subbasin(e.path());
   RunResult serial = run_in(basin, 1);
   ASSERT_EQ(serial.rc, 0) << serial.console;
   for (int threads : thread_counts) {
@@ -388,8 +363,6 @@ TEST(ParallelDays, AResultFileThatCannotBeWrittenEndsTheRunAsTheSerialRunDoes) {
                            " --subbasins 6 --hrus 10 --years 1 > /dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << make;
   testing::set_input_value(basin / "file.cio", 83, "management log output.mgt", "1");
-  for (const auto& e : fs::directory_iterator(basin))
-    if (e.path().extension() == ".mgt") irrigate_from_own_subbasin(e.path());
   fs::create_symlink("/dev/full", basin / "output.mgt");
   RunResult serial = run_in(basin, 1);
   ASSERT_NE(serial.rc, 0);
