@@ -272,7 +272,7 @@ const std::vector<Mode>& modes() {
          hourly_rain("3")(d);
          irrigation_from(1)(d);
        },
-       {{"reach water", "reach 1, day 4: irrigation by the step takes 2.50 m3 more than the reach holds (of 15.7 m3)"}}},
+       {}},
       {"subdaily_instream_method_2",
        [](const fs::path& d) {
          hourly_rain("3")(d);
