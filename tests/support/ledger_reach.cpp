@@ -440,10 +440,17 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     for (int q = 0; q < 4; ++q) {
       Balance b{"slot " + std::to_string(out), std::string(what[q]) + " by step", "", {}, {}, {{"day", d[q]}},
                 {{"steps", st[q]}}};
-      // A subbasin's unit hydrograph holds back sediment for the next day's steps, as it does water.
+      // A subbasin's unit hydrograph holds back sediment for the next day's steps, and its urban
+      // basins change the steps' sediment, as they do the water.
       if (code_ == 1 && q == 0) {
         b.before.push_back({"unit hydrograph store", uh_sed_});
         b.after.push_back({"unit hydrograph store", uh_sediment(s, entity_)});
+        const int sub = entity_, n = s.dim.steps_per_day;
+        const bool basins = sub >= 1 && sub <= s.subbasin_total && (s.bmp_ri_count(sub) > 0 || s.bmp_sf_count(sub) > 0) &&
+                            s.sub_bmp_dry_hours(sub, n) < 96.0f;
+        double urban = 0.0;
+        for (int k = 1; basins && k <= n; ++k) urban += s.bmp_step_taken(2, k);
+        b.in.push_back({"urban basins' outflow less their inflow", urban});
       }
       floors(b, 1e-6, 1);
       r.push_back({std::string(code_ == 1 ? "subbasin slot " : "slot ") + (q == 0 ? "sediment" : "loads") + " by step", b});
