@@ -118,6 +118,15 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
          s.hru_irr_flow_frac(2) = 0.1f;
        },
        10.68f, 50000.0f - 10680.0f, 100000.0f},
+      // The 10 680 m3 delivered would ask 13 350 m3 at an efficiency of 0.8, but the reach gives
+      // no more than the share it may divert.
+      {"the share binds over the efficiency's losses",
+       [](State& s) {
+         s.hru_irr_min_flow_m3s(2) = 0.5f;
+         s.hru_irr_flow_frac(2) = 0.1f;
+         s.hru_auto_irr_eff(2) = 0.8f;
+       },
+       10.68f, 50000.0f - 10680.0f, 100000.0f},
       {"a scheduled operation when the trigger is not reached",
        [](State& s) {
          s.hru_water_stress_factor(2) = 1.0f;

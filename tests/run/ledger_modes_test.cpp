@@ -216,10 +216,6 @@ void transfer_from_reservoir(const fs::path& dir) {
                {" transfer      4     2     1     0     2 0.050        1  2", "             1  12  10"});
 }
 
-// The land phase's leaks under sub-daily routing, mended apart from the routing.
-std::vector<Wait> subdaily_land_waits() {
-  return {{"subbasin slot sediment by step", "the subbasin's steps carry less sediment than its day (slot 1, day 3: 0.0061 t of 0.29)"}};
-}
 
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
@@ -243,20 +239,19 @@ const std::vector<Mode>& modes() {
       // Option 1 spreads the daily gauge over the steps; 2 and 3 read the hourly one.
       {"green_ampt_daily_routing", basin(18, "sub-daily", "1"), {}, {}, nullptr, step_rain},
       {"subdaily_runoff_daily_routing", hourly_rain("2"), {}, {}, nullptr, step_rain},
-      {"subdaily_routing", hourly_rain("3"), subdaily_land_waits(),
+      {"subdaily_routing", hourly_rain("3"), {},
        {{"HRU water", "runoff of the pond's own surface"}}, nullptr, step_rain},
       {"pet_from_file", pet_from_file, {}, {}, nullptr, [](const State& s, int) -> double { return s.pet_file_day_mm; }},
       {"pothole_with_tiles", pothole_tiles, {}, {{"HRU water", "water yield to the slot"}}, nullptr,
        [](const State& s, int j) -> double { return j == 7 ? s.pot_tile_mm(j) : 0.0; }},
-      {"irrigation_from_reach", irrigation_from(1),
-       {{"reach water", "reach 1, day 12: the reach gives 0.66 m3 more than its HRU takes in (its largest flux 116.8 m3)"}},
+      {"irrigation_from_reach", irrigation_from(1), {},
        {{"HRU water between days", "irrigation laid on"}, {"reach water", "irrigation taken"}}},
       {"irrigation_from_reservoir", irrigation_from(2), {},
        {{"HRU water between days", "irrigation laid on"}, {"reservoir water", "irrigation taken"}}},
       {"irrigation_from_deep_aquifer", irrigation_from(4), {},
        {{"HRU water", "irrigation laid on"}, {"HRU water", "irrigation drawn from its aquifers"}}},
       {"irrigation_from_outside", irrigation_from(5), {}, {{"HRU water", "irrigation laid on"}}},
-      {"urban_structures", urban_structures, subdaily_land_waits(),
+      {"urban_structures", urban_structures, {},
        {}, [](const State& s) { EXPECT_GT(s.bmp_sf_pond_area_m2(1, 1), 0.0f) << "no sedimentation pond sized"; },
        [](const State& s, int j) -> double {
          double ri = 0.0;
@@ -276,26 +271,25 @@ const std::vector<Mode>& modes() {
          hourly_rain("3")(d);
          irrigation_from(1)(d);
        },
-       {subdaily_land_waits()[0],
-        {"reach water", "reach 1, day 4: irrigation by the step takes 2.50 m3 more than the reach holds (of 15.7 m3)"}}},
+       {}},
       {"subdaily_instream_method_2",
        [](const fs::path& d) {
          hourly_rain("3")(d);
          testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "2");
        },
-       subdaily_land_waits()},
+       {}},
       {"subdaily_transfer_between_reaches",
        [](const fs::path& d) {
          hourly_rain("3")(d);
          transfer_between_reaches(d);
        },
-       subdaily_land_waits()},
+       {}},
       {"subdaily_transfer_from_reservoir",
        [](const fs::path& d) {
          hourly_rain("3")(d);
          transfer_from_reservoir(d);
        },
-       subdaily_land_waits()},
+       {}},
   };
   return m;
 }

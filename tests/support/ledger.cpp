@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "ledger_reach.hpp"
 #include "route/routing.hpp"
@@ -134,6 +135,7 @@ struct Ledger::Impl {
   // The command under way, and what it began with.
   int command_code = 0;
   double command_in = 0.0, command_laid_m3 = 0.0, command_taken_m3 = 0.0;
+  std::vector<std::pair<int, double>> command_asked;  // per HRU laid on: what it asked of its source, m3
   std::vector<Term> command_before;
   RouteLedger route;
   double uh_store_before = 0.0;
@@ -268,8 +270,28 @@ struct Ledger::Impl {
       // A source loses what it delivers divided by the HRU's efficiency (1 when none is set).
       const double m3 = d * s.hru_area_ha(j) * 10.0;
       command_laid_m3 += m3;
-      command_taken_m3 += s.hru_auto_irr_eff(j) > 0.0f ? m3 / s.hru_auto_irr_eff(j) : m3;
+      const double asked = s.hru_auto_irr_eff(j) > 0.0f ? m3 / s.hru_auto_irr_eff(j) : m3;
+      command_taken_m3 += asked;
+      command_asked.push_back({j, asked});
     }
+  }
+
+  // What a reach gave its irrigated HRUs: each asks for what it gets divided by its efficiency,
+  // but may take no more than its share of the reach's water above its minimum flow. `left` is
+  // the reach's outflow and storage after the last HRU took its water; the HRUs drew in rising
+  // order, so the water before each is found from the last back.
+  double reach_irrigation_given(double left) const {
+    double given = 0.0;
+    for (auto it = command_asked.rbegin(); it != command_asked.rend(); ++it) {
+      const int j = it->first;
+      const double asked = it->second, f = s.hru_irr_flow_frac(j), floor = s.hru_irr_min_flow_m3s(j) * 86400.0;
+      // T = min(asked, (left + T - floor) x f): the share binds when it is below what is asked.
+      double t = asked;
+      if (f < 1.0 && (left + asked - floor) * f < asked) t = std::max(0.0, (left - floor) * f / (1.0 - f));
+      given += t;
+      left += t;
+    }
+    return given;
   }
 
   double pending_water() const {
@@ -311,6 +333,7 @@ struct Ledger::Impl {
       for (int p : {hyd::surq, hyd::latq, hyd::tile, hyd::gw}) group_offered += s.hyd_day(p, in) * f;
     }
     command_laid_m3 = command_taken_m3 = 0.0;
+    command_asked.clear();
     waiting_before.assign(static_cast<std::size_t>(s.hru_total) + 1, 0.0);
     if (command_code != 1)
       for (int j = 1; j <= s.hru_total; ++j) waiting_before[j] = waiting(j);
@@ -356,8 +379,9 @@ struct Ledger::Impl {
     // a reach that irrigation leaves without water (to the rounding of what it took) gave what
     // it had.
     const double left = static_cast<double>(s.rch_day_outflow_m3) + s.rch_storage_m3(j);
-    b.out.push_back({"irrigation taken", withdrawn(b, command_taken_m3, left <= 1e-4 * command_taken_m3 + 1e-3)});
     const double asked = s.rch_withdrawal(s.month, j) * 1e4;
+    const double given = reach_irrigation_given(left + (s.rch_day_outflow_m3 > 0.0f ? asked : 0.0));
+    b.out.push_back({"irrigation taken", withdrawn(b, given, left <= 1e-4 * given + 1e-3)});
     b.out.push_back({"withdrawal", withdrawn(b, asked, s.rch_day_outflow_m3 <= 0.0f)});
     check("reach water", b, c.reach_water);
     // The deep share of the transmission loss recharges the deep aquifers of the reach's subbasin.

@@ -93,6 +93,17 @@ Loads slot_loads(const State& s, int slot, int step) {
           p(hyd::solpst) + p(hyd::sorpst)};
 }
 
+namespace {
+
+double uh_sediment(const State& s, int sub) {
+  if (sub < 1 || sub > s.sub_uh_sed_carry.upper(1)) return 0.0;
+  double v = 0.0;
+  for (int m = 1; m <= s.sub_uh_sed_carry.upper(2); ++m) v += s.sub_uh_sed_carry(sub, m);
+  return v;
+}
+
+}  // namespace
+
 void RouteLedger::before(const State& s) {
   code_ = s.cmd_cur_icode;
   entity_ = s.cmd_cur_inum1;
@@ -105,6 +116,7 @@ void RouteLedger::before(const State& s) {
   class_in_.assign(6, 0.0);
   loads_before_.clear();
   const int j = entity_, in = in_slot_;
+  uh_sed_ = code_ == 1 ? uh_sediment(s, j) : 0.0;
   const auto with_pending = [&](int part) { return routed_inflow(s, part, in, j, code_ == 3); };
   switch (code_) {
     case 2:
@@ -428,6 +440,18 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     for (int q = 0; q < 4; ++q) {
       Balance b{"slot " + std::to_string(out), std::string(what[q]) + " by step", "", {}, {}, {{"day", d[q]}},
                 {{"steps", st[q]}}};
+      // A subbasin's unit hydrograph holds back sediment for the next day's steps, and its urban
+      // basins change the steps' sediment, as they do the water.
+      if (code_ == 1 && q == 0) {
+        b.before.push_back({"unit hydrograph store", uh_sed_});
+        b.after.push_back({"unit hydrograph store", uh_sediment(s, entity_)});
+        const int sub = entity_, n = s.dim.steps_per_day;
+        const bool basins = sub >= 1 && sub <= s.subbasin_total && (s.bmp_ri_count(sub) > 0 || s.bmp_sf_count(sub) > 0) &&
+                            s.sub_bmp_dry_hours(sub, n) < 96.0f;
+        double urban = 0.0;
+        for (int k = 1; basins && k <= n; ++k) urban += s.bmp_step_taken(2, k);
+        b.in.push_back({"urban basins' outflow less their inflow", urban});
+      }
       floors(b, 1e-6, 1);
       r.push_back({std::string(code_ == 1 ? "subbasin slot " : "slot ") + (q == 0 ? "sediment" : "loads") + " by step", b});
     }

@@ -29,6 +29,7 @@ class RouteLedger {
  private:
   int code_ = 0, entity_ = 0, in_slot_ = 0;
   double storage_ = 0.0;          // the reach's or reservoir's water, m3
+  double uh_sed_ = 0.0;           // a subbasin's unit-hydrograph sediment store at its start, t
   std::vector<Term> sed_, pst_, n_, p_;
   std::vector<std::vector<Term>> classes_;
   double sed_in_ = 0.0, pst_in_ = 0.0, n_in_ = 0.0, p_in_ = 0.0;
