@@ -24,12 +24,7 @@ TEST(ExampleBasinWaterBalance, ThreeYearsOfLandWaterCloseEveryDayOnTheLedger) {
   auto s = std::make_unique<State>();
   s->files.capture_console();
   testing::Ledger ledger(*s, "example basin, three years");
-  const auto home = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const int rc = run_program(*s);
-  std::filesystem::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
-  s->files.close_all();
+  ASSERT_NO_FATAL_FAILURE(testing::run_basin_in(*s, dir.path()));
 
   // Seven HRUs and three subbasins on each of 1,095 days; an HRU's first day has no day before it.
   const struct {

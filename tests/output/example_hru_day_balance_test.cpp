@@ -72,12 +72,7 @@ TEST(ExampleHruDayBalance, TheDailyRecordsPrintTheWaterTheLedgerBalances) {
       values_of[j].push_back(water_values(t, j));
       diverted_of[j].push_back(t.hru_day_latq_to_pnd + t.hru_day_latq_to_wet);
     });
-    const auto home = fs::current_path();
-    fs::current_path(dir.path());
-    const int rc = run_program(*s);
-    fs::current_path(home);
-    ASSERT_EQ(rc, 0) << s->files.console().text();
-    s->files.close_all();
+    ASSERT_NO_FATAL_FAILURE(testing::run_basin_in(*s, dir.path()));
     for (const char* q : {"HRU water", "HRU water between days"}) {
       EXPECT_GT(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 7 * 1000) << q;
       const auto f = ledger.failures().find(q);

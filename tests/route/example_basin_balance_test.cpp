@@ -21,12 +21,7 @@ TEST(ExampleBasinBalance, EveryReachReservoirAndTransferClosesEveryDayOnTheLedge
   auto s = std::make_unique<State>();
   s->files.capture_console();
   testing::Ledger ledger(*s, "example basin, three years");
-  const auto home = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const int rc = run_program(*s);
-  std::filesystem::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
-  s->files.close_all();
+  ASSERT_NO_FATAL_FAILURE(testing::run_basin_in(*s, dir.path()));
 
   // Three reaches, one reservoir and one transfer on each of 1,095 days.
   const struct {

@@ -308,12 +308,7 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   testing::Ledger ledger(*s, mode.name);
   double daily = 0.0;
   if (mode.daily) ledger.watch([&](const State& st, int j) { daily += mode.daily(st, j); });
-  const auto home = fs::current_path();
-  fs::current_path(dir.path());
-  const int rc = run_program(*s);
-  fs::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
-  s->files.close_all();
+  ASSERT_NO_FATAL_FAILURE(testing::run_basin_in(*s, dir.path()));
   std::set<std::string> waiting;
   for (const Wait& w : mode.waits_for) waiting.insert(w.quantity);
   // Every row checks the land, its slots, the reaches and the reservoir, daily.

@@ -26,12 +26,7 @@ TEST(RoutingLedger, TheExampleReservoirNeverReleasesMoreSedimentThanItHeldAndRec
   auto s = std::make_unique<State>();
   s->files.capture_console();
   testing::Ledger ledger(*s, "two years as shipped");
-  const auto home = fs::current_path();
-  fs::current_path(dir.path());
-  const int rc = run_program(*s);
-  fs::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
-  s->files.close_all();
+  ASSERT_NO_FATAL_FAILURE(testing::run_basin_in(*s, dir.path()));
   EXPECT_EQ(ledger.checks().at("reservoir sediment"), 730);
   EXPECT_EQ(ledger.reservoir_sediment_overdrawn_days(), 0);
   EXPECT_GT(ledger.total("reservoir sediment", "outflow"), 0.0);

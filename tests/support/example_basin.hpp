@@ -114,16 +114,22 @@ inline void switch_on_forecast(const std::filesystem::path& dir, int year, int d
   write_lines(dir / "basin.wst", wst);
 }
 
+// Runs the basin of `dir` on `s` to its end, with `dir` as the current directory, and closes
+// its files; a failed run is a fatal failure that shows the console (capture it first).
+inline void run_basin_in(State& s, const std::filesystem::path& dir) {
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const int rc = run_program(s);
+  std::filesystem::current_path(home);
+  ASSERT_EQ(rc, 0) << s.files.console().text();
+  s.files.close_all();
+}
+
 // Runs the basin of `dir` (the current directory of a TestDirectory) to its end.
 inline void run_example_basin(const std::filesystem::path& dir) {
   auto s = std::make_unique<State>();
   s->files.capture_console();
-  const auto home = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  const int rc = run_program(*s);
-  std::filesystem::current_path(home);
-  ASSERT_EQ(rc, 0) << s->files.console().text();
-  s->files.close_all();
+  run_basin_in(*s, dir);
 }
 
 }  // namespace zelm::testing
