@@ -217,6 +217,37 @@ void transfer_from_reservoir(const fs::path& dir) {
 }
 
 
+// Under sub-daily routing, reach 1 runs subbasin 1's detention pond: one weir stage 0.5 m high
+// and 1 m wide, its crest 0.3 m above the floor so that the pond keeps a pool, over a 5 m
+// spillway, in a bowl of shape coefficient 0.2.
+void reach_pond_weir(const fs::path& d) {
+  hourly_rain("3")(d);
+  std::vector<std::string> pnd = testing::lines_of(d / "000010000.pnd");
+  pnd.at(50) = "pond.dp";
+  testing::write_lines(d / "000010000.pnd", pnd);
+  // Title, switch, start month and year, evaporation coefficient, outlets, stages, shape,
+  // spillway, rating flag and type, five rating values, then one row per stage value: type,
+  // geometry (1 given), width ratio, height, orifice diameter, offset, design flow,
+  // coefficient, an unused row, design rain.
+  std::ofstream(d / "pond.dp") << "Detention pond\n1\n0\n0\n0.5\n1\n1\n0.2\n5.0\n0\n0\n0\n0\n0\n0\n0\n"
+                                  "1\n1\n2.0\n0.5\n0\n0.3\n0\n1.0\n0\n0\n";
+}
+
+// Under sub-daily routing, reach 1 runs subbasin 1's wet pond, sized from its drainage area.
+void reach_pond_pipe(const fs::path& d) {
+  hourly_rain("3")(d);
+  std::vector<std::string> pnd = testing::lines_of(d / "000010000.pnd");
+  pnd.at(52) = "pond.wp";
+  testing::write_lines(d / "000010000.pnd", pnd);
+  // Title, switch, start month and year, bottom conductivity, evaporation coefficient, trap
+  // exponent, particle size, water, sediment and equilibrium sediment concentration, geometry
+  // (0 sized), pool volume, depth, side slope, length ratio, rating flag and type, five rating
+  // values, storage depth, pipe diameter, length, n and entrance loss.
+  std::string wp = "Wet pond\n1\n0\n0\n0.5\n0.5\n1.0\n10\n0\n0\n10\n0\n";
+  for (int k = 0; k < 16; ++k) wp += "0\n";
+  std::ofstream(d / "pond.wp") << wp;
+}
+
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       {"as_shipped", [](const fs::path&) {}, {}},
@@ -290,6 +321,29 @@ const std::vector<Mode>& modes() {
          transfer_from_reservoir(d);
        },
        {}},
+      // The pond's water, summed over the days: it must have held some.
+      {"reach_pond_weir", reach_pond_weir,
+       {{"reach water", "reach 1 from day 2: the detention pond's rain, evaporation and seepage are in no day total; "
+                        "2.2 m3 on day 2, up to 43 m3 a day"},
+        {"reach N", "reach 2 from day 2: the N the pond passes on while it keeps the water reaches the next reach "
+                    "without water and is lost; 3.0e-4 kg on day 2, up to 0.35 kg a day"},
+        {"reach P", "reach 2 from day 2: as the N; 4.8e-3 kg on day 2, up to 0.069 kg a day"}},
+       {}, [](const State& s) { EXPECT_EQ(s.bmp_dp_flag(1), 1); },
+       [](const State& s, int j) -> double { return j == 1 ? s.bmp_dp_volume_m3(1) : 0.0f; }},
+      {"reach_pond_pipe", reach_pond_pipe,
+       {{"reach water", "reach 1 from day 2: the wet pond's rain, evaporation and bottom seepage are in no day total; "
+                        "91 m3 on day 2, up to 945 m3 a day"},
+        {"reach water by step", "reach 1 from day 2: the step checks read the steps the pond rewrote; 3.8 m3 in step 1 "
+                                "of day 2, up to 4,399 m3 a step"},
+        {"reach sediment", "reach 1 from day 3: the pond's sediment, what settles in it and its floor at the "
+                           "equilibrium concentration are in no total; 0.29 t on day 3, up to 4.7 t a day"},
+        {"reach N", "reach 2 from day 2: the N the pond passes on while it keeps the water is lost downstream; "
+                    "3.0e-4 kg on day 2, up to 19 kg a day"},
+        {"reach P", "reach 1 from day 2: the load carried off with the water other than the outflow is read from the "
+                    "outflow after the pond; -4.5e-3 kg on day 2, up to 2.6 kg a day"},
+        {"reach pesticide", "reach 1 from day 16: as the P; -89 mg on day 16, up to 4,102 mg a day"}},
+       {}, [](const State& s) { EXPECT_EQ(s.bmp_wp_flag(1), 1); },
+       [](const State& s, int j) -> double { return j == 1 ? s.bmp_wp_volume_m3(1) : 0.0f; }},
   };
   return m;
 }

@@ -303,6 +303,7 @@ struct Ledger::Impl {
   std::vector<Term> reach_stores(int j) const {
     std::vector<Term> v{{"reach storage", s.rch_storage_m3(j)}, {"bank storage", s.rch_bank_storage_m3(j)}};
     if (s.bmp_dp_flag(j) == 1 && j <= s.bmp_dp_volume_m3.upper(1)) v.push_back({"reach pond", s.bmp_dp_volume_m3(j)});
+    if (s.bmp_wp_flag(j) == 1 && j <= s.bmp_wp_volume_m3.upper(1)) v.push_back({"reach wet pond", s.bmp_wp_volume_m3(j)});
     return v;
   }
 
