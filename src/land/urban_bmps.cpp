@@ -60,14 +60,9 @@ void pump_retention_irrigation(State& s) {
   s.sub_bmp_dry_hours(sb, 0) = s.sub_bmp_dry_hours(sb, n);
   for (int k = 1; k <= n; ++k) {
     const float p = has_hru ? s.hru_step_precip(k, j0) : 0.0f;
-    if (p / dt > 0.017f) {
-      s.sub_bmp_dry_hours(sb, k) = 0.0f;
-      s.bsn_imp_abstraction_mm = std::max(0.0f, s.bsn_imp_abstraction_mm - p);
-    } else {
-      s.sub_bmp_dry_hours(sb, k) = s.sub_bmp_dry_hours(sb, k - 1) + dt / 60.0f;
-      s.bsn_imp_abstraction_mm =
-          std::min(s.bsn_imp_abstraction_max_mm, s.bsn_imp_abstraction_mm + s.hru_day_pet / static_cast<float>(n));
-    }
+    s.sub_bmp_dry_hours(sb, k) = p / dt > 0.017f ? 0.0f : s.sub_bmp_dry_hours(sb, k - 1) + dt / 60.0f;
+    s.bsn_imp_abstraction_mm =
+        abstraction_after_step(s.bsn_imp_abstraction_mm, p, dt, s.bsn_imp_abstraction_max_mm, s.hru_day_pet, n);
   }
 
   float fractions = 0.0f;

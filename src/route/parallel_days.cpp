@@ -14,6 +14,7 @@
 
 #include "io/errors.hpp"
 #include "io/messages.hpp"
+#include "land/urban_bmps.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -241,10 +242,7 @@ float carry_abstraction(const State& s, int sb, float abstraction, float pet) {
   const float dt = static_cast<float>(s.run_step_minutes);
   for (int k = 1; k <= n; ++k) {
     const float p = has_hru ? s.hru_step_precip(k, j0) : 0.0f;
-    if (p / dt > 0.017f)
-      abstraction = std::max(0.0f, abstraction - p);
-    else
-      abstraction = std::min(s.bsn_imp_abstraction_max_mm, abstraction + pet / static_cast<float>(n));
+    abstraction = abstraction_after_step(abstraction, p, dt, s.bsn_imp_abstraction_max_mm, pet, n);
   }
   return abstraction;
 }

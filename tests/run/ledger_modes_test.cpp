@@ -128,29 +128,8 @@ std::function<void(const fs::path&)> irrigation_from(int code) {
   };
 }
 
-std::string monthly_row(float v) {
-  std::string t;
-  char b[16];
-  for (int m = 0; m < 12; ++m) {
-    std::snprintf(b, sizeof b, "%6.2f", v);
-    t += b;
-  }
-  return t;
-}
-
 // From 10 April on, two forecast passes with the statistics of one forecast region.
-void forecast(const fs::path& d) {
-  const fs::path cio = d / "file.cio";
-  testing::set_input_value(cio, 31, "forecast period: first year", "2001");
-  testing::set_input_value(cio, 32, "forecast period: first day", "100");
-  testing::set_input_value(cio, 33, "forecast passes", "2");
-  std::vector<std::string> lines = testing::lines_of(cio);
-  lines.at(44) = "basin.wst       | forecast weather statistics file";
-  testing::write_lines(cio, lines);
-  std::vector<std::string> wst = {"forecast statistics", "     1", "region 1", "     1"};
-  for (float v : {18.0f, 6.0f, 3.0f, 2.5f, 60.0f, 6.0f, 0.5f, 0.25f, 0.55f, 7.0f}) wst.push_back(monthly_row(v));
-  testing::write_lines(d / "basin.wst", wst);
-}
+void forecast(const fs::path& d) { testing::switch_on_forecast(d, 2001, 100, 2); }
 
 // Under sub-daily routing, subbasin 1 (HRU 2 urban) sends its urban runoff to a
 // retention-irrigation basin and a sedimentation-filtration basin, each sized by the program
