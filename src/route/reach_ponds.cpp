@@ -46,6 +46,24 @@ void day_from_steps(State& s, int slot) {
   s.hyd_day(hyd::sediment, slot) = sed;
 }
 
+// Losses a pond's water balance could not take in full, the store being emptied: what it took
+// is shared by seepage and evaporation in proportion.
+void limit_losses(float available, float& seepage, float& evap) {
+  const float asked = seepage + evap;
+  if (asked <= available || asked <= 0.0f) return;
+  const float share = std::max(0.0f, available) / asked;
+  seepage *= share;
+  evap *= share;
+}
+
+// The day's record from the steps' (the store items are set by the caller).
+void day_record_from_steps(Array1<float>& day, const Array2<float>& step, int steps) {
+  for (int item : {pond_record::inflow, pond_record::outflow, pond_record::precip, pond_record::evap,
+                   pond_record::seepage, pond_record::sed_in, pond_record::sed_out, pond_record::sed_settled,
+                   pond_record::sed_floor, pond_record::sed_with_water})
+    for (int k = 1; k <= steps; ++k) day(item) += step(item, k);
+}
+
 }  // namespace
 
 float solve_pond_stage(float volume, float width, float side_slope, float ratio) {
@@ -111,6 +129,8 @@ float size_pond_outlet(State& s) {
 
 void route_reach_pond_with_pipe_outlet(State& s) {
   const int j = s.cmd_cur_inum1, o = s.cmd_cur_ic;
+  s.bmp_wp_day.fill(0.0f);
+  s.bmp_wp_step.fill(0.0f);
   if (!pond_started(s, s.bmp_wp_start_year(j), s.bmp_wp_start_month(j))) return;
 
   if (s.bmp_wp_geometry_flag(j) == 0) {
@@ -152,9 +172,13 @@ void route_reach_pond_with_pipe_outlet(State& s) {
   const float pet_step = steps > 0 ? s.sub_pet(j) / static_cast<float>(steps) : 0.0f;
   const float side = std::sqrt(z * z + 1.0f);
 
+  namespace pr = pond_record;
   for (int k = 1; k <= steps; ++k) {
+    const auto rec = [&](int item) -> float& { return s.bmp_wp_step(item, k); };
     const float inflow = s.hyd_step(hyd::water, o, k);
     const float sed_in = s.hyd_step(hyd::sediment, o, k);
+    rec(pr::inflow) = inflow;
+    rec(pr::sed_in) = sed_in;
     float overflow = 0.0f, overflow_sed = 0.0f;
     if (v + inflow <= v_max) {
       v += inflow;
@@ -166,8 +190,16 @@ void route_reach_pond_with_pipe_outlet(State& s) {
       v = v_max;
       mass += sed_in - overflow_sed;
     }
-    if (v <= 1e-6f) continue;
+    if (v <= 1e-6f) {
+      rec(pr::outflow) = inflow;
+      rec(pr::sed_out) = sed_in;
+      rec(pr::volume) = v;
+      rec(pr::sed_held) = mass;
+      continue;
+    }
     const float conc = std::max(mass / v * 1e6f, ceq);
+    rec(pr::sed_floor) = std::max(0.0f, conc * v / 1e6f - mass);
+    const float v_mixed = v;
     const float h = solve_pond_stage(v, w, z, r);
     const float head = std::max(h - dp, 0.0f);
     float q = 0.0f;
@@ -181,35 +213,60 @@ void route_reach_pond_with_pipe_outlet(State& s) {
       q = std::clamp(flow * t * 60.0f, 0.0f, std::max(0.0f, v - vp));
     }
     const float wet_area = w * w * r + 2.0f * (r + 1.0f) * w * h * side + 5.64f * z * (z * z + 1.0f) * h * h;
-    v = std::max(0.0f, v + s.sub_step_precip(j, k) / 1000.0f * top_area -
-                           s.bmp_wp_bottom_conductivity(j) / 1000.0f / 60.0f * t * wet_area -
-                           s.bmp_wp_evap_coef(j) * pet_step / 1000.0f * top_area - q);
+    const float rain = s.sub_step_precip(j, k) / 1000.0f * top_area;
+    float seepage = s.bmp_wp_bottom_conductivity(j) / 1000.0f / 60.0f * t * wet_area;
+    float evap = s.bmp_wp_evap_coef(j) * pet_step / 1000.0f * top_area;
+    v = std::max(0.0f, v + rain - seepage - evap - q);
+    limit_losses(v_mixed + rain - q, seepage, evap);
+    rec(pr::precip) = rain;
+    rec(pr::seepage) = seepage;
+    rec(pr::evap) = evap;
 
     const float temp = s.sub_step_water_temp(j, k);
     const auto viscosity = static_cast<float>(sediment::water_viscosity(temp) * 1e4);  // g/(cm s)
     const float vs = viscosity > 0.0f ? 61.04f * settling_d * settling_d / viscosity : 0.0f;
-    float conc_out;
+    float conc_out, conc_kept;
     if (q > 0.1f) {
       const float q0 = top_area > 0.0f ? q / (t * 60.0f) / top_area * 100.0f : 0.0f;
       conc_out = n_trap > 0.0f && q0 > 0.0f ? conc * std::pow(1.0f + vs / (n_trap * q0), -n_trap) : conc;
       mass = v * conc_out / 1e6f;
+      conc_kept = conc_out;
       conc_out = std::max(conc_out, ceq);
     } else {
       conc_out = (conc - ceq) * std::exp(-0.007667f * t / 60.0f * settling_d) + ceq;
       mass = v * conc_out / 1e6f;
+      conc_kept = conc_out;
     }
     s.hyd_step(hyd::water, o, k) = std::max(0.0f, q) + overflow;
     s.hyd_step(hyd::sediment, o, k) = std::max(0.0f, conc_out * q / 1e6f) + overflow_sed;
+    // The pond's sediment is its concentration times its water: the water that leaves other
+    // than by the outlet, or comes as rain, carries it at the step's concentration, and the
+    // settling lowers that concentration in all the water that stays or leaves.
+    rec(pr::outflow) = s.hyd_step(hyd::water, o, k);
+    rec(pr::sed_out) = s.hyd_step(hyd::sediment, o, k);
+    rec(pr::volume) = v;
+    rec(pr::sed_held) = mass;
+    rec(pr::sed_with_water) = conc * (v_mixed - v - q) / 1e6f;
+    rec(pr::sed_settled) = (conc - conc_kept) * (v + q) / 1e6f;
+    rec(pr::sed_floor) += (conc_out - conc_kept) * q / 1e6f;
   }
 
   s.bmp_wp_volume_m3(j) = v;
   const float conc_end = v > 0.1f && mass > 1e-6f ? mass / v * 1e6f : 0.0f;
   s.bmp_wp_sed_conc(j) = std::max(conc_end, ceq);
+  day_record_from_steps(s.bmp_wp_day, s.bmp_wp_step, steps);
+  // The concentration kept overnight has the floor too; below its own floors the mass is cleared.
+  const float held = s.bmp_wp_sed_conc(j) * v / 1e6f;
+  s.bmp_wp_day(pr::sed_floor) += held - mass;
+  s.bmp_wp_day(pr::volume) = v;
+  s.bmp_wp_day(pr::sed_held) = held;
   day_from_steps(s, o);
 }
 
 void route_reach_pond_with_weir_outlet(State& s) {
   const int j = s.cmd_cur_inum1, o = s.cmd_cur_ic;
+  s.bmp_dp_day.fill(0.0f);
+  s.bmp_dp_step.fill(0.0f);
   if (!pond_started(s, s.bmp_dp_start_year(j), s.bmp_dp_start_month(j))) return;
   const float k_shape = s.bmp_dp_shape_coef(j);
   const float slope = s.rch_slope(2, j);
@@ -221,11 +278,21 @@ void route_reach_pond_with_weir_outlet(State& s) {
   const float outlets = static_cast<float>(s.bmp_dp_outlet_count(j));
   float v = s.bmp_dp_volume_m3(j), mass = s.bmp_dp_sed_t(j);
 
+  namespace pr = pond_record;
   for (int k = 1; k <= steps; ++k) {
+    const auto rec = [&](int item) -> float& { return s.bmp_dp_step(item, k); };
+    rec(pr::inflow) = s.hyd_step(hyd::water, o, k);
+    rec(pr::sed_in) = s.hyd_step(hyd::sediment, o, k);
     const float v_in = v + s.hyd_step(hyd::water, o, k);
     const float m_in = mass + s.hyd_step(hyd::sediment, o, k);
     const float depth = v_in > 1e-6f ? k_shape * std::pow(3.0f * v_in * slope / pi, 0.33333f) : 0.0f;
-    if (v_in <= 1e-6f || depth <= 0.0001f) continue;  // the inflow passes unchanged
+    if (v_in <= 1e-6f || depth <= 0.0001f) {  // the inflow passes unchanged
+      rec(pr::outflow) = rec(pr::inflow);
+      rec(pr::sed_out) = rec(pr::sed_in);
+      rec(pr::volume) = v;
+      rec(pr::sed_held) = mass;
+      continue;
+    }
 
     float y = depth, floor = 0.0f, flow = 0.0f;
     for (int st = 1; st <= stages; ++st) {
@@ -264,9 +331,14 @@ void route_reach_pond_with_weir_outlet(State& s) {
       const float radius = depth / slope;
       const float wet_ha = compute_pond_wetted_area(depth, radius) / 10000.0f;
       const float surf_ha = compute_pond_surface_area(depth, radius) / 10000.0f;
-      v = std::max(0.0f, v_in + s.sub_step_precip(j, k) * 10.0f * surf_ha - flow -
-                             s.bmp_dp_evap_coef(j) * 10.0f * pet_step * surf_ha -
-                             s.rch_eff_cond(2, j) * 10.0f * wet_ha * t / 60.0f);
+      const float rain = s.sub_step_precip(j, k) * 10.0f * surf_ha;
+      float evap = s.bmp_dp_evap_coef(j) * 10.0f * pet_step * surf_ha;
+      float seepage = s.rch_eff_cond(2, j) * 10.0f * wet_ha * t / 60.0f;
+      v = std::max(0.0f, v_in + rain - flow - evap - seepage);
+      limit_losses(v_in + rain - flow, seepage, evap);
+      rec(pr::precip) = rain;
+      rec(pr::evap) = evap;
+      rec(pr::seepage) = seepage;
       outflow = flow;
     } else {
       v = 0.0f;
@@ -276,9 +348,16 @@ void route_reach_pond_with_weir_outlet(State& s) {
     mass = std::max(0.0f, m_in - sed_out);
     s.hyd_step(hyd::water, o, k) = std::max(0.0f, outflow);
     s.hyd_step(hyd::sediment, o, k) = std::max(0.0f, sed_out);
+    rec(pr::outflow) = s.hyd_step(hyd::water, o, k);
+    rec(pr::sed_out) = s.hyd_step(hyd::sediment, o, k);
+    rec(pr::volume) = v;
+    rec(pr::sed_held) = mass;
   }
   s.bmp_dp_volume_m3(j) = v;
   s.bmp_dp_sed_t(j) = mass;
+  day_record_from_steps(s.bmp_dp_day, s.bmp_dp_step, steps);
+  s.bmp_dp_day(pr::volume) = v;
+  s.bmp_dp_day(pr::sed_held) = mass;
   day_from_steps(s, o);
 }
 
