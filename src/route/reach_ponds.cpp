@@ -64,6 +64,16 @@ void day_record_from_steps(Array1<float>& day, const Array2<float>& step, int st
     for (int k = 1; k <= steps; ++k) day(item) += step(item, k);
 }
 
+// A pond that does not act today holds what it held, step by step.
+void record_idle(Array1<float>& day, Array2<float>& step, int steps, float volume, float sed) {
+  for (int k = 1; k <= steps; ++k) {
+    step(pond_record::volume, k) = volume;
+    step(pond_record::sed_held, k) = sed;
+  }
+  day(pond_record::volume) = volume;
+  day(pond_record::sed_held) = sed;
+}
+
 }  // namespace
 
 float solve_pond_stage(float volume, float width, float side_slope, float ratio) {
@@ -131,7 +141,11 @@ void route_reach_pond_with_pipe_outlet(State& s) {
   const int j = s.cmd_cur_inum1, o = s.cmd_cur_ic;
   s.bmp_wp_day.fill(0.0f);
   s.bmp_wp_step.fill(0.0f);
-  if (!pond_started(s, s.bmp_wp_start_year(j), s.bmp_wp_start_month(j))) return;
+  const auto idle = [&] {
+    record_idle(s.bmp_wp_day, s.bmp_wp_step, s.dim.steps_per_day, s.bmp_wp_volume_m3(j),
+                s.bmp_wp_sed_conc(j) * s.bmp_wp_volume_m3(j) / 1e6f);
+  };
+  if (!pond_started(s, s.bmp_wp_start_year(j), s.bmp_wp_start_month(j))) return idle();
 
   if (s.bmp_wp_geometry_flag(j) == 0) {
     const float drain = s.hyd_drainage_area_km2(o);
@@ -151,7 +165,7 @@ void route_reach_pond_with_pipe_outlet(State& s) {
   const float vp = s.bmp_wp_pool_volume_m3(j), dp = s.bmp_wp_pool_depth_m(j);
   const float z = s.bmp_wp_side_slope(j), r = s.bmp_wp_length_width_ratio(j);
   // Without a pool depth or a length ratio the pond has no shape: it passes its inflow.
-  if (dp <= 0.0f || r <= 0.0f) return;
+  if (dp <= 0.0f || r <= 0.0f) return idle();
   const float b = 3.0f * z * dp * (r + 1.0f);
   // A pool too small for its side slopes and depth has no bottom: width 0.
   const float root = b * b + 12.0f * r * (3.0f * vp / dp - 4.0f * z * z * dp * dp);
@@ -267,10 +281,13 @@ void route_reach_pond_with_weir_outlet(State& s) {
   const int j = s.cmd_cur_inum1, o = s.cmd_cur_ic;
   s.bmp_dp_day.fill(0.0f);
   s.bmp_dp_step.fill(0.0f);
-  if (!pond_started(s, s.bmp_dp_start_year(j), s.bmp_dp_start_month(j))) return;
+  const auto idle = [&] {
+    record_idle(s.bmp_dp_day, s.bmp_dp_step, s.dim.steps_per_day, s.bmp_dp_volume_m3(j), s.bmp_dp_sed_t(j));
+  };
+  if (!pond_started(s, s.bmp_dp_start_year(j), s.bmp_dp_start_month(j))) return idle();
   const float k_shape = s.bmp_dp_shape_coef(j);
   const float slope = s.rch_slope(2, j);
-  if (slope <= 0.0f || k_shape <= 0.0f) return;  // no pond shape
+  if (slope <= 0.0f || k_shape <= 0.0f) return idle();  // no pond shape
   const int steps = s.dim.steps_per_day;
   const float t = static_cast<float>(s.run_step_minutes);
   const float pet_step = steps > 0 ? s.hru_day_pet / static_cast<float>(steps) : 0.0f;

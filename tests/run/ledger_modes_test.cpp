@@ -300,28 +300,22 @@ const std::vector<Mode>& modes() {
          transfer_from_reservoir(d);
        },
        {}},
-      // The pond's water, summed over the days: it must have held some.
+      // Each pond holds water through the year and moves water and sediment of its own.
       {"reach_pond_weir", reach_pond_weir,
-       {{"reach water", "reach 1 from day 2: the detention pond's rain, evaporation and seepage are in no day total; "
-                        "2.2 m3 on day 2, up to 43 m3 a day"},
-        {"reach N", "reach 2 from day 2: the N the pond passes on while it keeps the water reaches the next reach "
-                    "without water and is lost; 3.0e-4 kg on day 2, up to 0.35 kg a day"},
+       {{"reach N", "reach 2 from day 2: the mixing drops the N of an inflow step that the pond left without "
+                    "water; 3.0e-4 kg on day 2, up to 0.35 kg a day"},
         {"reach P", "reach 2 from day 2: as the N; 4.8e-3 kg on day 2, up to 0.069 kg a day"}},
-       {}, [](const State& s) { EXPECT_EQ(s.bmp_dp_flag(1), 1); },
+       {{"reach pond water", "rain on the pond"}, {"reach pond water", "evaporation"},
+        {"reach pond water", "seepage"}, {"reach pond water", "sent on"}},
+       [](const State& s) { EXPECT_EQ(s.bmp_dp_flag(1), 1); },
        [](const State& s, int j) -> double { return j == 1 ? s.bmp_dp_volume_m3(1) : 0.0f; }},
       {"reach_pond_pipe", reach_pond_pipe,
-       {{"reach water", "reach 1 from day 2: the wet pond's rain, evaporation and bottom seepage are in no day total; "
-                        "91 m3 on day 2, up to 945 m3 a day"},
-        {"reach water by step", "reach 1 from day 2: the step checks read the steps the pond rewrote; 3.8 m3 in step 1 "
-                                "of day 2, up to 4,399 m3 a step"},
-        {"reach sediment", "reach 1 from day 3: the pond's sediment, what settles in it and its floor at the "
-                           "equilibrium concentration are in no total; 0.29 t on day 3, up to 4.7 t a day"},
-        {"reach N", "reach 2 from day 2: the N the pond passes on while it keeps the water is lost downstream; "
-                    "3.0e-4 kg on day 2, up to 19 kg a day"},
-        {"reach P", "reach 1 from day 2: the load carried off with the water other than the outflow is read from the "
-                    "outflow after the pond; -4.5e-3 kg on day 2, up to 2.6 kg a day"},
-        {"reach pesticide", "reach 1 from day 16: as the P; -89 mg on day 16, up to 4,102 mg a day"}},
-       {}, [](const State& s) { EXPECT_EQ(s.bmp_wp_flag(1), 1); },
+       {{"reach N", "reach 2 from day 2: the mixing drops the N of an inflow step that the pond left without "
+                    "water; 3.0e-4 kg on day 2, up to 0.87 kg a day"},
+        {"reach P", "reach 2 from day 2: as the N; 4.8e-3 kg on day 2, up to 0.17 kg a day"}},
+       {{"reach pond water", "rain on the pond"}, {"reach pond water", "evaporation"},
+        {"reach pond water", "seepage"}, {"reach pond water", "sent on"}, {"reach pond sediment", "settled"}},
+       [](const State& s) { EXPECT_EQ(s.bmp_wp_flag(1), 1); },
        [](const State& s, int j) -> double { return j == 1 ? s.bmp_wp_volume_m3(1) : 0.0f; }},
   };
   return m;
@@ -354,6 +348,13 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
   if (s->bsn_rain_runoff_route_option >= 3) {
     for (const char* q : {"reach water by step", "reach sediment by step", "slot water by step", "slot sediment by step",
                           "slot loads by step"})
+      EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+  }
+  // A pond at a reach's outlet is a store of its own, checked by day and by step.
+  if (s->bmp_dp_flag(1) == 1 || s->bmp_wp_flag(1) == 1) {
+    for (const char* q : {"reach pond water", "reach pond sediment", "reach pond water by step",
+                          "reach pond sediment by step", "reach pond slot water", "reach pond slot sediment",
+                          "reach pond slot loads", "reach pond slot pesticide"})
       EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
   }
   std::cout << "[ LEDGER    ] " << mode.name << " routing over the run: irrigation from reaches "

@@ -301,10 +301,8 @@ struct Ledger::Impl {
   }
 
   std::vector<Term> reach_stores(int j) const {
-    std::vector<Term> v{{"reach storage", s.rch_storage_m3(j)}, {"bank storage", s.rch_bank_storage_m3(j)}};
-    if (s.bmp_dp_flag(j) == 1 && j <= s.bmp_dp_volume_m3.upper(1)) v.push_back({"reach pond", s.bmp_dp_volume_m3(j)});
-    if (s.bmp_wp_flag(j) == 1 && j <= s.bmp_wp_volume_m3.upper(1)) v.push_back({"reach wet pond", s.bmp_wp_volume_m3(j)});
-    return v;
+    // The ponds at the reach's outlet are stores of their own (checked with the reach's loads).
+    return {{"reach storage", s.rch_storage_m3(j)}, {"bank storage", s.rch_bank_storage_m3(j)}};
   }
 
   // The stores of HRU j that HRU-group run-on changed since `before`, in m3, into `b`; what
@@ -372,7 +370,8 @@ struct Ledger::Impl {
     const int j = s.cmd_cur_inum1, out = s.cmd_cur_ic;
     Balance b{"reach " + std::to_string(j), "water", "m3", command_before, reach_stores(j), {}, {}};
     b.in.push_back({"inflow and transfers in", command_in});
-    b.out.push_back({"outflow", s.hyd_day(hyd::water, out)});
+    // What the reach sent on, before its ponds kept their share.
+    b.out.push_back({"outflow", s.hyd_day(hyd::water, out) + ponds_kept(s, j, hyd::water)});
     b.out.push_back({"evaporation", s.rch_day_evap_m3});
     b.out.push_back({"transmission loss to the deep aquifer", s.bsn_rch_loss_deep_frac * s.rch_day_tloss_m3});
     b.out.push_back({"bank revap", s.hru_day_revap});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "route/reach_ponds.hpp"
 #include "route/routing.hpp"
 #include "state/state.hpp"
 
@@ -78,6 +79,74 @@ void floors(Balance& b, double each, int count) {
 
 }  // namespace
 
+namespace {
+
+bool has_detention_pond(const State& s, int j) {
+  return j >= 1 && j <= s.bmp_dp_flag.upper(1) && s.bmp_dp_flag(j) == 1 && j <= s.bmp_dp_volume_m3.upper(1);
+}
+bool has_wet_pond(const State& s, int j) {
+  return j >= 1 && j <= s.bmp_wp_flag.upper(1) && s.bmp_wp_flag(j) == 1 && j <= s.bmp_wp_volume_m3.upper(1);
+}
+double wet_pond_sediment(const State& s, int j) {
+  return static_cast<double>(s.bmp_wp_sed_conc(j)) * s.bmp_wp_volume_m3(j) / 1e6;
+}
+
+// A pond is a store of its own: its water and sediment by day and by step, from what it
+// recorded of its day.
+void pond_balances(const State& s, const std::string& who, double water0, double sed0, double water1, double sed1,
+                   const Array1<float>& day,
+                   const Array2<float>& step, std::vector<std::pair<std::string, Balance>>& r) {
+  namespace pr = pond_record;
+  const auto water = [](const std::string& entity, const std::string& q, double before, double after,
+                        const auto& rec) {
+    Balance b{entity, q, "m3", {{"pond", before}}, {{"pond", after}}, {}, {}};
+    b.in.push_back({"inflow from the reach", rec(pr::inflow)});
+    b.in.push_back({"rain on the pond", rec(pr::precip)});
+    b.out.push_back({"sent on", rec(pr::outflow)});
+    b.out.push_back({"evaporation", rec(pr::evap)});
+    b.out.push_back({"seepage", rec(pr::seepage)});
+    return b;
+  };
+  const auto sediment = [](const std::string& entity, const std::string& q, double before, double after,
+                           const auto& rec) {
+    Balance b{entity, q, "t", {{"pond", before}}, {{"pond", after}}, {}, {}};
+    b.in.push_back({"inflow from the reach", rec(pr::sed_in)});
+    b.in.push_back({"floor at the equilibrium concentration", rec(pr::sed_floor)});
+    b.out.push_back({"sent on", rec(pr::sed_out)});
+    b.out.push_back({"settled", rec(pr::sed_settled)});
+    b.out.push_back({"with the water seeped and evaporated less the rain", rec(pr::sed_with_water)});
+    return b;
+  };
+  const auto of_day = [&](int item) -> double { return day(item); };
+  r.push_back({"reach pond water", water(who, "water", water0, water1, of_day)});
+  r.push_back({"reach pond sediment", sediment(who, "sediment", sed0, sed1, of_day)});
+  if (s.bsn_rain_runoff_route_option < 3) return;
+  double w = water0, m = sed0;
+  for (int k = 1; k <= s.dim.steps_per_day; ++k) {
+    const auto of_step = [&](int item) -> double { return step(item, k); };
+    const std::string q = " in step " + std::to_string(k);
+    r.push_back({"reach pond water by step", water(who, "water" + q, w, step(pr::volume, k), of_step)});
+    r.push_back({"reach pond sediment by step", sediment(who, "sediment" + q, m, step(pr::sed_held, k), of_step)});
+    w = step(pr::volume, k);
+    m = step(pr::sed_held, k);
+  }
+}
+
+}  // namespace
+
+double ponds_kept(const State& s, int j, int part, int step) {
+  namespace pr = pond_record;
+  if (step == 0 && s.bsn_rain_runoff_route_option < 3) return 0.0;  // the ponds leave the day alone
+  const int in = part == hyd::water ? pr::inflow : pr::sed_in, out = part == hyd::water ? pr::outflow : pr::sed_out;
+  const auto kept = [&](const Array1<float>& day, const Array2<float>& st) {
+    return step == 0 ? static_cast<double>(day(in)) - day(out) : static_cast<double>(st(in, step)) - st(out, step);
+  };
+  double v = 0.0;
+  if (has_detention_pond(s, j)) v += kept(s.bmp_dp_day, s.bmp_dp_step);
+  if (has_wet_pond(s, j)) v += kept(s.bmp_wp_day, s.bmp_wp_step);
+  return v;
+}
+
 double routed_inflow(const State& s, int part, int slot, int dest, bool reservoir) {
   const double day = s.hyd_day(part, slot) + pending(s, part, dest);
   if (s.bsn_rain_runoff_route_option < 3 || s.dim.steps_per_day < 1) return day;
@@ -121,6 +190,14 @@ void RouteLedger::before(const State& s) {
   switch (code_) {
     case 2:
       storage_ = s.rch_storage_m3(j);
+      if (has_detention_pond(s, j)) {
+        dp_water_ = s.bmp_dp_volume_m3(j);
+        dp_sed_ = s.bmp_dp_sed_t(j);
+      }
+      if (has_wet_pond(s, j)) {
+        wp_water_ = s.bmp_wp_volume_m3(j);
+        wp_sed_ = wet_pond_sediment(s, j);
+      }
       sed_ = reach_sediment(s, j);
       for (int k = 0; k < 6; ++k) {
         classes_.push_back(reach_class(s, j, k));
@@ -177,25 +254,58 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
   const std::string id = std::to_string(j);
   const bool subdaily = s.bsn_rain_runoff_route_option >= 3 && s.dim.steps_per_day >= 1;
 
-  if (code_ == 2 && !(s.bmp_dp_flag(j) == 1)) {
+  if (code_ == 2) {
     const std::string who = "reach " + id;
     const double lost = s.cmd_cur_rval;
     const auto& rec = s.rch_day_output;
+    // What the reach sent into its slot, before the ponds at its outlet took their share.
+    const double sent_water = s.hyd_day(hyd::water, out) + ponds_kept(s, j, hyd::water);
+    const double sent_sed = s.hyd_day(hyd::sediment, out) + ponds_kept(s, j, hyd::sediment);
+    const auto sent_step = [&](int k) { return s.hyd_step(hyd::water, out, k) + ponds_kept(s, j, hyd::water, k); };
+    if (has_detention_pond(s, j) || has_wet_pond(s, j)) {
+      if (has_detention_pond(s, j))
+        pond_balances(s, "detention pond of reach " + id, dp_water_, dp_sed_, s.bmp_dp_volume_m3(j), s.bmp_dp_sed_t(j),
+                      s.bmp_dp_day, s.bmp_dp_step, r);
+      if (has_wet_pond(s, j))
+        pond_balances(s, "wet pond of reach " + id, wp_water_, wp_sed_, s.bmp_wp_volume_m3(j), wet_pond_sediment(s, j),
+                      s.bmp_wp_day, s.bmp_wp_step, r);
+      // The slot after the ponds: the reach's outflow as its record has it, less what the ponds
+      // kept; its N, P and pesticide pass the ponds unchanged.
+      const std::string slot = "slot " + std::to_string(out) + " after the ponds of reach " + id;
+      r.push_back({"reach pond slot water",
+                   Balance{slot, "water", "m3", {}, {}, {{"reach outflow as recorded", rec(2, j) * 86400.0}},
+                           {{"slot", s.hyd_day(hyd::water, out)}, {"kept by the ponds", ponds_kept(s, j, hyd::water)}}}});
+      r.push_back({"reach pond slot sediment",
+                   Balance{slot, "sediment", "t", {}, {}, {{"reach outflow as recorded", rec(6, j)}},
+                           {{"slot", s.hyd_day(hyd::sediment, out)},
+                            {"kept by the ponds", ponds_kept(s, j, hyd::sediment)}}}});
+      const Loads l = slot_loads(s, out);
+      const double recorded[3] = {static_cast<double>(rec(9, j)) + rec(13, j) + rec(15, j) + rec(17, j),
+                                  static_cast<double>(rec(11, j)) + rec(19, j),
+                                  static_cast<double>(rec(27, j)) + rec(29, j)};
+      const double now[3] = {l.n, l.p, l.pesticide};
+      const char* what[3] = {"N", "P", "pesticide"};
+      const char* unit[3] = {"kg", "kg", "mg"};
+      for (int q = 0; q < 3; ++q)
+        r.push_back({std::string("reach pond slot ") + (q == 2 ? "pesticide" : "loads"),
+                     Balance{slot, what[q], unit[q], {}, {}, {{"reach outflow as recorded", recorded[q]}},
+                             {{"slot", now[q]}}}});
+    }
     Balance sed{who, "sediment", "t", sed_, reach_sediment(s, j), {}, {}};
     sed.in.push_back({"inflow and transfers in", sed_in_});
     sed.in.push_back({"bank erosion", rec(55, j)});
     sed.in.push_back({"bed erosion", rec(56, j)});
-    sed.out.push_back({"outflow", s.hyd_day(hyd::sediment, out)});
+    sed.out.push_back({"outflow", sent_sed});
     sed.out.push_back({"inflow loss", lost * sed_in_});
     // Water withdrawn or irrigated from the outflow takes its share of the outflow's
     // sediment. While the reach keeps water, irrigation came from its storage and the
     // withdrawal took all it asked; else the share is what the balance leaves.
     const double asked = s.rch_withdrawal(s.month, j) * 1e4;
-    const double o_final = s.hyd_day(hyd::water, out);
+    const double o_final = sent_water;
     const bool taking = asked > 0.0 || taken_m3 > 0.0;
     const bool known = o_final > 0.0 && s.rch_storage_m3(j) > 0.0f;
     const double taken_share = taking && known ? asked / o_final : 0.0;
-    double taken_sed = s.hyd_day(hyd::sediment, out) * taken_share;
+    double taken_sed = sent_sed * taken_share;
     if (taking && !known) taken_sed = std::max(sed.residual(), 0.0);
     sed.out.push_back({"with the water withdrawn or irrigated", taken_sed});
     // Each step may clear its sediment below the floor, and what it carries.
@@ -226,7 +336,7 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     // water that leaves other than by the outflow (evaporation, the banks, withdrawals) is
     // named, since the concentration is held by the water that stays.
     const double v_end = s.rch_storage_m3(j);
-    const double o = s.hyd_day(hyd::water, out);
+    const double o = sent_water;
     // The bank return joins the outflow as clean water; what leaves otherwise never carries
     // less than nothing.
     const double ret_m3 = s.rch_day_bank_return_m3;
@@ -238,7 +348,7 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
       for (int k = 1; k <= s.dim.steps_per_day; ++k) {
         const double end = s.rch_step_end_storage_m3(k);
         load += step_conc(k) * std::max(last + (1.0 - lost) * s.hyd_step(hyd::water, in, k) + ret_m3 / s.dim.steps_per_day -
-                                            end - s.hyd_step(hyd::water, out, k),
+                                            end - sent_step(k),
                                         0.0);
         last = end;
       }
@@ -301,7 +411,7 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
                   {{"storage", s.rch_step_end_storage_m3(k)}}, {}, {}};
         b.in.push_back({"inflow", (1.0 - lost) * s.hyd_step(hyd::water, in, k)});
         b.in.push_back({"bank return", ret});
-        b.out.push_back({"outflow", s.hyd_step(hyd::water, out, k)});
+        b.out.push_back({"outflow", sent_step(k)});
         b.out.push_back({"evaporation", s.rch_step_evap_m3(k)});
         b.out.push_back({"transmission loss", s.rch_step_tloss_m3(k)});
         r.push_back({"reach water by step", b});
@@ -318,7 +428,7 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
         for (int k = 1; k <= steps; ++k) sent += s.rch_step_sed_out_t(k);
         Balance b{who, "sediment of the steps and the day", "t", {{"in the water", s.rch_step_sed_stored_t(steps)}},
                   {{"in the water", s.rch_sed_stored_t(j)}}, {{"sent by the steps", sent}},
-                  {{"sent by the day", s.hyd_day(hyd::sediment, out)}}};
+                  {{"sent by the day", sent_sed}}};
         r.push_back({"reach sediment by step", b});
       }
     }

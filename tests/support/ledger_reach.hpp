@@ -34,6 +34,8 @@ class RouteLedger {
   std::vector<std::vector<Term>> classes_;
   double sed_in_ = 0.0, pst_in_ = 0.0, n_in_ = 0.0, p_in_ = 0.0;
   std::vector<double> class_in_;
+  // The reach's detention pond and wet pond at the start: water (m3) and sediment (t).
+  double dp_water_ = 0.0, dp_sed_ = 0.0, wp_water_ = 0.0, wp_sed_ = 0.0;
   // Transfer and add: the loads of the slots the command reads, and what waits for the
   // destinations.
   std::vector<double> loads_before_;
@@ -52,5 +54,10 @@ struct Loads {
   double sediment, n, p, pesticide;
 };
 Loads slot_loads(const State& s, int slot, int step = 0);
+
+// What the ponds at reach j's outlet kept of the water (part 2, m3) or sediment (part 3, t)
+// the reach sent into its slot: taken in less sent on, over the day (step 0) or in a step.
+// The slot after the ponds holds what the reach sent less this.
+double ponds_kept(const State& s, int j, int part, int step = 0);
 
 }  // namespace zelm::testing
