@@ -111,6 +111,11 @@ void write_reach_outflow(State& s) {
       const float w = o > 0.0f ? ok / o : 1.0f / static_cast<float>(n);
       step(hyd::orgn, out, k) += w * s.rch_sed_orgn_kg(j);
       step(hyd::orgp, out, k) += w * s.rch_sed_orgp_kg(j);
+      // An inflow step without water (a pond above kept it) brings loads that no water of the
+      // reach takes in: they pass on as they came.
+      if (share * step(hyd::water, in, k) <= 0.0f)
+        for (int p : {hyd::orgn, hyd::orgp, hyd::no3, hyd::minp, hyd::chla, hyd::nh4, hyd::no2, hyd::cbod, hyd::disox})
+          step(p, out, k) += share * step(p, in, k);
       for (int p : {hyd::orgn, hyd::orgp, hyd::no3, hyd::minp, hyd::solpst, hyd::sorpst, hyd::chla, hyd::nh4,
                     hyd::no2, hyd::cbod, hyd::disox})
         day(p, out) += step(p, out, k);

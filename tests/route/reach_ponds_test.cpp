@@ -6,7 +6,9 @@
 
 #include "../land/land_fixture.hpp"
 #include "route/reach_ponds.hpp"
+#include "route/channel_hydraulics.hpp"
 #include "route/routing.hpp"
+#include "routing_fixture.hpp"
 
 namespace zelm {
 namespace {
@@ -329,6 +331,50 @@ TEST(ReachPonds, DetentionPondDaysWorkedStepByStep) {
     EXPECT_NEAR(day_sed(*s), c.sed, 2e-5f * c.sed);
     EXPECT_NEAR(s->bmp_dp_volume_m3(1), c.volume, 2e-5f * c.volume);
     EXPECT_NEAR(s->bmp_dp_sed_t(1), c.held, 2e-5f * c.held);
+  }
+}
+
+// A pond keeps the water of its steps and passes their nitrogen and phosphorus on. The next
+// reach, empty, receives in each step 2 kg of nitrate and 0.5 kg of organic P without water and
+// loses a tenth of its inflow: the rest passes on, 0.9 x 24 x 2 = 43.2 kg of nitrate and
+// 0.9 x 24 x 0.5 = 10.8 kg of organic P, whatever the reach's mixing or kinetics.
+TEST(ReachPonds, LoadsAPondLeftWithoutWaterPassTheNextReach) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    constexpr int j = 2, in = 1, out = 4;
+    auto s = testing::routing_store(steps);
+    s->rch_length_km(j) = 5.0f;
+    s->rch_width_m(2, j) = 10.0f;
+    s->rch_depth_m(j) = 1.0f;
+    s->rch_side_slope(j) = 2.0f;
+    s->rch_manning_n(2, j) = 0.04f;
+    s->rch_slope(2, j) = 0.001f;
+    update_channel_hydraulics(*s, j);
+    s->rch_bank_recession_factor(j) = 1.0f;
+    s->sub_first_hru(j) = 2;
+    s->sub_hru_count(j) = 1;
+    s->hru_sub_frac(2) = 1.0f;
+    s->hru_tmp_av(2) = 15.0f;
+    s->year_index = s->year_first_day = s->day_loop_index = 1;
+    s->month = 6;
+    s->bsn_rain_runoff_route_option = 3;
+    s->bsn_instream_wq_method = method;
+    s->wq_chla_algae_ratio = 50.0f;
+    s->run_headwater_sed_routing = 1;
+    s->rch_sed_method(j) = 9;
+    testing::set_current(*s, {2, out, j, in, j, 0.1f});
+    s->hyd_day(hyd::no3, in) = 48.0f;
+    s->hyd_day(hyd::orgp, in) = 12.0f;
+    for (int k = 1; k <= steps; ++k) {
+      s->hyd_step(hyd::no3, in, k) = 2.0f;
+      s->hyd_step(hyd::orgp, in, k) = 0.5f;
+    }
+    route_reach(*s);
+    EXPECT_EQ(s->rch_storage_m3(j), 0.0f);
+    EXPECT_NEAR(s->hyd_day(hyd::no3, out), 43.2f, 1e-4f);
+    EXPECT_NEAR(s->hyd_day(hyd::orgp, out), 10.8f, 1e-4f);
+    EXPECT_NEAR(s->hyd_step(hyd::no3, out, 7), 1.8f, 1e-6f);
+    EXPECT_NEAR(s->rch_day_output(13, j), 43.2f, 1e-4f);  // NO3_OUT
   }
 }
 

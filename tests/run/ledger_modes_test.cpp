@@ -301,18 +301,12 @@ const std::vector<Mode>& modes() {
        },
        {}},
       // Each pond holds water through the year and moves water and sediment of its own.
-      {"reach_pond_weir", reach_pond_weir,
-       {{"reach N", "reach 2 from day 2: the mixing drops the N of an inflow step that the pond left without "
-                    "water; 3.0e-4 kg on day 2, up to 0.35 kg a day"},
-        {"reach P", "reach 2 from day 2: as the N; 4.8e-3 kg on day 2, up to 0.069 kg a day"}},
+      {"reach_pond_weir", reach_pond_weir, {},
        {{"reach pond water", "rain on the pond"}, {"reach pond water", "evaporation"},
         {"reach pond water", "seepage"}, {"reach pond water", "sent on"}},
        [](const State& s) { EXPECT_EQ(s.bmp_dp_flag(1), 1); },
        [](const State& s, int j) -> double { return j == 1 ? s.bmp_dp_volume_m3(1) : 0.0f; }},
-      {"reach_pond_pipe", reach_pond_pipe,
-       {{"reach N", "reach 2 from day 2: the mixing drops the N of an inflow step that the pond left without "
-                    "water; 3.0e-4 kg on day 2, up to 0.87 kg a day"},
-        {"reach P", "reach 2 from day 2: as the N; 4.8e-3 kg on day 2, up to 0.17 kg a day"}},
+      {"reach_pond_pipe", reach_pond_pipe, {},
        {{"reach pond water", "rain on the pond"}, {"reach pond water", "evaporation"},
         {"reach pond water", "seepage"}, {"reach pond water", "sent on"}, {"reach pond sediment", "settled"}},
        [](const State& s) { EXPECT_EQ(s.bmp_wp_flag(1), 1); },
