@@ -93,6 +93,10 @@ TEST(ReachPonds, BeforeTheirStartMonthThePondsChangeNothing) {
   EXPECT_FLOAT_EQ(day_water(*s), 2400.0f);
   EXPECT_FLOAT_EQ(s->bmp_wp_volume_m3(1), 3000.0f);
   EXPECT_FLOAT_EQ(s->bmp_dp_volume_m3(1), 0.0f);
+  // Their records: nothing taken in or sent on, the store held through every step.
+  EXPECT_EQ(s->bmp_wp_day(pond_record::inflow), 0.0f);
+  EXPECT_EQ(s->bmp_wp_step(pond_record::volume, 7), 3000.0f);
+  EXPECT_EQ(s->bmp_dp_day(pond_record::outflow), 0.0f);
 }
 
 TEST(ReachPonds, AnAutoSizedWetPondOfNoImperviousAreaHoldsThreeThousandCubicMetres) {
@@ -276,6 +280,29 @@ TEST(ReachPonds, AWetPondDayWorkedStepByStep) {
   EXPECT_NEAR(day_sed(*s), 0.776321f, 2e-5f);
   EXPECT_NEAR(s->bmp_wp_volume_m3(1), 5427.00f, 0.1f);
   EXPECT_NEAR(s->bmp_wp_sed_conc(1), 42.7874f, 2e-3f);
+  // The day's record: rain and evaporation fall on the top area of 3011.35 m2 (2 mm and
+  // 0.8 x 6 / 24 mm a step); the seepage is what the script's volumes leave, 3000 + 12000 +
+  // 144.545 - 14.4545 - 9021.96 - 5427.00 = 681.13 m3. Of the 0.3 t held and the 1.2 t taken in,
+  // 0.776321 t leaves and 42.7874 mg/L x 5427.00 m3 = 0.232207 t stays: settling, the water that
+  // seeps and evaporates and the floor at 5 mg/L account for the other 0.491472 t.
+  namespace pr = pond_record;
+  const auto& day = s->bmp_wp_day;
+  EXPECT_NEAR(day(pr::inflow), 12000.0f, 0.01f);
+  EXPECT_NEAR(day(pr::outflow), 9021.96f, 0.1f);
+  EXPECT_NEAR(day(pr::precip), 144.545f, 0.01f);
+  EXPECT_NEAR(day(pr::evap), 14.4545f, 0.001f);
+  EXPECT_NEAR(day(pr::seepage), 681.13f, 0.2f);
+  EXPECT_NEAR(day(pr::volume), 5427.00f, 0.1f);
+  EXPECT_NEAR(day(pr::sed_in), 1.2f, 1e-5f);
+  EXPECT_NEAR(day(pr::sed_out), 0.776321f, 2e-5f);
+  EXPECT_NEAR(day(pr::sed_held), 0.232207f, 2e-5f);
+  EXPECT_NEAR(day(pr::sed_settled) + day(pr::sed_with_water) - day(pr::sed_floor), 0.491472f, 5e-5f);
+  EXPECT_GT(day(pr::sed_settled), 0.0f);
+  EXPECT_GT(day(pr::sed_with_water), 0.0f);  // more seeps and evaporates than rains
+  // The steps add up to the day.
+  double rain = 0.0;
+  for (int k = 1; k <= steps; ++k) rain += s->bmp_wp_step(pr::precip, k);
+  EXPECT_NEAR(rain, day(pr::precip), 1e-3);
 }
 
 // Days of the detention pond worked step by step in a short script from its formulas, with
