@@ -350,6 +350,18 @@ TEST_P(LedgerModes, EveryStoreClosesDailyUnderTheMode) {
                           "reach pond sediment by step", "reach pond slot water", "reach pond slot sediment",
                           "reach pond slot loads", "reach pond slot pesticide"})
       EXPECT_GE(ledger.checks().count(q) ? ledger.checks().at(q) : 0, 300) << q;
+    std::cout << "[ LEDGER    ] " << mode.name << " pond over the run: water taken in "
+              << ledger.total("reach pond water", "inflow from the reach") << " m3, rain "
+              << ledger.total("reach pond water", "rain on the pond") << " m3, evaporation "
+              << ledger.total("reach pond water", "evaporation") << " m3, seepage "
+              << ledger.total("reach pond water", "seepage") << " m3, sent on "
+              << ledger.total("reach pond water", "sent on") << " m3; sediment taken in "
+              << ledger.total("reach pond sediment", "inflow from the reach") << " t, sent on "
+              << ledger.total("reach pond sediment", "sent on") << " t, settled "
+              << ledger.total("reach pond sediment", "settled") << " t, added by the floor "
+              << ledger.total("reach pond sediment", "floor at the equilibrium concentration")
+              << " t, with the water seeped and evaporated less the rain "
+              << ledger.total("reach pond sediment", "with the water seeped and evaporated less the rain") << " t\n";
   }
   std::cout << "[ LEDGER    ] " << mode.name << " routing over the run: irrigation from reaches "
             << ledger.total("reach water", "irrigation taken") << " m3, reach withdrawals "
