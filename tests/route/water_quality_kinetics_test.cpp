@@ -608,5 +608,57 @@ TEST(InstreamKinetics, EachTermOfTheReactionsGivesTheWorkedValue) {
   }
 }
 
+// What the kinetics move across the borders of the water's N and P, in kg, worked by hand at
+// 20 deg C (no temperature correction) with a day's reaction, 1 m deep, no growth, respiration,
+// hydrolysis or mineralisation: algae settle at 0.5 m/day, organic N at 0.1/day, organic P at
+// 0.05/day; the bed releases 20 mg/m2 of ammonium and 5 mg/m2 of dissolved P.
+TEST(InstreamKinetics, SettlingBenthicSourcesAndBoundsAreRecordedInKg) {
+  const struct {
+    const char* name;
+    bool warm;
+    // kg: algae, their N and P, organic N and P settled, ammonium and dissolved P from the
+    // bed, what the bounds add to N and to P.
+    double algae, algae_n, algae_p, orgn, orgp, nh4, solp, n_bounds, p_bounds;
+  } cases[] = {
+      // 10^4 m3 held (algae 4, organic N 2, organic P 0.4 mg/L) and 10^4 m3 of clean inflow
+      // react as 2 x 10^4 m3 of half those: algae 0.5 x 2 x 20 = 20 kg; organic N 0.1 x 1 x 20;
+      // organic P 0.05 x 0.2 x 20; ammonium 0.02 mg/L x 20; dissolved P 0.005 x 20, which the
+      // cap at three times its start (0) takes back.
+      {"daily", false, 20.0, 1.6, 0.3, 2.0, 0.2, 0.4, 0.1, 0.0, -0.1},
+      // The store reacts before it mixes: 10 of its 10^4 m3 per mg/L. Ammonium and nitrite are
+      // raised from 0 to 0.001 mg/L, 0.01 kg each; the settling term of the algae is
+      // min(1, 0.5 / 1).
+      {"stream temperature", true, 20.0, 1.6, 0.3, 2.0, 0.2, 0.2, 0.05, 0.02, 0.0},
+  };
+  for (const auto& c : cases) {
+    auto s = quality_store();
+    s->rch_cbod_decay_rate(j) = 0.0f;
+    s->rch_algae_settling_rate(j) = 0.5f;
+    s->rch_orgn_settling_rate(j) = 0.1f;
+    s->rch_orgp_settling_rate(j) = 0.05f;
+    s->rch_nh4_benthic_rate(j) = 20.0f;
+    s->rch_minp_benthic_rate(j) = 5.0f;
+    set_stored(*s, 1e4f, {4.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.0f, 0.0f, 8.0f});
+    set_inflow(*s, 1e4f, uniform(0.0f));
+    if (c.warm) {
+      s->rch_wtmp(j) = 20.0f;
+      transform_water_quality_with_stream_temperature(*s);
+    } else {
+      transform_water_quality_qual2e(*s);
+    }
+    SCOPED_TRACE(c.name);
+    const auto near = [](float got, double want) { EXPECT_NEAR(got, want, 1e-5 * (1.0 + want)); };
+    near(s->rch_day_algae_settled_kg, c.algae);
+    near(s->rch_day_algae_n_settled_kg, c.algae_n);
+    near(s->rch_day_algae_p_settled_kg, c.algae_p);
+    near(s->rch_day_orgn_settled_kg, c.orgn);
+    near(s->rch_day_orgp_settled_kg, c.orgp);
+    near(s->rch_day_nh4_benthic_kg, c.nh4);
+    near(s->rch_day_solp_benthic_kg, c.solp);
+    near(s->rch_day_n_bounds_kg, c.n_bounds);
+    near(s->rch_day_p_bounds_kg, c.p_bounds);
+  }
+}
+
 }  // namespace
 }  // namespace zelm
