@@ -316,7 +316,8 @@ void transform_water_quality_qual2e(State& s) {
   const Quality inflow = inflow_concentrations(s, in, share, w, 0.001f);
   Quality stored = reach_quality(s, j);
   stored[q_cbod] = std::max(stored[q_cbod], tiny);
-  Quality mixed = mix_by_volume(inflow, w, stored, storage);
+  const float bank_return = s.rch_day_bank_return_m3;
+  Quality mixed = diluted_by_bank_return(mix_by_volume(inflow, w, stored, storage), w + storage, bank_return);
   clear_below(mixed, tiny, false);
 
   const float t = reach_temperature(s, j);
@@ -330,7 +331,7 @@ void transform_water_quality_qual2e(State& s) {
     daily_light(s, j, 0.0f, k);
     KineticsAmounts moved;
     result = react_water_quality(s, j, mixed, k, s.disox_saturation, &moved);
-    record_kinetics_amounts(s, moved, static_cast<double>(w) + storage);
+    record_kinetics_amounts(s, moved, static_cast<double>(w) + storage + bank_return);
   } else {
     // Without inflow to speak of the water held carries on as it is, unreacted.
     const float sat = static_cast<float>(oxygen_saturation_mg_l(t));
@@ -389,7 +390,8 @@ void transform_water_quality_with_stream_temperature(State& s) {
     stored = react_water_quality(s, j, stored, k, s.disox_saturation, &moved);
     record_kinetics_amounts(s, moved, storage);
   }
-  set_reach_quality(s, j, mix_by_volume(inflow, w, stored, storage));
+  set_reach_quality(s, j, diluted_by_bank_return(mix_by_volume(inflow, w, stored, storage), w + storage,
+                                                 s.rch_day_bank_return_m3));
   if (w + storage > 0.0f) s.rch_wtmp(j) = (s.hyd_day(hyd::temperature, in) * w + t * storage) / (w + storage);
 }
 
@@ -399,15 +401,17 @@ void transform_water_quality_subdaily(State& s) {
   const float step_s = static_cast<float>(s.run_step_minutes) * 60.0f;
   const float t = reach_temperature(s, j);
   const int h = lighting_hru(s, j);
+  const float step_return = s.rch_day_bank_return_m3 / static_cast<float>(std::max(s.dim.steps_per_day, 1));
   Quality carried = reach_quality(s, j);
   for (int i = 1; i <= s.dim.steps_per_day; ++i) {
     const float w = share * s.hyd_step(hyd::water, in, i);
     Quality inflow = inflow_step_concentrations(s, in, i, share, w, 0.001f);
     for (int c = 0; c < quality_count; ++c)
       if (c != q_orgp && inflow[c] < tiny) inflow[c] = 0.0f;
-    Quality q = mix_by_volume(inflow, w, carried, s.rch_step_start_storage_m3(i));
+    Quality q = diluted_by_bank_return(mix_by_volume(inflow, w, carried, s.rch_step_start_storage_m3(i)),
+                                       w + s.rch_step_start_storage_m3(i), step_return);
     clear_below(q, tiny);
-    const float water = w + s.rch_step_start_storage_m3(i);
+    const float water = w + s.rch_step_start_storage_m3(i) + step_return;
     KineticsAmounts moved;
     if (step_s > 0.0f && s.rch_step_outflow_m3(i) / step_s > 0.01f) {
       // The rates are per hour: a step reacts for its own length.

@@ -660,5 +660,51 @@ TEST(InstreamKinetics, SettlingBenthicSourcesAndBoundsAreRecordedInKg) {
   }
 }
 
+// The return flow from bank storage joins the reach water clean and leaves with the outflow at
+// the reach's concentration: it dilutes the water it joins, so that no N, P or algae come with
+// it. Every rate 0: mass of the inflow + mass held = concentration x (inflow + held + return).
+TEST(InstreamKinetics, BankReturnDilutesTheWaterItJoinsUnderEveryClock) {
+  enum Variant { daily, warm, step };
+  const Quality in_c = {3.0f, 1.2f, 0.4f, 0.05f, 2.5f, 0.3f, 0.2f, 4.0f, 7.0f};
+  const Quality store_c = {1.0f, 0.6f, 0.1f, 0.02f, 1.5f, 0.1f, 0.05f, 2.0f, 9.0f};
+  for (const Variant v : {daily, warm, step}) {
+    auto s = quality_store(v == step ? 4 : 0);
+    s->rch_cbod_decay_rate(j) = 0.0f;
+    s->rch_wtmp(j) = 20.0f;
+    s->rch_day_bank_return_m3 = 2000.0f;
+    double mass[quality_count] = {};
+    double water = 5000.0 + 2000.0;
+    for (int q = 0; q < quality_count; ++q) mass[q] = store_c[q] * 5000.0;
+    if (v == step) {
+      // Four still steps of 250 m3 each, 500 m3 of bank return each.
+      s->bsn_rain_runoff_route_option = 3;
+      set_stored(*s, 0.0f, store_c);
+      const int parts[] = {hyd::chla, hyd::orgn, hyd::nh4, hyd::no2, hyd::no3, hyd::orgp, hyd::minp, hyd::cbod, hyd::disox};
+      double held = 5000.0;
+      for (int i = 1; i <= 4; ++i) {
+        s->hyd_step(hyd::water, in, i) = 250.0f;
+        s->rch_step_start_storage_m3(i) = static_cast<float>(held);
+        s->rch_step_outflow_m3(i) = 0.0f;
+        s->rch_step_depth(i) = 1.0f;
+        for (int q = 0; q < quality_count; ++q) s->hyd_step(parts[q], in, i) = in_c[q] * 250.0f / 1000.0f;
+        s->hyd_step(hyd::chla, in, i) *= s->wq_chla_algae_ratio / 1000.0f;
+        held += 250.0 + 500.0;
+      }
+      transform_water_quality_subdaily(*s);
+    } else {
+      set_stored(*s, 5000.0f, store_c);
+      set_inflow(*s, 1000.0f, in_c);
+      if (v == daily) transform_water_quality_qual2e(*s);
+      if (v == warm) transform_water_quality_with_stream_temperature(*s);
+    }
+    for (int q = 0; q < quality_count; ++q) mass[q] += in_c[q] * 1000.0;
+    water += 1000.0;
+    const Quality r = stored(*s);
+    // Algae, the N forms and the P forms.
+    for (int q = q_algae; q <= q_solp; ++q)
+      EXPECT_NEAR(r[q] * water, mass[q], 1e-5 * mass[q]) << "variant " << v << " q " << q;
+  }
+}
+
 }  // namespace
 }  // namespace zelm
