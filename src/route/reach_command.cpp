@@ -24,6 +24,9 @@ void clear_reach_day_values(State& s) {
   s.rch_day_pst_reacted = s.rch_day_pst_volatilized = s.rch_day_pst_settled = 0.0f;
   s.rch_day_pst_resuspended = s.rch_day_pst_diffused = s.rch_day_pst_bed_reacted = 0.0f;
   s.rch_day_pst_buried = 0.0f;
+  s.rch_day_orgn_settled_kg = s.rch_day_nh4_benthic_kg = s.rch_day_orgp_settled_kg = s.rch_day_solp_benthic_kg = 0.0f;
+  s.rch_day_algae_settled_kg = s.rch_day_algae_n_settled_kg = s.rch_day_algae_p_settled_kg = 0.0f;
+  s.rch_day_n_bounds_kg = s.rch_day_p_bounds_kg = 0.0f;
   s.disox_saturation = s.peak_rate = s.hru_day_revap = 0.0f;
 }
 

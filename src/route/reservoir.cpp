@@ -28,7 +28,13 @@ void clear_reservoir_day_record(State& s) {
         &s.res_day_pst_sorb_in_mg, &s.res_day_pst_in_mg, &s.res_day_pst_react_mg, &s.res_day_pst_volat_mg,
         &s.res_day_pst_settle_mg, &s.res_day_pst_resusp_mg, &s.res_day_pst_diffuse_mg,
         &s.res_day_pst_bed_react_mg, &s.res_day_pst_burial_mg, &s.res_day_pst_sol_out_mg,
-        &s.res_day_pst_sorb_out_mg})
+        &s.res_day_pst_sorb_out_mg, &s.res_day_n_settled_kg, &s.res_day_p_settled_kg, &s.res_day_n_floored_kg,
+        &s.res_day_p_floored_kg, &s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
+        &s.res_day_smag_settled_t, &s.res_day_lag_settled_t, &s.res_day_gravel_settled_t,
+        &s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t, &s.res_day_clay_withdrawn_t,
+        &s.res_day_smag_withdrawn_t, &s.res_day_lag_withdrawn_t, &s.res_day_gravel_withdrawn_t,
+        &s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
+        &s.res_day_smag_floored_t, &s.res_day_lag_floored_t, &s.res_day_gravel_floored_t})
     *v = 0.0f;
 }
 

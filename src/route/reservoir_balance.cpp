@@ -42,6 +42,9 @@ struct StepInflow {
 struct StepFluxes {
   double outflow = 0.0, precip = 0.0, evap = 0.0, seepage = 0.0, sed_in = 0.0, sed_out = 0.0, settled = 0.0;
   Classes class_out{};
+  // Per class: settled by the trap share and the decay (or on a dry bed), carried off by the
+  // withdrawn water not returned, and added (cleared: < 0) by the floors.
+  Classes class_settled{}, class_withdrawn{}, class_floored{};
 };
 
 // The next rate of the reservoir's daily outflow file, m3/s.
@@ -130,6 +133,7 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n, bool 
     }
     f.sed_in = in.sediment;
     f.settled = v0 * c0 + in.sediment;
+    for (int c = 0; c < class_count; ++c) f.class_settled[c] = k0[c] * v0 + in.classes[c];
     s.res_volume_m3(res) = 0.0f;
     s.res_sed_conc(res) = 0.0f;
     for (int c = 0; c < class_count; ++c) (s.*class_conc[c])(res) = 0.0f;
@@ -165,10 +169,17 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n, bool 
   const double mixed = (suspended * sed_in + c0 * v0) / v_mixed;
   double conc = std::max(mixed, trap ? 1e-6 : 0.0);
   Classes k{};
-  for (int c = 0; c < class_count; ++c)
+  for (int c = 0; c < class_count; ++c) {
     k[c] = std::max((k0[c] * v0 + suspended * (sed_in > 0.0 ? in.classes[c] : 0.0)) / v_mixed, 0.0);
+    const double entered = sed_in > 0.0 ? in.classes[c] : 0.0;
+    f.class_settled[c] = (1.0 - suspended) * entered;
+    f.class_floored[c] = k[c] * v_mixed - (k0[c] * v0 + suspended * entered) - (in.classes[c] - entered);
+  }
   // What the floor adds to the total is silt, so that the classes still add up to it.
-  if (conc > mixed) k[1] += conc - std::max(mixed, 0.0);
+  if (conc > mixed) {
+    k[1] += conc - std::max(mixed, 0.0);
+    f.class_floored[1] += (conc - std::max(mixed, 0.0)) * v_mixed;
+  }
   const double eq = s.res_equilibrium_sed_conc(res);
   if (conc > eq) {
     const double decayed = (conc - eq) * s.res_sed_decay_factor(res) + eq;
@@ -179,14 +190,17 @@ StepFluxes balance_step(State& s, int res, const StepInflow& in, double n, bool 
       const double take = std::min(k[c], removed);
       k[c] -= take;
       removed -= take;
+      f.class_settled[c] += take * v_mixed;
     }
   }
   f.outflow = out;
   f.sed_in = sed_in;
   f.sed_out = conc * out;
   f.settled = (v0 * c0 + sed_in) - f.sed_out - conc * v;
+  const double withdrawn = withdrawal * (1.0 - s.res_withdrawal_return_frac(res));
   for (int c = 0; c < class_count; ++c) {
     f.class_out[c] = k[c] * out;
+    f.class_withdrawn[c] = k[c] * withdrawn;
     (s.*class_conc[c])(res) = static_cast<float>(k[c]);
   }
   s.res_volume_m3(res) = static_cast<float>(v);
@@ -204,12 +218,30 @@ void add_to_day(State& s, const StepFluxes& f) {
   float* out[class_count] = {&s.res_day_sand_out_t, &s.res_day_silt_out_t, &s.res_day_clay_out_t,
                              &s.res_day_smag_out_t, &s.res_day_lag_out_t,  &s.res_day_gravel_out_t};
   for (int c = 0; c < class_count; ++c) *out[c] += static_cast<float>(f.class_out[c]);
+  float* settled[class_count] = {&s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
+                                 &s.res_day_smag_settled_t, &s.res_day_lag_settled_t,  &s.res_day_gravel_settled_t};
+  float* withdrawn[class_count] = {&s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t,
+                                   &s.res_day_clay_withdrawn_t, &s.res_day_smag_withdrawn_t,
+                                   &s.res_day_lag_withdrawn_t,  &s.res_day_gravel_withdrawn_t};
+  float* floored[class_count] = {&s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
+                                 &s.res_day_smag_floored_t, &s.res_day_lag_floored_t,  &s.res_day_gravel_floored_t};
+  for (int c = 0; c < class_count; ++c) {
+    *settled[c] += static_cast<float>(f.class_settled[c]);
+    *withdrawn[c] += static_cast<float>(f.class_withdrawn[c]);
+    *floored[c] += static_cast<float>(f.class_floored[c]);
+  }
 }
 
 void clear_day_outflows(State& s) {
   for (float* v : {&s.res_day_outflow_m3, &s.res_day_precip_m3, &s.res_day_evap_m3, &s.res_day_seepage_m3,
                    &s.res_day_sed_out_t, &s.res_day_sed_settled_t, &s.res_day_sand_out_t, &s.res_day_silt_out_t,
-                   &s.res_day_clay_out_t, &s.res_day_smag_out_t, &s.res_day_lag_out_t, &s.res_day_gravel_out_t})
+                   &s.res_day_clay_out_t, &s.res_day_smag_out_t, &s.res_day_lag_out_t, &s.res_day_gravel_out_t,
+                   &s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
+                   &s.res_day_smag_settled_t, &s.res_day_lag_settled_t, &s.res_day_gravel_settled_t,
+                   &s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t, &s.res_day_clay_withdrawn_t,
+                   &s.res_day_smag_withdrawn_t, &s.res_day_lag_withdrawn_t, &s.res_day_gravel_withdrawn_t,
+                   &s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
+                   &s.res_day_smag_floored_t, &s.res_day_lag_floored_t, &s.res_day_gravel_floored_t})
     *v = 0.0f;
 }
 

@@ -62,10 +62,15 @@ void route_reservoir_nutrients(State& s) {
   const int season = s.month >= s.res_nut_season_begin_month(res) && s.month <= s.res_nut_season_end_month(res) ? 1 : 2;
   const double sp = std::min(s.res_p_settling_rate(season, res) * a * 10000.0 / (v + o), 1.0);
   const double sn = std::min(s.res_n_settling_rate(season, res) * a * 10000.0 / (v + o), 1.0);
+  double n_settled = 0.0, p_settled = 0.0;
   for (const Nutrient& n : nutrients) {
+    const double held = static_cast<double>((s.*n.mass)(res)) + s.hyd_day(n.part, in);
     const double m = ((s.*n.mass)(res) + s.hyd_day(n.part, in)) * (1.0 - (n.phosphorus ? sp : sn));
     (s.*n.mass)(res) = static_cast<float>(m);
+    (n.phosphorus ? p_settled : n_settled) += held * (n.phosphorus ? sp : sn);
   }
+  s.res_day_n_settled_kg = static_cast<float>(n_settled);
+  s.res_day_p_settled_kg = static_cast<float>(p_settled);
 
   const double tp = (static_cast<double>(s.res_minp_kg(res)) + s.res_orgp_kg(res)) * 1e6 / (v + o);
   double chl = 0.0;
@@ -75,8 +80,14 @@ void route_reservoir_nutrients(State& s) {
   }
   if (chl > 0.0001) s.res_secchi_depth_m(res) = static_cast<float>(s.res_secchi_coef(res) * 6.35 * std::pow(chl, -0.473));
 
+  double n_floored = 0.0, p_floored = 0.0;
   for (const Nutrient& n : nutrients)
-    if ((s.*n.mass)(res) < 0.0001f) (s.*n.mass)(res) = 0.0f;
+    if ((s.*n.mass)(res) < 0.0001f) {
+      (n.phosphorus ? p_floored : n_floored) += (s.*n.mass)(res);
+      (s.*n.mass)(res) = 0.0f;
+    }
+  s.res_day_n_floored_kg = static_cast<float>(n_floored);
+  s.res_day_p_floored_kg = static_cast<float>(p_floored);
   if (s.res_chla_kg(res) < 0.0001f) s.res_chla_kg(res) = 0.0f;
 
   const double released = o / (v + o);

@@ -55,6 +55,25 @@ void clear_below(Quality& q, float floor, bool algae = true) {
     if ((algae || c != q_algae) && q[c] < floor) q[c] = 0.0f;
 }
 
+// Nitrogen and phosphorus of a water's constituents, mg/L, its algae counted with their shares.
+double nitrogen_of(const State& s, const Quality& q) {
+  return static_cast<double>(q[q_orgn]) + q[q_nh3] + q[q_no2] + q[q_no3] +
+         static_cast<double>(s.wq_algae_n_frac) * q[q_algae];
+}
+double phosphorus_of(const State& s, const Quality& q) {
+  return static_cast<double>(q[q_orgp]) + q[q_solp] + static_cast<double>(s.wq_algae_p_frac) * q[q_algae];
+}
+
+// The return flow from bank storage joins the reach water without constituents of its own: it
+// leaves with the outflow at the reach's concentration, so it dilutes the water it joins.
+Quality diluted_by_bank_return(const Quality& q, float water_m3, float bank_return_m3) {
+  if (bank_return_m3 <= 0.0f || water_m3 + bank_return_m3 <= 0.0f) return q;
+  Quality r{};
+  const float k = water_m3 / (water_m3 + bank_return_m3);
+  for (int c = 0; c < quality_count; ++c) r[c] = q[c] * k;
+  return r;
+}
+
 // Reach or step water temperature from the air of the reach's own subbasin, never below 0.1.
 float reach_temperature(const State& s, int j) {
   const float t = reach_water_temperature(s, j);
@@ -114,7 +133,8 @@ float light_factor(float extinction, float depth_m, float light, float half_satu
   return (1.0f / ld) * std::log((half_saturation + light) / (half_saturation + light * std::exp(-ld)));
 }
 
-Quality react_water_quality(const State& s, int j, const Quality& mixed, const KineticsSetting& k, float& saturation) {
+Quality react_water_quality(const State& s, int j, const Quality& mixed, const KineticsSetting& k, float& saturation,
+                            KineticsAmounts* amounts) {
   const float t = k.temperature_c;
   const bool daily = k.bounds == QualityBounds::daily;
   const bool warm = k.bounds == QualityBounds::stream_temperature;
@@ -178,6 +198,7 @@ Quality react_water_quality(const State& s, int j, const Quality& mixed, const K
   // Algae.
   const float settle = warm ? std::min(1.0f, sigma1 * per_depth) : sigma1 * per_depth;
   float a = a0 + (mu_t * a0 - rho_t * a0 - settle * a0) * f;
+  const float a_raw = a;
   if (daily) {
     if (a < tiny) a = 0.0f;
     a = std::min(a, 5000.0f);
@@ -212,6 +233,7 @@ Quality react_water_quality(const State& s, int j, const Quality& mixed, const K
 
   // Organic nitrogen.
   float on = n4 + (alpha1 * rho_t * a0 - beta3 * n4 - sigma4 * n4) * f;
+  const float on_raw = on;
   if (daily) on = bounded(on, n4);
   if (warm) on = std::max(on, 1e-5f);
   r[q_orgn] = spent(on);
@@ -225,6 +247,7 @@ Quality react_water_quality(const State& s, int j, const Quality& mixed, const K
   // Organic and dissolved phosphorus.
   float op = p4 + (alpha2 * rho_t * a0 - beta4 * p4 - sigma5 * p4) * f;
   float sp = p + (sigma2 * per_depth / 1000.0f + beta4 * p4 - alpha2 * mu_t * a0) * f;
+  const float nh_raw = nh, no2_raw = no2, no3_raw = no3, op_raw = op, sp_raw = sp;
   if (daily) {
     // Ammonium and nitrite may rise from nothing; nitrate is capped before its trace is cleared.
     if (nh < tiny) nh = 0.0f;
@@ -244,7 +267,44 @@ Quality react_water_quality(const State& s, int j, const Quality& mixed, const K
   r[q_no3] = spent(no3);
   r[q_orgp] = spent(op);
   r[q_solp] = spent(sp);
+
+  if (amounts) {
+    // Beside the formulas, in double: without bounds the reactions only move N and P between
+    // their forms and the algae, except for what settles and what the bed releases.
+    KineticsAmounts& m = *amounts;
+    const double ff = f;
+    const auto moved = [](float now, float raw) { return static_cast<double>(now) - raw; };
+    m.algae_settled = static_cast<double>(settle) * mixed[q_algae] * ff;
+    m.orgn_settled = static_cast<double>(sigma4) * n4 * ff;
+    m.nh4_benthic = static_cast<double>(sigma3) * per_depth / 1000.0 * ff;
+    m.orgp_settled = static_cast<double>(sigma5) * p4 * ff;
+    m.solp_benthic = static_cast<double>(sigma2) * per_depth / 1000.0 * ff;
+    // Traces raised on the stream-temperature clock: ammonium and nitrite start from the raised
+    // value, and the raised algae feed respiration and uptake that the algae themselves never
+    // see.
+    const double raised_algae = (static_cast<double>(a0) - mixed[q_algae]) * (static_cast<double>(rho_t) - mu_t) * ff;
+    m.n_bounds = moved(r[q_orgn], on_raw) + moved(r[q_nh3], nh_raw) + moved(r[q_no2], no2_raw) +
+                 moved(r[q_no3], no3_raw) + alpha1 * moved(r[q_algae], a_raw) +
+                 (static_cast<double>(n1) - mixed[q_nh3]) + (static_cast<double>(n2) - mixed[q_no2]) +
+                 alpha1 * raised_algae;
+    m.p_bounds = moved(r[q_orgp], op_raw) + moved(r[q_solp], sp_raw) + alpha2 * moved(r[q_algae], a_raw) +
+                 alpha2 * raised_algae;
+  }
   return r;
+}
+
+void record_kinetics_amounts(State& s, const KineticsAmounts& a, double water_m3) {
+  const double kg = water_m3 / 1000.0;
+  const double algae = a.algae_settled * kg;
+  s.rch_day_orgn_settled_kg += static_cast<float>(a.orgn_settled * kg);
+  s.rch_day_nh4_benthic_kg += static_cast<float>(a.nh4_benthic * kg);
+  s.rch_day_orgp_settled_kg += static_cast<float>(a.orgp_settled * kg);
+  s.rch_day_solp_benthic_kg += static_cast<float>(a.solp_benthic * kg);
+  s.rch_day_algae_settled_kg += static_cast<float>(algae);
+  s.rch_day_algae_n_settled_kg += static_cast<float>(s.wq_algae_n_frac * algae);
+  s.rch_day_algae_p_settled_kg += static_cast<float>(s.wq_algae_p_frac * algae);
+  s.rch_day_n_bounds_kg += static_cast<float>(a.n_bounds * kg);
+  s.rch_day_p_bounds_kg += static_cast<float>(a.p_bounds * kg);
 }
 
 void transform_water_quality_qual2e(State& s) {
@@ -256,7 +316,8 @@ void transform_water_quality_qual2e(State& s) {
   const Quality inflow = inflow_concentrations(s, in, share, w, 0.001f);
   Quality stored = reach_quality(s, j);
   stored[q_cbod] = std::max(stored[q_cbod], tiny);
-  Quality mixed = mix_by_volume(inflow, w, stored, storage);
+  const float bank_return = s.rch_day_bank_return_m3;
+  Quality mixed = diluted_by_bank_return(mix_by_volume(inflow, w, stored, storage), w + storage, bank_return);
   clear_below(mixed, tiny, false);
 
   const float t = reach_temperature(s, j);
@@ -268,7 +329,9 @@ void transform_water_quality_qual2e(State& s) {
     k.time_factor = std::min(s.rch_day_travel_time_h / 24.0f, 1.0f);
     k.bounds = QualityBounds::daily;
     daily_light(s, j, 0.0f, k);
-    result = react_water_quality(s, j, mixed, k, s.disox_saturation);
+    KineticsAmounts moved;
+    result = react_water_quality(s, j, mixed, k, s.disox_saturation, &moved);
+    record_kinetics_amounts(s, moved, static_cast<double>(w) + storage + bank_return);
   } else {
     // Without inflow to speak of the water held carries on as it is, unreacted.
     const float sat = static_cast<float>(oxygen_saturation_mg_l(t));
@@ -323,9 +386,12 @@ void transform_water_quality_with_stream_temperature(State& s) {
     k.time_factor = 1.0f;
     k.bounds = QualityBounds::stream_temperature;
     daily_light(s, j, 1e-5f, k);
-    stored = react_water_quality(s, j, stored, k, s.disox_saturation);
+    KineticsAmounts moved;
+    stored = react_water_quality(s, j, stored, k, s.disox_saturation, &moved);
+    record_kinetics_amounts(s, moved, storage);
   }
-  set_reach_quality(s, j, mix_by_volume(inflow, w, stored, storage));
+  set_reach_quality(s, j, diluted_by_bank_return(mix_by_volume(inflow, w, stored, storage), w + storage,
+                                                 s.rch_day_bank_return_m3));
   if (w + storage > 0.0f) s.rch_wtmp(j) = (s.hyd_day(hyd::temperature, in) * w + t * storage) / (w + storage);
 }
 
@@ -335,14 +401,18 @@ void transform_water_quality_subdaily(State& s) {
   const float step_s = static_cast<float>(s.run_step_minutes) * 60.0f;
   const float t = reach_temperature(s, j);
   const int h = lighting_hru(s, j);
+  const float step_return = s.rch_day_bank_return_m3 / static_cast<float>(std::max(s.dim.steps_per_day, 1));
   Quality carried = reach_quality(s, j);
   for (int i = 1; i <= s.dim.steps_per_day; ++i) {
     const float w = share * s.hyd_step(hyd::water, in, i);
     Quality inflow = inflow_step_concentrations(s, in, i, share, w, 0.001f);
     for (int c = 0; c < quality_count; ++c)
       if (c != q_orgp && inflow[c] < tiny) inflow[c] = 0.0f;
-    Quality q = mix_by_volume(inflow, w, carried, s.rch_step_start_storage_m3(i));
+    Quality q = diluted_by_bank_return(mix_by_volume(inflow, w, carried, s.rch_step_start_storage_m3(i)),
+                                       w + s.rch_step_start_storage_m3(i), step_return);
     clear_below(q, tiny);
+    const float water = w + s.rch_step_start_storage_m3(i) + step_return;
+    KineticsAmounts moved;
     if (step_s > 0.0f && s.rch_step_outflow_m3(i) / step_s > 0.01f) {
       // The rates are per hour: a step reacts for its own length.
       KineticsSetting k;
@@ -352,10 +422,14 @@ void transform_water_quality_subdaily(State& s) {
       k.light = h > 0 ? s.hru_step_rad_frac(i, h) * s.hru_solar(h) * s.wq_par_frac : 0.0f;
       k.light_day_factor = 1.0f;
       k.bounds = QualityBounds::subdaily;
-      q = react_water_quality(s, j, q, k, s.disox_saturation);
+      q = react_water_quality(s, j, q, k, s.disox_saturation, &moved);
     }
     // A step that barely flows carries its mixed water on unreacted.
+    const double n_reacted = nitrogen_of(s, q), p_reacted = phosphorus_of(s, q);
     clear_below(q, tiny);
+    moved.n_bounds += nitrogen_of(s, q) - n_reacted;
+    moved.p_bounds += phosphorus_of(s, q) - p_reacted;
+    record_kinetics_amounts(s, moved, water);
     if (s.disox_saturation < tiny) s.disox_saturation = 0.0f;
     set_step_quality(s, i, q);
     carried = q;
@@ -363,19 +437,6 @@ void transform_water_quality_subdaily(State& s) {
   clear_below(carried, tiny);
   set_reach_quality(s, j, carried);
 }
-
-namespace {
-
-// The return flow from bank storage joins the reach water without constituents of its own.
-Quality diluted_by_bank_return(const Quality& q, float water_m3, float bank_return_m3) {
-  if (bank_return_m3 <= 0.0f || water_m3 + bank_return_m3 <= 0.0f) return q;
-  Quality r{};
-  const float k = water_m3 / (water_m3 + bank_return_m3);
-  for (int c = 0; c < quality_count; ++c) r[c] = q[c] * k;
-  return r;
-}
-
-}  // namespace
 
 void mix_water_quality_daily(State& s) {
   const int j = s.cmd_cur_inum1, in = s.cmd_cur_inum2;

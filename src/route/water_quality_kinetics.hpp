@@ -34,8 +34,19 @@ Quality mix_by_volume(const Quality& in, float in_m3, const Quality& stored, flo
 // Depth-averaged light limitation of growth with a half-saturation light response and light
 // falling off exponentially with depth.
 float light_factor(float extinction, float depth_m, float light, float half_saturation);
+// What one reaction moves across the borders of the water's nitrogen and phosphorus, mg/L of
+// the water that reacts: settling to the bed, release from it, and what the bounds add (what they
+// remove is negative). The algae carry `wq_algae_n_frac` N and `wq_algae_p_frac` P.
+struct KineticsAmounts {
+  double orgn_settled = 0.0, nh4_benthic = 0.0, orgp_settled = 0.0, solp_benthic = 0.0, algae_settled = 0.0;
+  double n_bounds = 0.0, p_bounds = 0.0;
+};
+
 // One reaction of `mixed` in reach j; sets `saturation` to the oxygen saturation at the setting's
-// temperature.
-Quality react_water_quality(const State& s, int j, const Quality& mixed, const KineticsSetting& k, float& saturation);
+// temperature, and `amounts`, when given, to what the reaction moved.
+Quality react_water_quality(const State& s, int j, const Quality& mixed, const KineticsSetting& k, float& saturation,
+                            KineticsAmounts* amounts = nullptr);
+// Adds the amounts of a reaction of `water_m3` of the reach's water to its day values, kg.
+void record_kinetics_amounts(State& s, const KineticsAmounts& a, double water_m3);
 
 }  // namespace zelm

@@ -68,7 +68,32 @@ TEST(ReservoirNutrients, SettlingByTheSeasonsRate) {
     EXPECT_NEAR(phosphorus(*s) + phosphorus_out(*s), 2 * 120.0 * c.p_share_kept, 1e-2);
     EXPECT_NEAR(nitrogen_out(*s), 0.1 * 4 * 120.0 * c.n_share_kept, 1e-3);
     EXPECT_NEAR(phosphorus_out(*s), 0.1 * 2 * 120.0 * c.p_share_kept, 1e-3);
+    // The day records what settled.
+    EXPECT_NEAR(s->res_day_n_settled_kg, 4 * 120.0 * (1.0 - c.n_share_kept), 1e-2);
+    EXPECT_NEAR(s->res_day_p_settled_kg, 2 * 120.0 * (1.0 - c.p_share_kept), 1e-2);
   }
+}
+
+// Masses below 1e-4 kg after settling are cleared, and the day records what the floor took:
+// out of the season N settles at 0.5 m/day over 10 ha, 5 % of V + O = 10^6 m3; of 9e-5 kg of
+// ammonium and 8e-5 kg of mineral P (with no inflow) 8.55e-5 and 8e-5 kg are left, and cleared.
+TEST(ReservoirNutrients, MassesBelowTheirFloorAreClearedAndRecorded) {
+  auto s = balanced_store();
+  s->month = 11;
+  s->res_nut_season_begin_month(1) = 4;
+  s->res_nut_season_end_month(1) = 9;
+  s->res_n_settling_rate(2, 1) = 0.5f;
+  fill_nutrients(*s, 0.0f, 0.0f);
+  s->res_nh3_kg(1) = 9e-5f;
+  s->res_no3_kg(1) = 50.0f;
+  s->res_minp_kg(1) = 8e-5f;
+  route_reservoir_nutrients(*s);
+  EXPECT_EQ(s->res_nh3_kg(1) + s->res_day_nh3_out_kg, 0.0f);
+  EXPECT_EQ(s->res_minp_kg(1) + s->res_day_minp_out_kg, 0.0f);
+  EXPECT_NEAR(s->res_day_n_floored_kg, 8.55e-5, 1e-10);
+  EXPECT_NEAR(s->res_day_p_floored_kg, 8e-5, 1e-10);
+  EXPECT_NEAR(s->res_day_n_settled_kg, 0.05 * (50.0 + 9e-5), 1e-5);
+  EXPECT_NEAR(nitrogen(*s) + nitrogen_out(*s), 0.95 * 50.0, 1e-4);
 }
 
 // Partial settling in the season's last month: N at 0.03 m/day and P at 0.02 m/day over 10 ha

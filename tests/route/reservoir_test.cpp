@@ -239,6 +239,27 @@ TEST(ReservoirBalance, WaterAndSedimentBalance) {
       const double classes = s->res_day_sand_out_t + s->res_day_silt_out_t + s->res_day_clay_out_t +
                              s->res_day_smag_out_t + s->res_day_lag_out_t + s->res_day_gravel_out_t;
       EXPECT_NEAR(classes, s->res_day_sed_out_t, 1e-4 * s->res_day_sed_out_t);
+      // Each class: what it held and received, with what the floors add, is what it releases,
+      // settles, loses with the withdrawn water and keeps.
+      const double held0[6] = {0.0, 1.5e-4 * v0, 0.5e-4 * v0, 0.0, 0.0, 0.0}, in[6] = {30.0, 20.0, 10.0, 0.0, 0.0, 0.0};
+      const float out[6] = {s->res_day_sand_out_t, s->res_day_silt_out_t, s->res_day_clay_out_t,
+                            s->res_day_smag_out_t, s->res_day_lag_out_t,  s->res_day_gravel_out_t};
+      const float settled[6] = {s->res_day_sand_settled_t, s->res_day_silt_settled_t, s->res_day_clay_settled_t,
+                                s->res_day_smag_settled_t, s->res_day_lag_settled_t,  s->res_day_gravel_settled_t};
+      const float withdrawn[6] = {s->res_day_sand_withdrawn_t, s->res_day_silt_withdrawn_t,
+                                  s->res_day_clay_withdrawn_t, s->res_day_smag_withdrawn_t,
+                                  s->res_day_lag_withdrawn_t,  s->res_day_gravel_withdrawn_t};
+      const float floored[6] = {s->res_day_sand_floored_t, s->res_day_silt_floored_t, s->res_day_clay_floored_t,
+                                s->res_day_smag_floored_t, s->res_day_lag_floored_t,  s->res_day_gravel_floored_t};
+      const float kept[6] = {s->res_sand_conc(1), s->res_silt_conc(1), s->res_clay_conc(1),
+                             s->res_smag_conc(1), s->res_lag_conc(1),  s->res_gra_conc(1)};
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(out[k] + settled[k] + withdrawn[k] + v * kept[k], held0[k] + in[k] + floored[k],
+                    1e-5 * (held0[k] + in[k]) + 1e-9)
+            << "class " << k;
+      if (w > 0.0) {
+        EXPECT_GT(withdrawn[1], 0.0f);
+      }
       EXPECT_NEAR(s->res_surface_area_ha, s->res_area_coef(1) * std::pow(v, s->res_area_exponent(1)), 1e-3);
     }
 }
@@ -302,6 +323,14 @@ TEST(ReservoirBalance, EquilibriumDecayTakesGravelFirstAndClayLast) {
   EXPECT_NEAR(s->res_smag_conc(1), 0.5e-4f, 1e-9f);
   EXPECT_NEAR(s->res_silt_conc(1), 1e-4f, 1e-9f);
   EXPECT_NEAR(s->res_clay_conc(1), 1e-4f, 1e-9f);
+  // What the decay took settled, over the 9 x 10^5 m3 held: 1e-4 t/m3 of gravel, large
+  // aggregates and sand, 0.5e-4 of small aggregates.
+  EXPECT_NEAR(s->res_day_gravel_settled_t, 90.0f, 1e-3f);
+  EXPECT_NEAR(s->res_day_lag_settled_t, 90.0f, 1e-3f);
+  EXPECT_NEAR(s->res_day_sand_settled_t, 90.0f, 1e-3f);
+  EXPECT_NEAR(s->res_day_smag_settled_t, 45.0f, 1e-3f);
+  EXPECT_EQ(s->res_day_silt_settled_t, 0.0f);
+  EXPECT_EQ(s->res_day_clay_settled_t, 0.0f);
 }
 
 // A reservoir that runs dry takes the shortfall from the seepage first, then from the

@@ -608,5 +608,103 @@ TEST(InstreamKinetics, EachTermOfTheReactionsGivesTheWorkedValue) {
   }
 }
 
+// What the kinetics move across the borders of the water's N and P, in kg, worked by hand at
+// 20 deg C (no temperature correction) with a day's reaction, 1 m deep, no growth, respiration,
+// hydrolysis or mineralisation: algae settle at 0.5 m/day, organic N at 0.1/day, organic P at
+// 0.05/day; the bed releases 20 mg/m2 of ammonium and 5 mg/m2 of dissolved P.
+TEST(InstreamKinetics, SettlingBenthicSourcesAndBoundsAreRecordedInKg) {
+  const struct {
+    const char* name;
+    bool warm;
+    // kg: algae, their N and P, organic N and P settled, ammonium and dissolved P from the
+    // bed, what the bounds add to N and to P.
+    double algae, algae_n, algae_p, orgn, orgp, nh4, solp, n_bounds, p_bounds;
+  } cases[] = {
+      // 10^4 m3 held (algae 4, organic N 2, organic P 0.4 mg/L) and 10^4 m3 of clean inflow
+      // react as 2 x 10^4 m3 of half those: algae 0.5 x 2 x 20 = 20 kg; organic N 0.1 x 1 x 20;
+      // organic P 0.05 x 0.2 x 20; ammonium 0.02 mg/L x 20; dissolved P 0.005 x 20, which the
+      // cap at three times its start (0) takes back.
+      {"daily", false, 20.0, 1.6, 0.3, 2.0, 0.2, 0.4, 0.1, 0.0, -0.1},
+      // The store reacts before it mixes: 10 of its 10^4 m3 per mg/L. Ammonium and nitrite are
+      // raised from 0 to 0.001 mg/L, 0.01 kg each; the settling term of the algae is
+      // min(1, 0.5 / 1).
+      {"stream temperature", true, 20.0, 1.6, 0.3, 2.0, 0.2, 0.2, 0.05, 0.02, 0.0},
+  };
+  for (const auto& c : cases) {
+    auto s = quality_store();
+    s->rch_cbod_decay_rate(j) = 0.0f;
+    s->rch_algae_settling_rate(j) = 0.5f;
+    s->rch_orgn_settling_rate(j) = 0.1f;
+    s->rch_orgp_settling_rate(j) = 0.05f;
+    s->rch_nh4_benthic_rate(j) = 20.0f;
+    s->rch_minp_benthic_rate(j) = 5.0f;
+    set_stored(*s, 1e4f, {4.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.0f, 0.0f, 8.0f});
+    set_inflow(*s, 1e4f, uniform(0.0f));
+    if (c.warm) {
+      s->rch_wtmp(j) = 20.0f;
+      transform_water_quality_with_stream_temperature(*s);
+    } else {
+      transform_water_quality_qual2e(*s);
+    }
+    SCOPED_TRACE(c.name);
+    const auto near = [](float got, double want) { EXPECT_NEAR(got, want, 1e-5 * (1.0 + want)); };
+    near(s->rch_day_algae_settled_kg, c.algae);
+    near(s->rch_day_algae_n_settled_kg, c.algae_n);
+    near(s->rch_day_algae_p_settled_kg, c.algae_p);
+    near(s->rch_day_orgn_settled_kg, c.orgn);
+    near(s->rch_day_orgp_settled_kg, c.orgp);
+    near(s->rch_day_nh4_benthic_kg, c.nh4);
+    near(s->rch_day_solp_benthic_kg, c.solp);
+    near(s->rch_day_n_bounds_kg, c.n_bounds);
+    near(s->rch_day_p_bounds_kg, c.p_bounds);
+  }
+}
+
+// The return flow from bank storage joins the reach water clean and leaves with the outflow at
+// the reach's concentration: it dilutes the water it joins, so that no N, P or algae come with
+// it. Every rate 0: mass of the inflow + mass held = concentration x (inflow + held + return).
+TEST(InstreamKinetics, BankReturnDilutesTheWaterItJoinsUnderEveryClock) {
+  enum Variant { daily, warm, step };
+  const Quality in_c = {3.0f, 1.2f, 0.4f, 0.05f, 2.5f, 0.3f, 0.2f, 4.0f, 7.0f};
+  const Quality store_c = {1.0f, 0.6f, 0.1f, 0.02f, 1.5f, 0.1f, 0.05f, 2.0f, 9.0f};
+  for (const Variant v : {daily, warm, step}) {
+    auto s = quality_store(v == step ? 4 : 0);
+    s->rch_cbod_decay_rate(j) = 0.0f;
+    s->rch_wtmp(j) = 20.0f;
+    s->rch_day_bank_return_m3 = 2000.0f;
+    double mass[quality_count] = {};
+    double water = 5000.0 + 2000.0;
+    for (int q = 0; q < quality_count; ++q) mass[q] = store_c[q] * 5000.0;
+    if (v == step) {
+      // Four still steps of 250 m3 each, 500 m3 of bank return each.
+      s->bsn_rain_runoff_route_option = 3;
+      set_stored(*s, 0.0f, store_c);
+      const int parts[] = {hyd::chla, hyd::orgn, hyd::nh4, hyd::no2, hyd::no3, hyd::orgp, hyd::minp, hyd::cbod, hyd::disox};
+      double held = 5000.0;
+      for (int i = 1; i <= 4; ++i) {
+        s->hyd_step(hyd::water, in, i) = 250.0f;
+        s->rch_step_start_storage_m3(i) = static_cast<float>(held);
+        s->rch_step_outflow_m3(i) = 0.0f;
+        s->rch_step_depth(i) = 1.0f;
+        for (int q = 0; q < quality_count; ++q) s->hyd_step(parts[q], in, i) = in_c[q] * 250.0f / 1000.0f;
+        s->hyd_step(hyd::chla, in, i) *= s->wq_chla_algae_ratio / 1000.0f;
+        held += 250.0 + 500.0;
+      }
+      transform_water_quality_subdaily(*s);
+    } else {
+      set_stored(*s, 5000.0f, store_c);
+      set_inflow(*s, 1000.0f, in_c);
+      if (v == daily) transform_water_quality_qual2e(*s);
+      if (v == warm) transform_water_quality_with_stream_temperature(*s);
+    }
+    for (int q = 0; q < quality_count; ++q) mass[q] += in_c[q] * 1000.0;
+    water += 1000.0;
+    const Quality r = stored(*s);
+    // Algae, the N forms and the P forms.
+    for (int q = q_algae; q <= q_solp; ++q)
+      EXPECT_NEAR(r[q] * water, mass[q], 1e-5 * mass[q]) << "variant " << v << " q " << q;
+  }
+}
+
 }  // namespace
 }  // namespace zelm

@@ -311,6 +311,28 @@ const std::vector<Mode>& modes() {
         {"reach pond water", "seepage"}, {"reach pond water", "sent on"}, {"reach pond sediment", "settled"}},
        [](const State& s) { EXPECT_EQ(s.bmp_wp_flag(1), 1); },
        [](const State& s, int j) -> double { return j == 1 ? s.bmp_wp_volume_m3(1) : 0.0f; }},
+      // The in-stream kinetics settle N, P and algae and take N and P from the bed.
+      {"instream_kinetics", basin(63, "in-stream water quality", "1"), {},
+       {{"reach N", "organic N settled"}, {"reach N", "algal N settled"}, {"reach N", "ammonium from the bed"},
+        {"reach P", "organic P settled"}, {"reach P", "algal P settled"}, {"reach P", "dissolved P from the bed"}}},
+      // Only the water held overnight reacts on the stream-temperature clock: Muskingum routing
+      // keeps some.
+      {"instream_stream_temperature",
+       [](const fs::path& d) {
+         testing::set_input_value(d / "basin.bsn", 58, "channel routing", "1");
+         testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "2");
+       },
+       {},
+       {{"reach N", "organic N settled"}, {"reach N", "ammonium from the bed"}, {"reach P", "organic P settled"},
+        {"reach P", "dissolved P from the bed"}}},
+      {"subdaily_instream_kinetics",
+       [](const fs::path& d) {
+         hourly_rain("3")(d);
+         testing::set_input_value(d / "basin.bsn", 63, "in-stream water quality", "1");
+       },
+       {},
+       {{"reach N", "organic N settled"}, {"reach N", "ammonium from the bed"}, {"reach P", "organic P settled"},
+        {"reach P", "dissolved P from the bed"}}},
   };
   return m;
 }

@@ -19,12 +19,6 @@ double bed_volume_m3(const State& s, int j) {
   return static_cast<double>(s.rch_width_m(2, j)) * s.rch_length_km(j) * 1000.0 * s.rch_pst_bed_depth_m(j);
 }
 
-// Mixing without reactions: the in-stream routine moves no N or P between forms or to the bed.
-bool reach_mixes_only(const State& s) {
-  const int m = s.bsn_instream_wq_method;
-  return s.bsn_rain_runoff_route_option >= 3 ? m != 1 : m != 1 && m != 2;
-}
-
 double pending(const State& s, int part, int dest) {
   return dest >= 1 && dest <= s.hyd_pending_transfer.upper(2) ? s.hyd_pending_transfer(part, dest) : 0.0;
 }
@@ -50,10 +44,19 @@ std::vector<Term> reach_class(const State& s, int j, int k) {
   return v;
 }
 
+// A reach's N and P count its algae with their N and P shares; the hydrograph store carries the
+// algae as chlorophyll-a.
+double algae_n(const State& s) { return s.wq_algae_n_frac; }
+double algae_p(const State& s) { return s.wq_algae_p_frac; }
+double algae_per_chla(const State& s) { return s.wq_chla_algae_ratio > 0.0f ? 1000.0 / s.wq_chla_algae_ratio : 0.0; }
+
 double reach_n_conc(const State& s, int j) {
-  return static_cast<double>(s.rch_orgn_conc(j)) + s.rch_nh3_conc(j) + s.rch_no2_conc(j) + s.rch_no3_conc(j);
+  return static_cast<double>(s.rch_orgn_conc(j)) + s.rch_nh3_conc(j) + s.rch_no2_conc(j) + s.rch_no3_conc(j) +
+         algae_n(s) * s.rch_algae_conc(j);
 }
-double reach_p_conc(const State& s, int j) { return static_cast<double>(s.rch_orgp_conc(j)) + s.rch_solp_conc(j); }
+double reach_p_conc(const State& s, int j) {
+  return static_cast<double>(s.rch_orgp_conc(j)) + s.rch_solp_conc(j) + algae_p(s) * s.rch_algae_conc(j);
+}
 
 std::vector<Term> reservoir_classes(const State& s, int r, int k) {
   const Array1<float>* conc[6] = {&s.res_sand_conc, &s.res_silt_conc, &s.res_clay_conc,
@@ -65,10 +68,6 @@ double reservoir_n(const State& s, int r) {
   return static_cast<double>(s.res_orgn_kg(r)) + s.res_no3_kg(r) + s.res_no2_kg(r) + s.res_nh3_kg(r);
 }
 double reservoir_p(const State& s, int r) { return static_cast<double>(s.res_orgp_kg(r)) + s.res_minp_kg(r); }
-
-// A process the reservoir does not record (settling of N, P and sediment classes): the share of
-// the balance it leaves, never below 0, so that only what is created shows.
-void settled_rest(Balance& b, const char* name) { b.out.push_back({name, std::max(b.residual(), 0.0)}); }
 
 // The floors that clear a value below `each` (the routines keep them on purpose), at most
 // `count` of them in a command.
@@ -211,9 +210,10 @@ void RouteLedger::before(const State& s) {
     case 3:
       storage_ = s.res_volume_m3(j);
       sed_ = {{"in the water", static_cast<double>(s.res_sed_conc(j)) * storage_}};
+      // The reservoir takes its class inflows from the day's values, whatever the steps carry.
       for (int k = 0; k < 6; ++k) {
         classes_.push_back(reservoir_classes(s, j, k));
-        class_in_[k] = with_pending(class_part[k]);
+        class_in_[k] = s.hyd_day(class_part[k], in) + pending(s, class_part[k], j);
       }
       pst_ = {{"in the water", s.res_pst_water_mg(j)}, {"in the bed", s.res_pst_bed_mg(j)}};
       n_ = {{"in the water", reservoir_n(s, j)}};
@@ -246,6 +246,14 @@ void RouteLedger::before(const State& s) {
               : 0.0;
   p_in_ = code_ == 2 || code_ == 3 ? with_pending(hyd::orgp) + with_pending(hyd::minp) : 0.0;
   pst_in_ = code_ == 2 || code_ == 3 ? with_pending(hyd::solpst) + with_pending(hyd::sorpst) : 0.0;
+  chla_in_ = code_ == 2 ? with_pending(hyd::chla) : 0.0;
+  // The reach's day start adds the transfers waiting for it to the slot.
+  chla_slot_ = code_ == 2 && in >= 1 && in <= s.hyd_day.upper(2) ? s.hyd_day(hyd::chla, in) + pending(s, hyd::chla, j)
+                                                                  : 0.0;
+  if (code_ == 2) {
+    n_in_ += algae_n(s) * algae_per_chla(s) * chla_in_;
+    p_in_ += algae_p(s) * algae_per_chla(s) * chla_in_;
+  }
 }
 
 std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, double taken_m3) {
@@ -373,32 +381,48 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
                                   s.rch_pst_conc_water(j))});
     floors(pst, 1e-6, steps);
     r.push_back({"reach pesticide", pst});
-    if (reach_mixes_only(s)) {
-      Balance n{who, "N", "kg", n_, {{"in the water", reach_n_conc(s, j) * v_end / 1000.0}}, {}, {}};
-      n.in.push_back({"inflow and transfers in", n_in_});
-      n.in.push_back({"organic N of the eroded channel", s.rch_sed_orgn_kg(j)});
-      n.out.push_back({"outflow", slot_loads(s, out).n});
-      n.out.push_back({"inflow loss", lost * n_in_});
-      n.out.push_back({"with the water evaporated, lost to the banks or withdrawn",
-                       other_load([&](int k) {
-                         return (static_cast<double>(s.rch_step_orgn_conc(k)) + s.rch_step_nh3_conc(k) +
-                                 s.rch_step_no2_conc(k) + s.rch_step_no3_conc(k)) / 1000.0;
-                       }, reach_n_conc(s, j) / 1000.0)});
-      // Concentrations below 1e-6 mg/L are cleared, four forms in the inflow and the mix.
-      floors(n, std::max(1e-9 * water_seen, 1e-8), 8 * steps);
-      r.push_back({"reach N", n});
-      Balance p{who, "P", "kg", p_, {{"in the water", reach_p_conc(s, j) * v_end / 1000.0}}, {}, {}};
-      p.in.push_back({"inflow and transfers in", p_in_});
-      p.in.push_back({"organic P of the eroded channel", s.rch_sed_orgp_kg(j)});
-      p.out.push_back({"outflow", slot_loads(s, out).p});
-      p.out.push_back({"inflow loss", lost * p_in_});
-      p.out.push_back({"with the water evaporated, lost to the banks or withdrawn",
-                       other_load([&](int k) {
-                         return (static_cast<double>(s.rch_step_orgp_conc(k)) + s.rch_step_solp_conc(k)) / 1000.0;
-                       }, reach_p_conc(s, j) / 1000.0)});
-      floors(p, std::max(1e-9 * water_seen, 1e-8), 4 * steps);
-      r.push_back({"reach P", p});
-    }
+    // N and P: the kinetics settle organic forms and algae, the bed releases ammonium and
+    // dissolved P, and their floors and caps add or remove what the day's bounds need; mixing
+    // alone moves nothing of these. The daily mixing clears traces of chlorophyll-a from the
+    // inflow slot itself.
+    const double to_algae = algae_per_chla(s);
+    const double chla_cleared = std::max(chla_slot_ - s.hyd_day(hyd::chla, in), 0.0) * to_algae;
+    Balance n{who, "N", "kg", n_, {{"in the water", reach_n_conc(s, j) * v_end / 1000.0}}, {}, {}};
+    n.in.push_back({"inflow and transfers in", n_in_});
+    n.in.push_back({"organic N of the eroded channel", s.rch_sed_orgn_kg(j)});
+    n.in.push_back({"ammonium from the bed", s.rch_day_nh4_benthic_kg});
+    n.in.push_back({"added by the kinetics' bounds", s.rch_day_n_bounds_kg});
+    n.out.push_back({"outflow", slot_loads(s, out).n + algae_n(s) * to_algae * s.hyd_day(hyd::chla, out)});
+    n.out.push_back({"inflow loss", lost * n_in_});
+    n.out.push_back({"organic N settled", s.rch_day_orgn_settled_kg});
+    n.out.push_back({"algal N settled", s.rch_day_algae_n_settled_kg});
+    n.out.push_back({"algal N of the chlorophyll-a traces cleared from the inflow", algae_n(s) * chla_cleared});
+    n.out.push_back({"with the water evaporated, lost to the banks or withdrawn",
+                     other_load([&](int k) {
+                       return (static_cast<double>(s.rch_step_orgn_conc(k)) + s.rch_step_nh3_conc(k) +
+                               s.rch_step_no2_conc(k) + s.rch_step_no3_conc(k) +
+                               algae_n(s) * s.rch_step_algae_conc(k)) / 1000.0;
+                     }, reach_n_conc(s, j) / 1000.0)});
+    // Concentrations below 1e-6 mg/L cleared in the inflow and the mix: four forms and the algae.
+    floors(n, std::max(1e-9 * water_seen, 1e-8), 10 * steps);
+    r.push_back({"reach N", n});
+    Balance p{who, "P", "kg", p_, {{"in the water", reach_p_conc(s, j) * v_end / 1000.0}}, {}, {}};
+    p.in.push_back({"inflow and transfers in", p_in_});
+    p.in.push_back({"organic P of the eroded channel", s.rch_sed_orgp_kg(j)});
+    p.in.push_back({"dissolved P from the bed", s.rch_day_solp_benthic_kg});
+    p.in.push_back({"added by the kinetics' bounds", s.rch_day_p_bounds_kg});
+    p.out.push_back({"outflow", slot_loads(s, out).p + algae_p(s) * to_algae * s.hyd_day(hyd::chla, out)});
+    p.out.push_back({"inflow loss", lost * p_in_});
+    p.out.push_back({"organic P settled", s.rch_day_orgp_settled_kg});
+    p.out.push_back({"algal P settled", s.rch_day_algae_p_settled_kg});
+    p.out.push_back({"algal P of the chlorophyll-a traces cleared from the inflow", algae_p(s) * chla_cleared});
+    p.out.push_back({"with the water evaporated, lost to the banks or withdrawn",
+                     other_load([&](int k) {
+                       return (static_cast<double>(s.rch_step_orgp_conc(k)) + s.rch_step_solp_conc(k) +
+                               algae_p(s) * s.rch_step_algae_conc(k)) / 1000.0;
+                     }, reach_p_conc(s, j) / 1000.0)});
+    floors(p, std::max(1e-9 * water_seen, 1e-8), 6 * steps);
+    r.push_back({"reach P", p});
     // Step by step: each step starts with what the last one left, and on a day when nothing
     // is taken from the reach the last step leaves the day's storage.
     if (subdaily) {
@@ -452,12 +476,22 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
       ++overdrawn_days_;
       last_overdrawn_day_ = today;
     }
+    const float* class_settled[6] = {&s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
+                                     &s.res_day_smag_settled_t, &s.res_day_lag_settled_t,  &s.res_day_gravel_settled_t};
+    const float* class_withdrawn[6] = {&s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t,
+                                       &s.res_day_clay_withdrawn_t, &s.res_day_smag_withdrawn_t,
+                                       &s.res_day_lag_withdrawn_t,  &s.res_day_gravel_withdrawn_t};
+    const float* class_floored[6] = {&s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
+                                     &s.res_day_smag_floored_t, &s.res_day_lag_floored_t,  &s.res_day_gravel_floored_t};
     for (int k = 0; k < 6; ++k) {
       Balance c{who, std::string("sediment ") + class_name[k], "t", classes_[k], reservoir_classes(s, j, k), {}, {}};
       c.in.push_back({"inflow and transfers in", class_in_[k]});
+      c.in.push_back({"added by the floors", *class_floored[k]});
       c.out.push_back({"outflow", s.hyd_day(class_part[k], out)});
-      settled_rest(c, "settled");
-      floors(c, 1e-9, 1);
+      c.out.push_back({"settled", *class_settled[k]});
+      c.out.push_back({"with the water withdrawn", *class_withdrawn[k]});
+      c.out.push_back({"with the irrigation water",
+                       storage_ > 0.0 ? classes_[k].front().value / storage_ * taken_m3 : 0.0});
       r.push_back({"reservoir sediment by class", c});
     }
     Balance pst{who, "pesticide", "mg", pst_, {{"in the water", s.res_pst_water_mg(j)}, {"in the bed", s.res_pst_bed_mg(j)}},
@@ -472,12 +506,14 @@ std::vector<std::pair<std::string, Balance>> RouteLedger::after(const State& s, 
     Balance n{who, "N", "kg", n_, {{"in the water", reservoir_n(s, j)}}, {}, {}};
     n.in.push_back({"inflow and transfers in", n_in_});
     n.out.push_back({"outflow", slot_loads(s, out).n});
-    settled_rest(n, "settled");
+    n.out.push_back({"settled", s.res_day_n_settled_kg});
+    n.out.push_back({"values below 1e-4 kg cleared", s.res_day_n_floored_kg});
     r.push_back({"reservoir N", n});
     Balance p{who, "P", "kg", p_, {{"in the water", reservoir_p(s, j)}}, {}, {}};
     p.in.push_back({"inflow and transfers in", p_in_});
     p.out.push_back({"outflow", slot_loads(s, out).p});
-    settled_rest(p, "settled");
+    p.out.push_back({"settled", s.res_day_p_settled_kg});
+    p.out.push_back({"values below 1e-4 kg cleared", s.res_day_p_floored_kg});
     r.push_back({"reservoir P", p});
   }
 

@@ -33,6 +33,8 @@ class RouteLedger {
   std::vector<Term> sed_, pst_, n_, p_;
   std::vector<std::vector<Term>> classes_;
   double sed_in_ = 0.0, pst_in_ = 0.0, n_in_ = 0.0, p_in_ = 0.0;
+  // A reach's chlorophyll-a in, and in its inflow slot's day with the transfers, at the start.
+  double chla_in_ = 0.0, chla_slot_ = 0.0;
   std::vector<double> class_in_;
   // The reach's detention pond and wet pond at the start: water (m3) and sediment (t).
   double dp_water_ = 0.0, dp_sed_ = 0.0, wp_water_ = 0.0, wp_sed_ = 0.0;
