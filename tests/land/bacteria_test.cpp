@@ -59,6 +59,7 @@ TEST_F(LandBacteria, NetDieOffFollowsTheAirTemperature) {
       {-0.1f, 20.0f, 0.0f, 1000.0f * std::exp(0.1f)},              // growth above die-off
       {0.0f, 20.0f, 10.0f, 990.0f},                                // the threshold is taken off
       {2.0f, 20.0f, 100.0f, 0.0f},  // 135 - 100 = 35, below the threshold: emptied
+      {0.0f, 20.0f, 500.0f, 500.0f},  // 1000 - 500 = 500, at the threshold, not below it: kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.net_rate << " at " << c.air << ", threshold " << c.threshold);
