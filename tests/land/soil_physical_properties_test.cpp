@@ -139,6 +139,22 @@ TEST_F(SoilProfile, LayerWaterTravelTimesAndCracks) {
   EXPECT_EQ(s->hru_sed_lag_frac(1), 0.0f);
 }
 
+TEST_F(SoilProfile, TheSedimentClassesFollowTheTopsoilsClayNotTheSecondLayers) {
+  // Topsoil clay 10 %, silt 40 %, sand 50 %: sand 2.49 x 0.5 x 0.9 = 1.1205, silt 0.052, clay
+  // 0.02 and small aggregates 2 x 0.1 = 0.2 sum to 1.3925, so each is divided by that sum.
+  s->sol_clay_pct(1, 1) = 10.0f;
+  s->sol_sand_pct(1, 1) = 50.0f;
+  s->sol_clay_pct(2, 1) = 40.0f;
+  s->sol_silt_pct(2, 1) = 20.0f;
+  s->sol_sand_pct(2, 1) = 40.0f;
+  initialize_soil_physical_properties(*s);
+  EXPECT_NEAR(s->hru_sed_sand_frac(1), 1.1205f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_silt_frac(1), 0.052f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_clay_frac(1), 0.02f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_smag_frac(1), 0.2f / 1.3925f, 1e-6f);
+  EXPECT_EQ(s->hru_sed_lag_frac(1), 0.0f);
+}
+
 TEST_F(SoilProfile, WatershedStartingWaterAndSnowAreWeightedByTheHruArea) {
   initialize_soil_physical_properties(*s);
   EXPECT_GT(s->wshd_water_balance_mm, 0.0f);
