@@ -231,6 +231,13 @@ TEST(FertilizerOperation, TheMultiPoolModelAndAOneLayerProfileAndAnUnknownRecord
   EXPECT_NEAR(one->sol_nh4(1, 1), 1.0f + 24.0f, 1e-4f);
   EXPECT_FLOAT_EQ(one->sol_no3(2, 1), 2.0f);
 
+  // The database's last record is a fertiliser like any other: 0.04 organic N and 0.01
+  // organic P of 200 kg, half of each into the fresh pools.
+  auto last = field();
+  perform(*last, 3, organic, 0, 0, 200.0f);
+  EXPECT_NEAR(last->sol_fresh_orgn(2, 1), 6.0f + 4.0f, 1e-5f);
+  EXPECT_NEAR(last->sol_fop(2, 1), 1.5f + 1.0f, 1e-5f);
+
   // A line naming no fertiliser applies and logs nothing.
   auto none = field();
   perform(*none, 3, 0, 0, 0, 200.0f);
@@ -758,11 +765,16 @@ TEST(ContinuousApplications, AnyPositiveAmountAppliesAndARecordOutsideTheDatabas
       {"fertiliser record 0", false, 0, 500.0f, 0.0f, 0.0f},
       {"a pesticide not in use", true, 1, 2.0f, 0.0f, 0.0f},
       {"half a gram of pesticide, on bare soil", true, pest_a, 5e-4f, 0.0f, 0.75f * 5e-4f},
+      {"the pesticide database's first record", true, 1, 2.0f, 0.0f, 0.6f * 2.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto s = field();
     s->hru_lai(1) = 0.0f;
+    if (c.what == cases.back().what) {  // record 1 in use at the third position
+      s->pst_used_index(1) = 3;
+      s->pst_app_efficiency(1) = 0.6f;
+    }
     if (c.pesticide)
       perform(*s, 15, c.record, 10, 1, c.amount);
     else
@@ -770,7 +782,8 @@ TEST(ContinuousApplications, AnyPositiveAmountAppliesAndARecordOutsideTheDatabas
     const float before = s->sol_no3(1, 1) + s->sol_nh4(1, 1) + s->sol_fresh_orgn(1, 1);
     EXPECT_EQ(continuous_calls(*s, c.pesticide, 1), std::vector<int>{1});  // logged as applied
     EXPECT_NEAR(s->sol_no3(1, 1) + s->sol_nh4(1, 1) + s->sol_fresh_orgn(1, 1) - before, c.soil_n, 1e-5f);
-    EXPECT_NEAR(s->sol_pst_kgha(1, 1, 1), c.soil_pest, 1e-9f);
+    const int k = c.what == cases.back().what ? 3 : 1;
+    EXPECT_NEAR(s->sol_pst_kgha(k, 1, 1), c.soil_pest, 1e-6f);
   }
 }
 

@@ -106,6 +106,7 @@ TEST(PlantOperation, StartsTheSeasonFromNothingAndKeepsWhatItDoesNotSet) {
   s->op_biomass_init_kgha = 300.0f;  // no leaf area: not used
   s->op_curve_number = 0.0f;
   apply_plant_operation(*s);
+  EXPECT_EQ(s->hru_crop_slot(1), 2);  // the second of two plantings
   EXPECT_EQ(s->hru_growing(1), 1);
   EXPECT_EQ(s->hru_dormant(1), 0);
   for (float v : {s->phuacc(1), s->hru_plant_n_kgha(1), s->hru_plant_p_kgha(1), s->hru_et_sum_mm(1),
@@ -118,6 +119,7 @@ TEST(PlantOperation, StartsTheSeasonFromNothingAndKeepsWhatItDoesNotSet) {
   s->op_curve_number = 82.0f;
   apply_plant_operation(*s);
   EXPECT_FLOAT_EQ(s->hru_cn2(1), 82.0f);
+  EXPECT_EQ(s->hru_crop_slot(1), 1);  // past the last planting: back to the first
 
   // The root depth is bounded by the bottom of the deepest layer: 300 mm for one layer,
   // nothing for an HRU without layers.
