@@ -771,10 +771,8 @@ TEST(ContinuousApplications, AnyPositiveAmountAppliesAndARecordOutsideTheDatabas
     SCOPED_TRACE(c.what);
     auto s = field();
     s->hru_lai(1) = 0.0f;
-    if (c.what == cases.back().what) {  // record 1 in use at the third position
-      s->pst_used_index(1) = 3;
-      s->pst_app_efficiency(1) = 0.6f;
-    }
+    s->pst_app_efficiency(1) = 0.6f;
+    if (c.what == cases.back().what) s->pst_used_index(1) = 3;  // record 1 in use at the third position
     if (c.pesticide)
       perform(*s, 15, c.record, 10, 1, c.amount);
     else
@@ -784,6 +782,10 @@ TEST(ContinuousApplications, AnyPositiveAmountAppliesAndARecordOutsideTheDatabas
     EXPECT_NEAR(s->sol_no3(1, 1) + s->sol_nh4(1, 1) + s->sol_fresh_orgn(1, 1) - before, c.soil_n, 1e-5f);
     const int k = c.what == cases.back().what ? 3 : 1;
     EXPECT_NEAR(s->sol_pst_kgha(k, 1, 1), c.soil_pest, 1e-6f);
+    for (int other = 1; other <= 3; ++other)
+      if (other != k) {
+        EXPECT_EQ(s->sol_pst_kgha(other, 1, 1), 0.0f) << other;
+      }
   }
 }
 
