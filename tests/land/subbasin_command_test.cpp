@@ -92,6 +92,37 @@ TEST_F(SubbasinCommand, PlantEtRetentionIsCappedOnlyByMethodTwo) {
   }
 }
 
+TEST_F(SubbasinCommand, PlantEtRetentionGrowsWithTheDecayedPetAndTheFlowsAndShrinksWithTheRain) {
+  // S = 100, Smax = 200, c = 1: S' = S + PET exp(-0.5) - P + Q + tile + lateral 100 + perc 50,
+  // with the day's PET, net rain and runoff as the chain left them.
+  struct Day {
+    float pet, precip, surq, tile;
+  };
+  Day day{};
+  s->probes.after_hru_day = [&day](State& t, int j) {
+    if (j == 2) day = {t.hru_day_pet, t.hru_day_precip_net, t.hru_day_surq_cnt, t.hru_day_tile};
+  };
+  s->bsn_cn_method = 1;
+  s->sub_cn_coef(1) = 1.0f;
+  s->hru_plant_id(2) = 2;
+  for (int j = 1; j <= 2; ++j) {
+    s->hru_precip(j) = 30.0f;
+    s->hru_solar(j) = 20.0f;
+    s->hru_rad_max(j) = 25.0f;
+    s->hru_rel_humidity(j) = 0.6f;
+    s->hru_cn_retention_et_mm(j) = 100.0f;
+    s->hru_cn_smax_mm(j) = 200.0f;
+    s->hru_latq(j) = 100.0f;
+    s->hru_perc(j) = 50.0f;
+  }
+  execute_subbasin_command(*s);
+  ASSERT_GT(day.pet, 0.5f);
+  ASSERT_GT(day.precip, 20.0f);
+  ASSERT_GT(day.surq, 0.5f);
+  const float want = 100.0f + day.pet * 0.6065307f - day.precip + day.surq + day.tile + 150.0f;  // exp(-0.5)
+  EXPECT_NEAR(s->hru_cn_retention_et_mm(2), want, 1e-3f);
+}
+
 TEST_F(SubbasinCommand, TheTillageCountOfTheMultiPoolModelEndsAfterThirtyDays) {
   s->bsn_carbon_model = 2;
   s->hru_tillage_flag(1) = 1;
