@@ -123,6 +123,95 @@ TEST_F(SubbasinCommand, PlantEtRetentionGrowsWithTheDecayedPetAndTheFlowsAndShri
   EXPECT_NEAR(s->hru_cn_retention_et_mm(2), want, 1e-3f);
 }
 
+// An eroding rainy day of HRU 2 (40 mm on a 5 % slope, a soil rich in organic N and P).
+void eroding_day(State& s) {
+  s.plt_code(2) = "CORN";
+  s.plt_max_lai(2) = 3.0f;
+  s.plt_rue(2) = 30.0f;
+  s.sub_heat_units_annual(1) = 2000.0f;
+  s.hru_plant_id(2) = 2;
+  for (int j = 1; j <= 2; ++j) {
+    s.hru_tmp_av(j) = 12.0f;
+    s.hru_tmp_mx(j) = 18.0f;
+    s.hru_canopy_max_mm(j) = 2.0f;
+    s.hru_lai(j) = 3.0f;
+    s.hru_precip(j) = 40.0f;
+    s.hru_usle_mult(j) = 1.0f;
+    s.hru_usle_ls(j) = 1.0f;
+    s.hru_usle_k(j) = 0.3f;
+    s.hru_usle_p(j) = 1.0f;
+    s.sol_fresh_orgn(1, j) = 50.0f;
+    s.sol_active_orgn(1, j) = 100.0f;
+    s.sol_stable_orgn(1, j) = 1000.0f;
+    s.sol_orgp(1, j) = 50.0f;
+    s.sol_actp(1, j) = 20.0f;
+    s.sol_stap(1, j) = 80.0f;
+    s.sol_bulk_density(1, j) = 1.3f;
+    s.sol_depth_mm(1, j) = 300.0f;
+    s.hru_slope(j) = 0.05f;
+    s.hru_slope_len_m(j) = 50.0f;
+    s.sol_ksat(1, j) = 10.0f;
+  }
+}
+
+TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRemove) {
+  auto plain = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  eroding_day(*plain);
+  execute_subbasin_command(*plain);
+  const float sed = plain->hru_sed_yield(2), orgn = plain->hru_orgn(2);
+  const float sed_p = plain->hru_orgp(2) + plain->hru_sed_minp_act(2) + plain->hru_sed_minp_sta(2);
+  ASSERT_GT(sed, 1.0f);
+  ASSERT_GT(orgn, 0.01f);
+  ASSERT_GT(sed_p, 0.01f);
+
+  struct Case {
+    const char* what;
+    float filter_on, width, practice_on;
+    float sed_left;  // share of the plain day's sediment, or -1: less than the plain day's
+    float n_booked, p_booked;
+  };
+  const Case cases[] = {
+      // The area-ratio strip alone: the strip traps part of the sediment.
+      {"area-ratio strip", 1.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
+      // Half of the sediment, the organic N and the particulate P removed, and booked.
+      {"removal practice", 0.0f, 0.0f, 1.0f, 0.5f, 0.5f * orgn, 0.5f * sed_p},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+    eroding_day(*t);
+    t->hru_filter_on(2) = c.filter_on;
+    t->hru_filter_width_m(2) = c.width;
+    t->hru_filter_area_ratio(2) = 40.0f;
+    t->hru_filter_conc_frac(2) = 0.5f;
+    t->hru_filter_chan_frac(2) = 0.25f;
+    t->hru_practice_on(2) = c.practice_on;
+    t->hru_practice_sed_pct(2) = t->hru_practice_partp_pct(2) = t->hru_practice_orgn_pct(2) = 50.0f;
+    execute_subbasin_command(*t);
+    if (c.sed_left < 0.0f) {
+      EXPECT_LT(t->hru_sed_yield(2), 0.99f * sed);
+      continue;
+    }
+    EXPECT_NEAR(t->hru_sed_yield(2), c.sed_left * sed, 1e-4f * sed);
+    EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * orgn);
+    EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * sed_p);
+  }
+
+  // Under the multi-pool model the eroded soil carries organic N from its own pools.
+  auto century = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  eroding_day(*century);
+  century->bsn_carbon_model = 2;
+  for (int j = 1; j <= 2; ++j) {
+    century->sol_HSN(1, j) = 800.0f;
+    century->sol_HPN(1, j) = 200.0f;
+    century->sol_LMN(1, j) = 20.0f;
+    century->sol_LSN(1, j) = 30.0f;
+  }
+  execute_subbasin_command(*century);
+  EXPECT_GT(century->hru_sed_yield(2), 1.0f);
+  EXPECT_GT(century->hru_orgn(2), 0.01f);
+}
+
 TEST_F(SubbasinCommand, TheTillageCountOfTheMultiPoolModelEndsAfterThirtyDays) {
   s->bsn_carbon_model = 2;
   s->hru_tillage_flag(1) = 1;
