@@ -175,6 +175,9 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
       {"area-ratio strip", 1.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
       // Half of the sediment, the organic N and the particulate P removed, and booked.
       {"removal practice", 0.0f, 0.0f, 1.0f, 0.5f, 0.5f * orgn, 0.5f * sed_p},
+      // A strip of any width without the area-ratio switch traps 0.3 of the loads; too
+      // narrow to take nitrate, it removes no N but the organic N it traps.
+      {"fixed-efficiency strip", 0.0f, 0.5f, 0.0f, 0.7f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +188,7 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
     t->hru_filter_area_ratio(2) = 40.0f;
     t->hru_filter_conc_frac(2) = 0.5f;
     t->hru_filter_chan_frac(2) = 0.25f;
+    t->hru_filter_trap_eff(2) = 0.3f;  // acts only where the fixed-efficiency strip runs
     t->hru_practice_on(2) = c.practice_on;
     t->hru_practice_sed_pct(2) = t->hru_practice_partp_pct(2) = t->hru_practice_orgn_pct(2) = 50.0f;
     execute_subbasin_command(*t);
@@ -193,8 +197,12 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
       continue;
     }
     EXPECT_NEAR(t->hru_sed_yield(2), c.sed_left * sed, 1e-4f * sed);
-    EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * orgn);
-    EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * sed_p);
+    if (c.practice_on > 0.0f) {
+      EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * orgn);
+      EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * sed_p);
+    } else {
+      EXPECT_NEAR(t->hru_orgp(2), 0.7f * plain->hru_orgp(2), 1e-4f * sed_p);
+    }
   }
 
   // Under the multi-pool model the eroded soil carries organic N from its own pools.
@@ -245,6 +253,20 @@ TEST_F(SubbasinCommand, WaterYieldAndItsSurfaceShare) {
     EXPECT_NEAR(s->hru_wyld(j), released, 1e-5f + 1e-5f * released);  // the lag floor aside
   }
   EXPECT_NEAR(s->hru_day_surq_frac, s->hru_day_surq_cnt / s->hru_wyld(2), 1e-6f);
+}
+
+TEST(SubbasinCommandSteps, ADayWithoutWaterYieldHasNoSurfaceShare) {
+  // Sub-daily steps: the daily runoff lag's floor of 1e-6 mm does not apply, and a dry day
+  // on a dry soil without aquifer yields nothing at all.
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 24});
+  s->plt_code(1) = "CORN";
+  s->sub_heat_units_annual(1) = 2000.0f;
+  s->hru_tmp_av(1) = 12.0f;
+  s->hru_tmp_mx(1) = 18.0f;
+  s->hru_day_surq_frac = 0.4f;
+  execute_subbasin_command(*s);
+  EXPECT_EQ(s->hru_wyld(1), 0.0f);
+  EXPECT_EQ(s->hru_day_surq_frac, 0.0f);
 }
 
 // The runoff share of yesterday's irrigation joins today's generated runoff; on a rainy day it
