@@ -166,18 +166,20 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
 
   struct Case {
     const char* what;
-    float filter_on, width, practice_on;
+    float filter_on, width, practice_on, waterway_on;
     float sed_left;  // share of the plain day's sediment, or -1: less than the plain day's
     float n_booked, p_booked;
   };
   const Case cases[] = {
       // The area-ratio strip alone: the strip traps part of the sediment.
-      {"area-ratio strip", 1.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
+      {"area-ratio strip", 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
       // Half of the sediment, the organic N and the particulate P removed, and booked.
-      {"removal practice", 0.0f, 0.0f, 1.0f, 0.5f, 0.5f * orgn, 0.5f * sed_p},
+      {"removal practice", 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f * orgn, 0.5f * sed_p},
       // A strip of any width without the area-ratio switch traps 0.3 of the loads; too
       // narrow to take nitrate, it removes no N but the organic N it traps.
-      {"fixed-efficiency strip", 0.0f, 0.5f, 0.0f, 0.7f, 0.0f, 0.0f},
+      {"fixed-efficiency strip", 0.0f, 0.5f, 0.0f, 0.0f, 0.7f, 0.0f, 0.0f},
+      // A waterway full to the brim with no transport capacity lets all the sediment settle.
+      {"grassed waterway", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +192,9 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
     t->hru_filter_chan_frac(2) = 0.25f;
     t->hru_filter_trap_eff(2) = 0.3f;  // acts only where the fixed-efficiency strip runs
     t->hru_practice_on(2) = c.practice_on;
+    t->hru_waterway_on(2) = c.waterway_on;
+    t->hru_waterway_rating(1, 2) = 1.0f;  // bankfull area 1 m2 carrying nothing
+    t->hru_waterway_tc(2) = 1.0f;
     t->hru_practice_sed_pct(2) = t->hru_practice_partp_pct(2) = t->hru_practice_orgn_pct(2) = 50.0f;
     execute_subbasin_command(*t);
     if (c.sed_left < 0.0f) {
@@ -197,6 +202,7 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
       continue;
     }
     EXPECT_NEAR(t->hru_sed_yield(2), c.sed_left * sed, 1e-4f * sed);
+    if (c.waterway_on > 0.0f) continue;
     if (c.practice_on > 0.0f) {
       EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * orgn);
       EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * sed_p);
