@@ -20,6 +20,9 @@ TEST(LayerWaterLimits, WiltingPointFieldCapacityAndPorosity) {
       {"clay loam", 1.4f, 30.0f, 0.15f, 0.168f, 0.318f, 0.4716981f},
       {"capped 0.05 below the porosity", 1.9f, 20.0f, 0.2f, dense - 0.05f - 0.2f, dense - 0.05f, dense},
       {"no room for the water: 0.25 / 0.75", 1.9f, 20.0f, 0.3f, 0.25f * dense, 0.75f * dense, dense},
+      // 0.005 + 0.495 reaches the porosity 1 - 1.325 / 2.65 = 0.5 exactly (in floats too); held
+      // at 0.45 it leaves no room for 0.495 of water, so the layer is split 0.25 / 0.75.
+      {"field capacity exactly at the porosity", 1.325f, 0.0f, 0.495f, 0.125f, 0.375f, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
