@@ -151,6 +151,12 @@ void eroding_day(State& s) {
     s.hru_slope(j) = 0.05f;
     s.hru_slope_len_m(j) = 50.0f;
     s.sol_ksat(1, j) = 10.0f;
+    // A full shallow aquifer with nitrate and soluble P gives base flow loads.
+    s.hru_sa_st(j) = 500.0f;
+    s.hru_gw_q(j) = 2.0f;
+    s.hru_gw_alpha_fact(j) = 0.95f;
+    s.hru_sa_no3_kgha(j) = 50.0f;
+    s.hru_gw_solp_mgl(j) = 0.5f;
   }
 }
 
@@ -163,6 +169,11 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
   ASSERT_GT(sed, 1.0f);
   ASSERT_GT(orgn, 0.01f);
   ASSERT_GT(sed_p, 0.01f);
+  ASSERT_GT(plain->hru_no3_gw(2), 0.01f);
+  ASSERT_GT(plain->hru_solp_gw(2), 0.001f);
+  // What the practice can take: the tile loads pass it.
+  const float n_loads = orgn + plain->hru_no3_surq(2) + plain->hru_no3_latq(2) + plain->hru_no3_gw(2);
+  const float p_loads = sed_p + plain->hru_solp_surq(2) + plain->hru_solp_gw(2);
 
   struct Case {
     const char* what;
@@ -173,8 +184,8 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
   const Case cases[] = {
       // The area-ratio strip alone: the strip traps part of the sediment.
       {"area-ratio strip", 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
-      // Half of the sediment, the organic N and the particulate P removed, and booked.
-      {"removal practice", 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f * orgn, 0.5f * sed_p},
+      // Half of the sediment and of every N and P load removed, and booked.
+      {"removal practice", 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f * n_loads, 0.5f * p_loads},
       // A strip of any width without the area-ratio switch traps 0.3 of the loads; too
       // narrow to take nitrate, it removes no N but the organic N it traps.
       {"fixed-efficiency strip", 0.0f, 0.5f, 0.0f, 0.0f, 0.7f, 0.0f, 0.0f},
@@ -196,6 +207,7 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
     t->hru_waterway_rating(1, 2) = 1.0f;  // bankfull area 1 m2 carrying nothing
     t->hru_waterway_tc(2) = 1.0f;
     t->hru_practice_sed_pct(2) = t->hru_practice_partp_pct(2) = t->hru_practice_orgn_pct(2) = 50.0f;
+    t->hru_practice_no3_pct(2) = t->hru_practice_solp_pct(2) = 50.0f;
     execute_subbasin_command(*t);
     if (c.sed_left < 0.0f) {
       EXPECT_LT(t->hru_sed_yield(2), 0.99f * sed);
@@ -204,8 +216,8 @@ TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRem
     EXPECT_NEAR(t->hru_sed_yield(2), c.sed_left * sed, 1e-4f * sed);
     if (c.waterway_on > 0.0f) continue;
     if (c.practice_on > 0.0f) {
-      EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * orgn);
-      EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * sed_p);
+      EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * n_loads);
+      EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * p_loads);
     } else {
       EXPECT_NEAR(t->hru_orgp(2), 0.7f * plain->hru_orgp(2), 1e-4f * sed_p);
     }
