@@ -211,6 +211,41 @@ TEST(FertilizerOperation, PutsTheWholeAmountIntoTheSecondLayerAsLogged) {
   EXPECT_FLOAT_EQ(s->sol_manure_p(2, 1), 4.0f);
 }
 
+TEST(FertilizerOperation, TheMultiPoolModelAndAOneLayerProfileAndAnUnknownRecord) {
+  // 200 kg of the mineral fertiliser: 0.05 organic N and 0.02 organic P, 0.3 mineral N with
+  // 0.4 of it ammonium.
+  auto m2 = field(2);
+  const float hsn = m2->sol_HSN(2, 1), fop = m2->sol_fop(2, 1), orgp = m2->sol_orgp(2, 1);
+  perform(*m2, 3, mineral, 0, 0, 200.0f);
+  EXPECT_NEAR(m2->sol_fop(2, 1) - fop, 2.0f, 1e-5f);    // half of 4 kg organic P
+  EXPECT_NEAR(m2->sol_orgp(2, 1) - orgp, 2.0f, 1e-5f);  // the other half
+  EXPECT_NEAR(m2->sol_HSN(2, 1) - hsn, 5.0f, 1e-5f);    // half of 10 kg organic N
+  EXPECT_NEAR(m2->sol_HSN(2, 1) + m2->sol_LMN(2, 1) + m2->sol_LSN(2, 1) - hsn, 10.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(m2->sol_fop(1, 1), 1.5f);
+
+  // A profile of one layer takes the whole application into it.
+  auto one = field();
+  one->hru_layer_count(1) = 1;
+  perform(*one, 3, mineral, 0, 0, 200.0f);
+  EXPECT_NEAR(one->sol_no3(1, 1), 4.0f + 36.0f, 1e-4f);
+  EXPECT_NEAR(one->sol_nh4(1, 1), 1.0f + 24.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(one->sol_no3(2, 1), 2.0f);
+
+  // The database's last record is a fertiliser like any other: 0.04 organic N and 0.01
+  // organic P of 200 kg, half of each into the fresh pools.
+  auto last = field();
+  perform(*last, 3, organic, 0, 0, 200.0f);
+  EXPECT_NEAR(last->sol_fresh_orgn(2, 1), 6.0f + 4.0f, 1e-5f);
+  EXPECT_NEAR(last->sol_fop(2, 1), 1.5f + 1.0f, 1e-5f);
+
+  // A line naming no fertiliser applies and logs nothing.
+  auto none = field();
+  perform(*none, 3, 0, 0, 0, 200.0f);
+  const auto lines = log_lines(*none);
+  ASSERT_EQ(lines.size(), 1u);
+  for (int col : {col_no3, col_nh4, col_orgn, col_solp, col_orgp}) EXPECT_EQ(field_at(lines[0], col), 0.0f) << col;
+}
+
 TEST(FertilizerOperation, AddsItsBacteriaWithoutSplittingTheStocksAgain) {
   auto s = field();
   s->hru_bactp_sol(1) = 300.0f;
@@ -281,9 +316,23 @@ TEST(PesticideOperation, APlacedPesticideGoesWhollyIntoTheLayerHoldingItsDepth) 
   EXPECT_EQ(s->wshd_pst_applied(1) + s->wshd_pst_applied(2), 0.0f);
 }
 
+TEST(PesticideOperation, ADepthOfAMillionthOfAMillimetreIsStillTheSurface) {
+  struct Case {
+    float depth, foliage_share;
+  };
+  // At a leaf area of 2 the canopy catches (1.99532 - erfc(0.666)) / 2.1 = 0.78526.
+  for (const Case c : {Case{1e-6f, 0.78526f}, Case{1.3e-6f, 0.0f}}) {
+    SCOPED_TRACE(c.depth);
+    auto s = field();
+    perform(*s, 4, pest_a, 0, 0, 2.0f, c.depth);
+    EXPECT_NEAR(s->hru_pst_on_plant(1, 1), c.foliage_share * 1.5f, 1e-4f);
+    EXPECT_NEAR(s->sol_pst_kgha(1, 1, 1), (1.0f - c.foliage_share) * 1.5f, 1e-4f);
+  }
+}
+
 // Automatic fertilisation set up by operation 11 for record f.
-std::unique_ptr<State> auto_fertilized(int f, int method, float threshold = 0.9f) {
-  auto s = field();
+std::unique_ptr<State> auto_fertilized(int f, int method, float threshold = 0.9f, int carbon_model = 0) {
+  auto s = field(carbon_model);
   s->hru_auto_n_stress_threshold(1) = threshold;
   s->hru_auto_fert_id(1) = f;
   s->hru_auto_fert_method(1) = method;
@@ -428,10 +477,82 @@ TEST(AutoFertilizer, AddsBacteriaToTheSoilAndASurfaceShareOfOneSkipsLayer2) {
   const Nutrients l2 = soil_layer(*s, 2);
   apply_auto_fertilizer(*s);
   const float m = 60.0f / 0.01f;
-  EXPECT_NEAR(s->hru_bactp_sol(1), 10.0f + 0.2f * 2000.0f * m, 1e-5f * 2000.0f * m);
+  // 6000 kg of manure: 2000 and 5000 per kg, 0.2 of them in solution.
+  EXPECT_NEAR(s->hru_bactp_sol(1), 10.0f + 2.4e6f, 1.0f);
+  EXPECT_NEAR(s->hru_bactp_sorb(1), 9.6e6f, 1.0f);
+  EXPECT_NEAR(s->hru_bactlp_sol(1), 6.0e6f, 1.0f);
   EXPECT_NEAR(s->hru_bactlp_sorb(1), 0.8f * 5000.0f * m, 1e-5f * 5000.0f * m);
   EXPECT_EQ(foliage_bacteria(*s), 0.0f);
   EXPECT_FLOAT_EQ(soil_layer(*s, 2).n, l2.n);
+}
+
+TEST(AutoFertilizer, EachCarbonModelGetsTheOrganicMatterInItsOwnPools) {
+  // 200 kg of the mineral fertiliser (0.05 organic N, 0.02 organic P), 160 kg into layer 1
+  // and 40 into layer 2.
+  struct Pool {
+    const char* name;
+    Array<float, 2> State::*pool;
+    float layer1, layer2;
+  };
+  struct Case {
+    int model;
+    std::vector<Pool> pools;
+  };
+  const std::vector<Case> cases = {
+      // Half the organic N fresh and half active, half the organic P fresh and half humic.
+      {0,
+       {{"fresh N", &State::sol_fresh_orgn, 4.0f, 1.0f},
+        {"active N", &State::sol_active_orgn, 4.0f, 1.0f},
+        {"fresh P", &State::sol_fop, 1.6f, 0.4f},
+        {"humic P", &State::sol_orgp, 1.6f, 0.4f}}},
+      // Manure pools: the organic N and P, and ten times the N as carbon.
+      {1,
+       {{"manure C", &State::sol_manure_c, 80.0f, 20.0f},
+        {"manure N", &State::sol_manure_n, 8.0f, 2.0f},
+        {"manure P", &State::sol_manure_p, 3.2f, 0.8f}}},
+      // Half the organic P fresh and half humic; half the organic N into the slow humus.
+      {2,
+       {{"fresh P", &State::sol_fop, 1.6f, 0.4f},
+        {"humic P", &State::sol_orgp, 1.6f, 0.4f},
+        {"slow humus N", &State::sol_HSN, 4.0f, 1.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    auto s = auto_fertilized(mineral, 2, 0.9f, c.model);
+    std::vector<std::pair<float, float>> before;
+    for (const Pool& p : c.pools) before.emplace_back(((*s).*p.pool)(1, 1), ((*s).*p.pool)(2, 1));
+    const float litter_n = s->sol_LMN(1, 1) + s->sol_LSN(1, 1) + s->sol_HSN(1, 1);
+    apply_auto_fertilizer(*s);
+    for (std::size_t i = 0; i < c.pools.size(); ++i) {
+      const Pool& p = c.pools[i];
+      EXPECT_NEAR(((*s).*p.pool)(1, 1) - before[i].first, p.layer1, 1e-4f) << p.name;
+      EXPECT_NEAR(((*s).*p.pool)(2, 1) - before[i].second, p.layer2, 1e-4f) << p.name;
+    }
+    // Mineral N 0.3 of it, 0.4 of that ammonium; mineral P 0.1 of it.
+    EXPECT_NEAR(s->sol_no3(1, 1), 4.0f + 160.0f * 0.3f * 0.6f, 1e-4f);
+    EXPECT_NEAR(s->sol_nh4(2, 1), 1.0f + 40.0f * 0.3f * 0.4f, 1e-4f);
+    EXPECT_NEAR(s->sol_solp(1, 1), 2.0f + 16.0f, 1e-4f);
+    if (c.model == 2) {  // the litter and the humus hold all 8 kg of layer 1's organic N
+      EXPECT_NEAR(s->sol_LMN(1, 1) + s->sol_LSN(1, 1) + s->sol_HSN(1, 1) - litter_n, 8.0f, 1e-4f);
+    }
+  }
+}
+
+TEST(AutoFertilizer, OnlyAnAmountOfAtMostAMillionthOfAKilogramIsSkipped) {
+  struct Case {
+    float max_app;
+    bool applied;
+  };
+  // The seasonal rule at planting asks for the whole single-application limit.
+  for (const Case c : {Case{1e-6f, false}, Case{1.3e-6f, true}}) {
+    SCOPED_TRACE(c.max_app);
+    auto s = auto_fertilized(mineral, 2);
+    s->phuacc(1) = 0.0f;
+    s->hru_auto_n_max_app_kgha(1) = c.max_app;
+    apply_auto_fertilizer(*s);
+    EXPECT_EQ(log_lines(*s).size(), c.applied ? 1u : 0u);
+    EXPECT_EQ(s->hru_day_nauto > 0.0f, c.applied);
+  }
 }
 
 // Grazing set up by operation 9: `eat` and `trample` kg/ha a day, manure of record 2.
@@ -630,6 +751,42 @@ TEST(ContinuousApplications, FertilizerAddsToLayer1WhatItLogs) {
   EXPECT_EQ(log_lines(*z).size(), 1u);
   EXPECT_FLOAT_EQ(soil(*z).n, held.n);
   EXPECT_EQ(z->hru_day_ncfrt, 0.0f);
+}
+
+TEST(ContinuousApplications, AnyPositiveAmountAppliesAndARecordOutsideTheDatabasesNone) {
+  struct Case {
+    const char* what;
+    bool pesticide;
+    int record;
+    float amount, soil_n, soil_pest;
+  };
+  const std::vector<Case> cases = {
+      {"half a kilogram of manure", false, manure, 0.5f, 0.5f * 0.04f, 0.0f},  // 0.01 mineral + 0.03 organic N
+      {"fertiliser record 0", false, 0, 500.0f, 0.0f, 0.0f},
+      {"a pesticide not in use", true, 1, 2.0f, 0.0f, 0.0f},
+      {"half a gram of pesticide, on bare soil", true, pest_a, 5e-4f, 0.0f, 0.75f * 5e-4f},
+      {"the pesticide database's first record", true, 1, 2.0f, 0.0f, 0.6f * 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = field();
+    s->hru_lai(1) = 0.0f;
+    s->pst_app_efficiency(1) = 0.6f;
+    if (c.what == cases.back().what) s->pst_used_index(1) = 3;  // record 1 in use at the third position
+    if (c.pesticide)
+      perform(*s, 15, c.record, 10, 1, c.amount);
+    else
+      perform(*s, 14, 10, c.record, 1, c.amount);
+    const float before = s->sol_no3(1, 1) + s->sol_nh4(1, 1) + s->sol_fresh_orgn(1, 1);
+    EXPECT_EQ(continuous_calls(*s, c.pesticide, 1), std::vector<int>{1});  // logged as applied
+    EXPECT_NEAR(s->sol_no3(1, 1) + s->sol_nh4(1, 1) + s->sol_fresh_orgn(1, 1) - before, c.soil_n, 1e-5f);
+    const int k = c.what == cases.back().what ? 3 : 1;
+    EXPECT_NEAR(s->sol_pst_kgha(k, 1, 1), c.soil_pest, 1e-6f);
+    for (int other = 1; other <= 3; ++other)
+      if (other != k) {
+        EXPECT_EQ(s->sol_pst_kgha(other, 1, 1), 0.0f) << other;
+      }
+  }
 }
 
 TEST(ContinuousApplications, PesticideSplitsByTheCanopyAndCountsAfterTheWarmUp) {

@@ -89,6 +89,52 @@ TEST(PlantOperation, TheRootDepthIsLimitedByTheProfileAndTheSlotWraps) {
   EXPECT_EQ(s->hru_crop_slot(1), 2);
 }
 
+TEST(PlantOperation, StartsTheSeasonFromNothingAndKeepsWhatItDoesNotSet) {
+  auto s = field();
+  s->hru_dormant(1) = 1;
+  s->hru_growing(1) = 0;
+  s->phuacc(1) = 1.1f;
+  s->hru_et_sum_mm(1) = 400.0f;
+  s->hru_pet_sum_mm(1) = 600.0f;
+  s->hru_lai_frac_prev(1) = 0.9f;
+  s->hru_lai_at_decline(1) = 4.0f;
+  s->strsw(1) = s->strstmp(1) = s->strsn(1) = s->strsp(1) = s->strsa(1) = 7.0f;
+  s->bio_ms(1) = 50.0f;
+  s->hru_lai(1) = 0.2f;
+  s->hru_cn2(1) = 70.0f;
+  s->op_lai_init = 0.0f;
+  s->op_biomass_init_kgha = 300.0f;  // no leaf area: not used
+  s->op_curve_number = 0.0f;
+  apply_plant_operation(*s);
+  EXPECT_EQ(s->hru_crop_slot(1), 2);  // the second of two plantings
+  EXPECT_EQ(s->hru_growing(1), 1);
+  EXPECT_EQ(s->hru_dormant(1), 0);
+  for (float v : {s->phuacc(1), s->hru_plant_n_kgha(1), s->hru_plant_p_kgha(1), s->hru_et_sum_mm(1),
+                  s->hru_pet_sum_mm(1), s->hru_lai_frac_prev(1), s->hru_lai_at_decline(1), s->hru_harvest_index(1),
+                  s->rwtf(1), s->strsw(1), s->strstmp(1), s->strsn(1), s->strsp(1), s->strsa(1)})
+    EXPECT_EQ(v, 0.0f);
+  EXPECT_FLOAT_EQ(s->bio_ms(1), 50.0f);
+  EXPECT_FLOAT_EQ(s->hru_lai(1), 0.2f);
+  EXPECT_FLOAT_EQ(s->hru_cn2(1), 70.0f);  // a curve number of 0 changes none
+  s->op_curve_number = 82.0f;
+  apply_plant_operation(*s);
+  EXPECT_FLOAT_EQ(s->hru_cn2(1), 82.0f);
+  EXPECT_EQ(s->hru_crop_slot(1), 1);  // past the last planting: back to the first
+
+  // The root depth is bounded by the bottom of the deepest layer: 300 mm for one layer,
+  // nothing for an HRU without layers.
+  struct Case {
+    int layers;
+    float max_root_depth;
+  };
+  for (const Case c : {Case{1, 300.0f}, Case{0, 0.0f}}) {
+    auto r = field({300.0f});
+    r->hru_layer_count(1) = c.layers;
+    apply_plant_operation(*r);
+    EXPECT_FLOAT_EQ(r->hru_max_root_depth_mm(1), c.max_root_depth) << c.layers;
+  }
+}
+
 TEST(RootFractions, SumToOneDownToTheRootDepth) {
   auto s = field();
   s->hru_root_depth_mm(1) = 0.0f;
@@ -346,6 +392,41 @@ TEST(Burn, LeavesTheShareFAndMovesTheBurntPlantPToTheSoil) {
     EXPECT_NEAR(s->sol_orgp(1, 1) - 3.0f, c.moved_p, 1e-5f) << c.f;
     EXPECT_NEAR(s->hru_plant_p_kgha(1) + s->sol_orgp(1, 1), 13.0f, 1e-5f) << c.f;  // P balance
     EXPECT_NEAR(s->hru_plant_n_kgha(1), 120.0f * c.f, 1e-4f);
+  }
+}
+
+TEST(Burn, TheBurntShareOfThePlantAndTopLayerNitrogenLeavesTheLand) {
+  struct Case {
+    int model;
+    float burnt_n;
+  };
+  // 0.6 burnt of the plant's 120 kg N and of layer 1's organic N: 5 fresh + 50 active + 1000
+  // stable under the single-pool models, the 10 + 20 kg of the litter under the multi-pool one.
+  for (const Case c : {Case{0, 0.6f * 1175.0f}, Case{1, 0.6f * 1175.0f}, Case{2, 0.6f * 150.0f}}) {
+    SCOPED_TRACE(c.model);
+    auto s = field();
+    s->bsn_carbon_model = c.model;
+    s->sol_active_orgn(1, 1) = 50.0f;
+    s->sol_stable_orgn(1, 1) = 1000.0f;
+    s->sol_active_orgn(2, 1) = 40.0f;
+    s->sol_stable_orgn(2, 1) = 900.0f;
+    s->sol_LMN(1, 1) = 10.0f;
+    s->sol_LSN(1, 1) = 20.0f;
+    s->sol_LMN(2, 1) = 8.0f;
+    s->sol_LSN(2, 1) = 16.0f;
+    s->hru_day_burn_n = 1.0f;
+    s->op_burn_frac = 0.4f;
+    apply_burn_operation(*s);
+    EXPECT_NEAR(s->hru_day_burn_n, 1.0f + c.burnt_n, 1e-3f);
+    EXPECT_NEAR(s->sol_fresh_orgn(1, 1), 2.0f, 1e-6f);
+    EXPECT_NEAR(s->sol_active_orgn(1, 1), 20.0f, 1e-5f);
+    EXPECT_NEAR(s->sol_stable_orgn(1, 1), 400.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(s->sol_fresh_orgn(2, 1), 2.5f);  // the layers below do not burn
+    EXPECT_FLOAT_EQ(s->sol_active_orgn(2, 1), 40.0f);
+    EXPECT_FLOAT_EQ(s->sol_stable_orgn(2, 1), 900.0f);
+    EXPECT_FLOAT_EQ(s->sol_rsd(2, 1), 250.0f);
+    EXPECT_FLOAT_EQ(s->sol_LMN(1, 1), c.model == 2 ? 4.0f : 10.0f);
+    EXPECT_FLOAT_EQ(s->sol_LSN(2, 1), 16.0f);
   }
 }
 

@@ -688,6 +688,108 @@ TEST(Dormancy, ATreesLeafFallGivesTheSoilNoMoreNutrientsThanThePlantHolds) {
   }
 }
 
+TEST(Dormancy, EachClassShedsItsOwnShareAndWakesAsItsClassDoes) {
+  // 2000 kg/ha of plant holding 40 kg N and 5 kg P, 500 kg/ha of residue with 3 kg N and 0.5 kg
+  // P. A tree sheds 0.3 of its biomass as leaves carrying the optimal N and P shares (0.01,
+  // 0.001) of it; a perennial loses 0.1 of biomass, N and P alike; an annual only stops.
+  struct Case {
+    int cls;
+    float bio, plant_n, plant_p, rsd, fresh_n, fop, lai, phu, slot_bio;
+    int harvests;
+    float phu_after_waking;
+  };
+  const std::vector<Case> cases = {
+      // 600 kg of leaves: 6 kg N, 0.6 kg P; the minimum leaf area and no heat units.
+      {7, 1400.0f, 34.0f, 4.4f, 1100.0f, 9.0f, 1.1f, 0.1f, 0.0f, 2000.0f, 1, 0.45f},
+      // 200 kg die: 4 kg N, 0.5 kg P; leaf area and heat units stay.
+      {6, 1800.0f, 36.0f, 4.5f, 700.0f, 7.0f, 1.0f, 1.5f, 0.3f, 200.0f, 0, 0.45f},
+      {3, 1800.0f, 36.0f, 4.5f, 700.0f, 7.0f, 1.0f, 1.5f, 0.3f, 200.0f, 0, 0.45f},
+      // Annuals keep every pool and start their heat units again on waking.
+      {5, 2000.0f, 40.0f, 5.0f, 500.0f, 3.0f, 0.5f, 1.5f, 0.3f, 0.0f, 0, 0.0f},
+      {2, 2000.0f, 40.0f, 5.0f, 500.0f, 3.0f, 0.5f, 1.5f, 0.3f, 0.0f, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    auto s = growing();
+    s->plt_class(1) = c.cls;
+    s->plt_tree_leaf_frac(1) = 0.3f;
+    s->plt_dormancy_residue_frac(1) = 0.1f;
+    s->hru_opt_n_frac(1) = 0.01f;
+    s->hru_opt_p_frac(1) = 0.001f;
+    s->sol_rsd(1, 1) = 500.0f;
+    s->sol_fresh_orgn(1, 1) = 3.0f;
+    s->sol_fop(1, 1) = 0.5f;
+    s->hru_water_stress_factor(1) = 0.4f;
+    s->hru_lai_frac_prev(1) = 0.6f;
+    s->hru_crop_slot(1) = 2;
+    s->year_index = 2;
+    s->run_skip_years = 1;
+    s->sub_daylength_min(1) = 9.0f;
+    s->hru_dormancy_threshold_hr(1) = 0.5f;
+    s->hru_daylength(1) = 9.4f;  // 0.1 h short of 9 + 0.5
+    check_dormancy(*s);
+    ASSERT_EQ(s->hru_dormant(1), 1);
+    EXPECT_FLOAT_EQ(s->bio_ms(1), c.bio);
+    EXPECT_NEAR(s->hru_plant_n_kgha(1), c.plant_n, 1e-5f);
+    EXPECT_NEAR(s->hru_plant_p_kgha(1), c.plant_p, 1e-6f);
+    EXPECT_FLOAT_EQ(s->sol_rsd(1, 1), c.rsd);
+    EXPECT_NEAR(s->sol_fresh_orgn(1, 1), c.fresh_n, 1e-5f);
+    EXPECT_NEAR(s->sol_fop(1, 1), c.fop, 1e-6f);
+    EXPECT_FLOAT_EQ(s->hru_lai(1), c.lai);
+    EXPECT_FLOAT_EQ(s->phuacc(1), c.phu);
+    EXPECT_FLOAT_EQ(s->hru_lai_frac_prev(1), c.cls == 7 ? 0.0f : 0.6f);
+    EXPECT_FLOAT_EQ(s->hru_water_stress_factor(1), 1.0f);
+    EXPECT_FLOAT_EQ(s->acc_crop_biomass(2, 1), c.slot_bio);
+    EXPECT_EQ(s->acc_crop_harvests(2, 1), c.harvests);
+    EXPECT_FLOAT_EQ(s->acc_hru_biomass_year(1), c.slot_bio / 1000.0f);  // t/ha
+    s->phuacc(1) = 0.45f;
+    s->hru_daylength(1) = 9.5f;  // exactly 9 + 0.5: no longer short
+    check_dormancy(*s);
+    EXPECT_EQ(s->hru_dormant(1), 0);
+    EXPECT_FLOAT_EQ(s->phuacc(1), c.phu_after_waking);
+  }
+}
+
+TEST(Dormancy, UnderTheMultiPoolModelTheShedBiomassBooksItsCarbon) {
+  struct Case {
+    int cls;
+    float rsdc;
+  };
+  // 0.42 kg C per kg: 0.42 x 600 of a tree's leaves, 0.42 x 200 of a perennial's die-off.
+  for (const Case c : {Case{7, 252.0f}, Case{6, 84.0f}}) {
+    SCOPED_TRACE(c.cls);
+    auto s = growing();
+    s->bsn_carbon_model = 2;
+    s->plt_class(1) = c.cls;
+    s->plt_tree_leaf_frac(1) = 0.3f;
+    s->plt_dormancy_residue_frac(1) = 0.1f;
+    s->hru_opt_n_frac(1) = 0.01f;
+    s->hru_opt_p_frac(1) = 0.001f;
+    s->rsdc(1) = 10.0f;
+    s->sub_daylength_min(1) = 9.0f;
+    s->hru_daylength(1) = 8.0f;
+    check_dormancy(*s);
+    EXPECT_NEAR(s->rsdc(1), 10.0f + c.rsdc, 1e-3f);
+  }
+}
+
+TEST(Dormancy, ALandCoverNotYetPlantedShedsWithoutASlot) {
+  // A tree growing from the start of the run has no planting slot yet: the leaf fall counts
+  // in the HRU's yearly biomass only.
+  auto s = growing();
+  s->plt_class(1) = 7;
+  s->plt_tree_leaf_frac(1) = 0.3f;
+  s->hru_crop_slot(1) = 0;
+  s->year_index = 2;
+  s->run_skip_years = 1;
+  s->sub_daylength_min(1) = 9.0f;
+  s->hru_daylength(1) = 8.0f;
+  check_dormancy(*s);
+  EXPECT_EQ(s->hru_dormant(1), 1);
+  EXPECT_FLOAT_EQ(s->acc_hru_biomass_year(1), 2.0f);
+  EXPECT_EQ(s->acc_crop_harvests(1, 1) + s->acc_crop_harvests(2, 1), 0);
+}
+
 TEST(PlantDay, RunsTheDaysOperationsThenGrows) {
   auto s = growing();
   s->hru_op_count(1) = 0;

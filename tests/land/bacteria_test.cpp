@@ -59,6 +59,7 @@ TEST_F(LandBacteria, NetDieOffFollowsTheAirTemperature) {
       {-0.1f, 20.0f, 0.0f, 1000.0f * std::exp(0.1f)},              // growth above die-off
       {0.0f, 20.0f, 10.0f, 990.0f},                                // the threshold is taken off
       {2.0f, 20.0f, 100.0f, 0.0f},  // 135 - 100 = 35, below the threshold: emptied
+      {0.0f, 20.0f, 500.0f, 500.0f},  // 1000 - 500 = 500, at the threshold, not below it: kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.net_rate << " at " << c.air << ", threshold " << c.threshold);
@@ -86,6 +87,14 @@ TEST_F(LandBacteria, TinyPoolsAreEmptiedExceptTheLessPersistentOnTheFoliage) {
   for (float pool : {s->hru_bactp_foliage(1), s->hru_bactp_sol(1), s->hru_bactlp_sol(1), s->hru_bactp_sorb(1),
                      s->hru_bactlp_sorb(1)})
     EXPECT_EQ(pool, 0.0f);
+  // Only a pool below 1e-6 is emptied: one of exactly 1e-6 stays (no die-off today).
+  for (float* pool : {&s->hru_bactp_foliage(1), &s->hru_bactp_sol(1), &s->hru_bactlp_sol(1), &s->hru_bactp_sorb(1),
+                      &s->hru_bactlp_sorb(1)})
+    *pool = 1e-6f;
+  simulate_bacteria(*s);
+  for (float pool : {s->hru_bactp_foliage(1), s->hru_bactp_sol(1), s->hru_bactlp_sol(1), s->hru_bactp_sorb(1),
+                     s->hru_bactlp_sorb(1)})
+    EXPECT_EQ(pool, 1e-6f);
 }
 
 // Runoff: 20 mm / (1.3 x 10 x 75) of the solution; sediment: the sorbed pool x 2 / 0.013 x

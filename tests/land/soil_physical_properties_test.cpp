@@ -20,6 +20,9 @@ TEST(LayerWaterLimits, WiltingPointFieldCapacityAndPorosity) {
       {"clay loam", 1.4f, 30.0f, 0.15f, 0.168f, 0.318f, 0.4716981f},
       {"capped 0.05 below the porosity", 1.9f, 20.0f, 0.2f, dense - 0.05f - 0.2f, dense - 0.05f, dense},
       {"no room for the water: 0.25 / 0.75", 1.9f, 20.0f, 0.3f, 0.25f * dense, 0.75f * dense, dense},
+      // 0.005 + 0.495 reaches the porosity 1 - 1.325 / 2.65 = 0.5 exactly (in floats too); held
+      // at 0.45 it leaves no room for 0.495 of water, so the layer is split 0.25 / 0.75.
+      {"field capacity exactly at the porosity", 1.325f, 0.0f, 0.495f, 0.125f, 0.375f, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,6 +139,22 @@ TEST_F(SoilProfile, LayerWaterTravelTimesAndCracks) {
   EXPECT_NEAR(s->hru_sed_silt_frac(1), 0.0414136f, 1e-6f);
   EXPECT_NEAR(s->hru_sed_clay_frac(1), 0.0398208f, 1e-6f);
   EXPECT_NEAR(s->hru_sed_smag_frac(1), 0.3982081f, 1e-6f);
+  EXPECT_EQ(s->hru_sed_lag_frac(1), 0.0f);
+}
+
+TEST_F(SoilProfile, TheSedimentClassesFollowTheTopsoilsClayNotTheSecondLayers) {
+  // Topsoil clay 10 %, silt 40 %, sand 50 %: sand 2.49 x 0.5 x 0.9 = 1.1205, silt 0.052, clay
+  // 0.02 and small aggregates 2 x 0.1 = 0.2 sum to 1.3925, so each is divided by that sum.
+  s->sol_clay_pct(1, 1) = 10.0f;
+  s->sol_sand_pct(1, 1) = 50.0f;
+  s->sol_clay_pct(2, 1) = 40.0f;
+  s->sol_silt_pct(2, 1) = 20.0f;
+  s->sol_sand_pct(2, 1) = 40.0f;
+  initialize_soil_physical_properties(*s);
+  EXPECT_NEAR(s->hru_sed_sand_frac(1), 1.1205f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_silt_frac(1), 0.052f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_clay_frac(1), 0.02f / 1.3925f, 1e-6f);
+  EXPECT_NEAR(s->hru_sed_smag_frac(1), 0.2f / 1.3925f, 1e-6f);
   EXPECT_EQ(s->hru_sed_lag_frac(1), 0.0f);
 }
 

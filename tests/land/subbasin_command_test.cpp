@@ -92,6 +92,152 @@ TEST_F(SubbasinCommand, PlantEtRetentionIsCappedOnlyByMethodTwo) {
   }
 }
 
+TEST_F(SubbasinCommand, PlantEtRetentionGrowsWithTheDecayedPetAndTheFlowsAndShrinksWithTheRain) {
+  // S = 100, Smax = 200, c = 1: S' = S + PET exp(-0.5) - P + Q + tile + lateral 100 + perc 50,
+  // with the day's PET, net rain and runoff as the chain left them.
+  struct Day {
+    float pet, precip, surq, tile;
+  };
+  Day day{};
+  s->probes.after_hru_day = [&day](State& t, int j) {
+    if (j == 2) day = {t.hru_day_pet, t.hru_day_precip_net, t.hru_day_surq_cnt, t.hru_day_tile};
+  };
+  s->bsn_cn_method = 1;
+  s->sub_cn_coef(1) = 1.0f;
+  s->hru_plant_id(2) = 2;
+  for (int j = 1; j <= 2; ++j) {
+    s->hru_precip(j) = 30.0f;
+    s->hru_solar(j) = 20.0f;
+    s->hru_rad_max(j) = 25.0f;
+    s->hru_rel_humidity(j) = 0.6f;
+    s->hru_cn_retention_et_mm(j) = 100.0f;
+    s->hru_cn_smax_mm(j) = 200.0f;
+    s->hru_latq(j) = 100.0f;
+    s->hru_perc(j) = 50.0f;
+  }
+  execute_subbasin_command(*s);
+  ASSERT_GT(day.pet, 0.5f);
+  ASSERT_GT(day.precip, 20.0f);
+  ASSERT_GT(day.surq, 0.5f);
+  const float want = 100.0f + day.pet * 0.6065307f - day.precip + day.surq + day.tile + 150.0f;  // exp(-0.5)
+  EXPECT_NEAR(s->hru_cn_retention_et_mm(2), want, 1e-3f);
+}
+
+// An eroding rainy day of HRU 2 (40 mm on a 5 % slope, a soil rich in organic N and P).
+void eroding_day(State& s) {
+  s.plt_code(2) = "CORN";
+  s.plt_max_lai(2) = 3.0f;
+  s.plt_rue(2) = 30.0f;
+  s.sub_heat_units_annual(1) = 2000.0f;
+  s.hru_plant_id(2) = 2;
+  for (int j = 1; j <= 2; ++j) {
+    s.hru_tmp_av(j) = 12.0f;
+    s.hru_tmp_mx(j) = 18.0f;
+    s.hru_canopy_max_mm(j) = 2.0f;
+    s.hru_lai(j) = 3.0f;
+    s.hru_precip(j) = 40.0f;
+    s.hru_usle_mult(j) = 1.0f;
+    s.hru_usle_ls(j) = 1.0f;
+    s.hru_usle_k(j) = 0.3f;
+    s.hru_usle_p(j) = 1.0f;
+    s.sol_fresh_orgn(1, j) = 50.0f;
+    s.sol_active_orgn(1, j) = 100.0f;
+    s.sol_stable_orgn(1, j) = 1000.0f;
+    s.sol_orgp(1, j) = 50.0f;
+    s.sol_actp(1, j) = 20.0f;
+    s.sol_stap(1, j) = 80.0f;
+    s.sol_bulk_density(1, j) = 1.3f;
+    s.sol_depth_mm(1, j) = 300.0f;
+    s.hru_slope(j) = 0.05f;
+    s.hru_slope_len_m(j) = 50.0f;
+    s.sol_ksat(1, j) = 10.0f;
+    // A full shallow aquifer with nitrate and soluble P gives base flow loads.
+    s.hru_sa_st(j) = 500.0f;
+    s.hru_gw_q(j) = 2.0f;
+    s.hru_gw_alpha_fact(j) = 0.95f;
+    s.hru_sa_no3_kgha(j) = 50.0f;
+    s.hru_gw_solp_mgl(j) = 0.5f;
+  }
+}
+
+TEST_F(SubbasinCommand, EdgeOfFieldPracticesActByTheirSwitchesAndBookWhatTheyRemove) {
+  auto plain = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  eroding_day(*plain);
+  execute_subbasin_command(*plain);
+  const float sed = plain->hru_sed_yield(2), orgn = plain->hru_orgn(2);
+  const float sed_p = plain->hru_orgp(2) + plain->hru_sed_minp_act(2) + plain->hru_sed_minp_sta(2);
+  ASSERT_GT(sed, 1.0f);
+  ASSERT_GT(orgn, 0.01f);
+  ASSERT_GT(sed_p, 0.01f);
+  ASSERT_GT(plain->hru_no3_gw(2), 0.01f);
+  ASSERT_GT(plain->hru_solp_gw(2), 0.001f);
+  // What the practice can take: the tile loads pass it.
+  const float n_loads = orgn + plain->hru_no3_surq(2) + plain->hru_no3_latq(2) + plain->hru_no3_gw(2);
+  const float p_loads = sed_p + plain->hru_solp_surq(2) + plain->hru_solp_gw(2);
+
+  struct Case {
+    const char* what;
+    float filter_on, width, practice_on, waterway_on;
+    float sed_left;  // share of the plain day's sediment, or -1: less than the plain day's
+    float n_booked, p_booked;
+  };
+  const Case cases[] = {
+      // The area-ratio strip alone: the strip traps part of the sediment.
+      {"area-ratio strip", 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f},
+      // Half of the sediment and of every N and P load removed, and booked.
+      {"removal practice", 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f * n_loads, 0.5f * p_loads},
+      // A strip of any width without the area-ratio switch traps 0.3 of the loads; too
+      // narrow to take nitrate, it removes no N but the organic N it traps.
+      {"fixed-efficiency strip", 0.0f, 0.5f, 0.0f, 0.0f, 0.7f, 0.0f, 0.0f},
+      // A waterway full to the brim with no transport capacity lets all the sediment settle.
+      {"grassed waterway", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+    eroding_day(*t);
+    t->hru_filter_on(2) = c.filter_on;
+    t->hru_filter_width_m(2) = c.width;
+    t->hru_filter_area_ratio(2) = 40.0f;
+    t->hru_filter_conc_frac(2) = 0.5f;
+    t->hru_filter_chan_frac(2) = 0.25f;
+    t->hru_filter_trap_eff(2) = 0.3f;  // acts only where the fixed-efficiency strip runs
+    t->hru_practice_on(2) = c.practice_on;
+    t->hru_waterway_on(2) = c.waterway_on;
+    t->hru_waterway_rating(1, 2) = 1.0f;  // bankfull area 1 m2 carrying nothing
+    t->hru_waterway_tc(2) = 1.0f;
+    t->hru_practice_sed_pct(2) = t->hru_practice_partp_pct(2) = t->hru_practice_orgn_pct(2) = 50.0f;
+    t->hru_practice_no3_pct(2) = t->hru_practice_solp_pct(2) = 50.0f;
+    execute_subbasin_command(*t);
+    if (c.sed_left < 0.0f) {
+      EXPECT_LT(t->hru_sed_yield(2), 0.99f * sed);
+      continue;
+    }
+    EXPECT_NEAR(t->hru_sed_yield(2), c.sed_left * sed, 1e-4f * sed);
+    if (c.waterway_on > 0.0f) continue;
+    if (c.practice_on > 0.0f) {
+      EXPECT_NEAR(t->hru_day_practice_n, c.n_booked, 1e-4f * n_loads);
+      EXPECT_NEAR(t->hru_day_practice_p, c.p_booked, 1e-4f * p_loads);
+    } else {
+      EXPECT_NEAR(t->hru_orgp(2), 0.7f * plain->hru_orgp(2), 1e-4f * sed_p);
+    }
+  }
+
+  // Under the multi-pool model the eroded soil carries organic N from its own pools.
+  auto century = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  eroding_day(*century);
+  century->bsn_carbon_model = 2;
+  for (int j = 1; j <= 2; ++j) {
+    century->sol_HSN(1, j) = 800.0f;
+    century->sol_HPN(1, j) = 200.0f;
+    century->sol_LMN(1, j) = 20.0f;
+    century->sol_LSN(1, j) = 30.0f;
+  }
+  execute_subbasin_command(*century);
+  EXPECT_GT(century->hru_sed_yield(2), 1.0f);
+  EXPECT_GT(century->hru_orgn(2), 0.01f);
+}
+
 TEST_F(SubbasinCommand, TheTillageCountOfTheMultiPoolModelEndsAfterThirtyDays) {
   s->bsn_carbon_model = 2;
   s->hru_tillage_flag(1) = 1;
@@ -125,6 +271,20 @@ TEST_F(SubbasinCommand, WaterYieldAndItsSurfaceShare) {
     EXPECT_NEAR(s->hru_wyld(j), released, 1e-5f + 1e-5f * released);  // the lag floor aside
   }
   EXPECT_NEAR(s->hru_day_surq_frac, s->hru_day_surq_cnt / s->hru_wyld(2), 1e-6f);
+}
+
+TEST(SubbasinCommandSteps, ADayWithoutWaterYieldHasNoSurfaceShare) {
+  // Sub-daily steps: the daily runoff lag's floor of 1e-6 mm does not apply, and a dry day
+  // on a dry soil without aquifer yields nothing at all.
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 24});
+  s->plt_code(1) = "CORN";
+  s->sub_heat_units_annual(1) = 2000.0f;
+  s->hru_tmp_av(1) = 12.0f;
+  s->hru_tmp_mx(1) = 18.0f;
+  s->hru_day_surq_frac = 0.4f;
+  execute_subbasin_command(*s);
+  EXPECT_EQ(s->hru_wyld(1), 0.0f);
+  EXPECT_EQ(s->hru_day_surq_frac, 0.0f);
 }
 
 // The runoff share of yesterday's irrigation joins today's generated runoff; on a rainy day it
