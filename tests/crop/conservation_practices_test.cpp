@@ -200,6 +200,24 @@ TEST(ConservationPractices, PlantResidueAndRemovalSettings) {
   EXPECT_FLOAT_EQ(p.s->hru_practice_bact_pct(1), 0.0f);
 }
 
+TEST(ConservationPractices, APlantUpdateReachesEveryRecordAndOnlyThose) {
+  const int last = land_store()->plt_harvest_index.upper(1);
+  for (int id : {1, last, 0, last + 1}) {
+    SCOPED_TRACE(id);
+    Practices p;
+    const int k = p.add(8);
+    p.s->ops_plant_update_id(k, 1) = static_cast<float>(id);
+    p.s->ops_plant_update_hi(k, 1) = 0.45f;
+    p.s->ops_plant_update_lai_max(k, 1) = 4.5f;
+    p.run();
+    const bool record = id >= 1 && id <= last;
+    for (int r = 1; r <= last; ++r) {
+      EXPECT_FLOAT_EQ(p.s->plt_harvest_index(r), record && r == id ? 0.45f : 0.0f) << r;
+      EXPECT_FLOAT_EQ(p.s->plt_max_lai(r), record && r == id ? 4.5f : 0.0f) << r;
+    }
+  }
+}
+
 TEST(ConservationPractices, TileDrainFindsItsLayer) {
   Practices p;
   p.s->hru_layer_count(1) = 1;
@@ -240,6 +258,17 @@ TEST(ConservationPractices, TimesOfConcentrationOfStripCroppingAndAWaterway) {
   q.run();
   EXPECT_NEAR(q.s->hru_waterway_tc(1), 1.9176183f, 1e-5f);
   EXPECT_FLOAT_EQ(q.s->hru_waterway_depth(1), 0.2f);  // 10 - 16 x 0.2 > 0: the depth stays
+
+  // Without a slope the waterway adds no channel time and carries nothing.
+  Practices f;
+  const int flat = f.add(7);
+  f.s->ops_waterway_n(flat, 1) = 0.35f;
+  f.s->ops_waterway_depth_m(flat, 1) = 0.2f;
+  f.s->ops_waterway_width_m(flat, 1) = 10.0f;
+  f.s->ops_waterway_length_km(flat, 1) = 0.7f;
+  f.run();
+  EXPECT_FLOAT_EQ(f.s->hru_waterway_tc(1), 0.5f);
+  EXPECT_EQ(f.s->hru_waterway_rating(5, 1), 0.0f);
 }
 
 TEST(ConservationPractices, TileDrainTakesTheFirstLayerReachingBelowItAndItsLag) {
@@ -253,6 +282,8 @@ TEST(ConservationPractices, TileDrainTakesTheFirstLayerReachingBelowItAndItsLag)
       {1000.0f, 48.0f, 3, 0.3934693f},  // a bottom at the drain depth itself does not count
       {999.0f, 6.0f, 2, 0.9816844f},
       {200.0f, 0.01f, 1, 0.0f},         // a lag of 0.01 h or less gives no lag factor
+      {200.0f, 0.012f, 1, 1.0f},        // 1 - exp(-2000)
+      {0.5f, 48.0f, 1, 0.3934693f},     // a drain half a millimetre down is a drain
       {0.0f, 48.0f, 0, 0.0f},           // no drain
   };
   for (const Case& c : cases) {

@@ -21,10 +21,12 @@ struct Entry {
   float p4 = 0.0f;
 };
 
-// One HRU in subbasin 3 with the given schedule, its log kept in memory.
+// One HRU in subbasin 3 with the given schedule, its log kept in memory. The tables hold
+// just the schedule, as they do for the HRU with the longest one, whose appended year-end
+// entry takes the last slot.
 std::unique_ptr<State> scheduled(const std::vector<Entry>& entries, bool log = true) {
   ModelDimensions d = testing::unit_dimensions();
-  d.max_mgt_ops = static_cast<int>(entries.size()) + 1;
+  d.max_mgt_ops = static_cast<int>(entries.size());
   d.plant_max_id = 2;
   d.subbasin_count = 3;
   auto s = testing::allocated_store(d);
@@ -92,6 +94,11 @@ TEST(OperationScheduler, PerformsTheDueOperationsOfADayInListOrderInOneCall) {
   set_day(*s, 101);
   execute_due_operations(*s);
   EXPECT_EQ(log_lines(*s).size(), 3u);
+  // Dated entries of one day go round the same way.
+  auto t = scheduled({{12, 4, 10}, {12, 4, 10}});
+  set_day(*t, 100);
+  execute_due_operations(*t);
+  EXPECT_EQ(log_lines(*t).size(), 3u);
 }
 
 TEST(OperationScheduler, DatedEntriesFireOnTheirCalendarDateInLeapYears) {
@@ -165,6 +172,44 @@ TEST(OperationScheduler, TheYearEndEntryHoldsTheIndexAndTheListWraps) {
   EXPECT_EQ(t->hru_next_op(1), 1);
 }
 
+TEST(ManagementLog, TheAutomaticIrrigationAndContinuousPesticideLayouts) {
+  // Automatic irrigation: the depth under "irr amt", 70 blanks, then i10, 10x, i10. The
+  // continuous pesticide writes the HRU number in a7.
+  auto s = scheduled({{17}});
+  set_day(*s, 100);
+  s->irrsc(1) = 3;
+  s->irrno(1) = 12;
+  ManagementExtras irr;
+  irr.at(mgt_irr_amt, 19.05f).wide_sources = true;
+  write_management_record(*s, 1, "         ", " AUTOIRR", 0.0f, irr);
+  ManagementExtras pest;
+  pest.at(mgt_amount, 1.5f).hru_width = 7;
+  write_management_record(*s, 1, "         ", "CONT PEST", 0.0f, pest);
+  const auto lines = log_lines(*s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 248u);
+  EXPECT_EQ(lines[0].substr(128, 20), std::string(10, ' ') + "     19.05");
+  EXPECT_EQ(lines[0].substr(148), std::string(70, ' ') + "         3" + std::string(10, ' ') + "        12");
+  EXPECT_EQ(lines[1].substr(0, 16), "00003    0001  2");
+  EXPECT_EQ(lines[1].size(), 131u + 30u);
+  EXPECT_EQ(lines[1].substr(151), "      1.50");
+}
+
+TEST(ManagementLog, AnOperationWithoutItsRecordLeavesTheNameBlank) {
+  // Tillage and pesticide lines naming no record: nothing to mix or apply, and no name.
+  for (int code : {6, 4}) {
+    SCOPED_TRACE(code);
+    auto s = scheduled({{code, 4, 10, 0.0f, 0}, {17}});
+    set_day(*s, 100);
+    execute_due_operations(*s);
+    const auto lines = log_lines(*s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(28, 15), std::string(15, ' '));
+    EXPECT_EQ(lines[0].substr(43, 15), code == 6 ? "        TILLAGE" : "           PEST");
+    EXPECT_EQ(s->hru_ops_year_done(1), 1);
+  }
+}
+
 TEST(OperationScheduler, AStrayCodeIsSteppedOverWithoutARecord) {
   auto s = scheduled({{0, 4, 10}, {12, 4, 10}, {17}});
   set_day(*s, 100);
@@ -190,6 +235,11 @@ TEST(OperationScheduler, AScheduleWithoutAYearEndDoesNotSweepForEver) {
   set_day(*s, 100);
   execute_due_operations(*s);
   EXPECT_EQ(log_lines(*s).size(), 3u);
+  // Dated entries of one day go round the same way.
+  auto t = scheduled({{12, 4, 10}, {12, 4, 10}});
+  set_day(*t, 100);
+  execute_due_operations(*t);
+  EXPECT_EQ(log_lines(*t).size(), 3u);
 }
 
 TEST(OperationSchedulerStart, SkipsOnlyTheFirstYearsDatedEntriesBeforeTheBeginDay) {
@@ -204,6 +254,7 @@ TEST(OperationSchedulerStart, SkipsOnlyTheFirstYearsDatedEntriesBeforeTheBeginDa
       {{{12, 1, 30}, {12, 0, 0, 0.2f}, {17}}, 100, 2},                 // a heat-unit entry stops the skip
       {{{12, 4, 10}, {17}}, 100, 1},                                   // due on the begin day itself
       {{{12, 1, 30}, {17}, {12, 1, 30}, {17}}, 100, 2},                // the next year's entries stay
+      {{{12, 1, 30}, {13, 2, 10}, {17}}, 100, 3},                      // resting on the last entry
       {{{12, 1, 30}, {17}}, 1, 1},                                     // a run from 1 January
   };
   for (const Case& c : cases) {
