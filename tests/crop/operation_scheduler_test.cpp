@@ -101,6 +101,18 @@ TEST(OperationScheduler, PerformsTheDueOperationsOfADayInListOrderInOneCall) {
   EXPECT_EQ(log_lines(*t).size(), 3u);
 }
 
+TEST(OperationScheduler, AHeatUnitEntryDoesNotPullTheDatedEntryBehindIt) {
+  // The base heat units have passed 0.1; the entry behind waits for 1 May.
+  auto s = scheduled({{12, 0, 0, 0.1f}, {13, 5, 1}, {17}});
+  s->pot_released(1) = 1;
+  s->phubase(1) = 0.2f;
+  set_day(*s, 100);
+  execute_due_operations(*s);
+  EXPECT_EQ(logged(*s), std::vector<std::string>{"STREET SWEEP@100"});
+  EXPECT_EQ(s->pot_released(1), 1);
+  EXPECT_EQ(s->hru_next_op(1), 2);
+}
+
 TEST(OperationScheduler, DatedEntriesFireOnTheirCalendarDateInLeapYears) {
   for (int year : {2003, 2004}) {
     auto s = scheduled({{12, 3, 1}, {17}});
