@@ -314,6 +314,8 @@ TEST(ConservationPractices, WaterwayRatingAtBankfullAndAtATenthOfTheDepth) {
       {10.0f, 0.46875f, 2.5f, 2.9296875f, 0.3678035f, 0.1255436f, 0.2092393f, 0.9292922f, 0.03418821f, 0.05698034f,
        3.412483f},
       {10.0f, 1.0f, 5.0f, 7.5f, 1.724878f, 0.2299838f, 0.3833063f, 0.5072822f, 0.05939855f, 0.09899759f, 1.964133f},
+      // A bottom of 0.4 m is narrow but keeps the side slopes of 8.
+      {10.0f, 0.6f, 0.4f, 3.12f, 0.4080386f, 0.1307816f, 0.2179693f, 0.8920724f, 0.03263943f, 0.05439904f, 3.574409f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -337,6 +339,10 @@ TEST(ConservationPractices, WaterwayRatingAtBankfullAndAtATenthOfTheDepth) {
     near(s.hru_waterway_rating(12, 1), c.celerity_low);
     near(s.hru_waterway_rating(13, 1), c.hours_low);
     for (int v : {2, 3, 4}) EXPECT_EQ(s.hru_waterway_rating(v, 1), 0.0f);
+    // A waterway that loses its section keeps no value of the old rating.
+    s.hru_waterway_width(1) = 0.0f;
+    build_waterway_rating(s);
+    for (int v = 1; v <= 13; ++v) EXPECT_EQ(s.hru_waterway_rating(v, 1), 0.0f) << v;
   }
 }
 
