@@ -525,6 +525,34 @@ TEST(Grazing, ManureBacteriaAreAddedToTheStocksAsTheyStand) {
   EXPECT_NEAR(s->hru_bactp_foliage(1), 100.0f * 2000.0f * 0.15f * c, 0.05f);
 }
 
+TEST(Grazing, ManureAndTramplingGoWhereTheCarbonModelKeepsThem) {
+  // 200 kg/ha eaten, 100 trampled with 2 kg N and 0.3 kg P, 150 kg/ha of manure of record 2
+  // (3 % organic N, 0.4 % organic P).
+  for (int model : {1, 2}) {
+    SCOPED_TRACE(model);
+    auto s = grazed(200.0f, 100.0f, 150.0f, 10);
+    s->bsn_carbon_model = model;
+    const float fop = s->sol_fop(1, 1), lm = s->sol_LM(1, 1), ls = s->sol_LS(1, 1);
+    graze_hru(*s);
+    EXPECT_NEAR(s->sol_fop(1, 1) - fop, 0.3f + (model == 2 ? 150.0f * 0.004f : 0.0f), 1e-5f);
+    if (model == 1) {
+      EXPECT_NEAR(s->sol_manure_n(1, 1), 4.5f, 1e-5f);  // 150 x 0.03
+      EXPECT_NEAR(s->sol_manure_p(1, 1), 0.6f, 1e-5f);  // 150 x 0.004
+      EXPECT_NEAR(s->sol_manure_c(1, 1), 45.0f, 1e-4f);  // 10 x 4.5
+      EXPECT_EQ(s->emitc(1), 0.0f);
+    } else {
+      // 0.42 carbon of what is eaten and trampled.
+      EXPECT_NEAR(s->emitc(1), 84.0f, 1e-4f);
+      EXPECT_NEAR(s->rsdc(1), 42.0f, 1e-4f);
+      // Both the trampled residue (N-poor, lignin-free at this stage) and the manure (lignin
+      // 0.175 x 0.35 over 4 % N) take the largest metabolic share, 0.7.
+      EXPECT_NEAR(s->sol_LM(1, 1) - lm, 0.7f * 250.0f, 1e-3f);
+      EXPECT_NEAR(s->sol_LS(1, 1) - ls, 0.3f * 250.0f, 1e-3f);
+      EXPECT_EQ(s->sol_manure_n(1, 1), 0.0f);
+    }
+  }
+}
+
 TEST(Grazing, TheOperationDropsManureAt95PercentOfTheEatenAmountAndGrazesDurationPlusOneDays) {
   auto s = field();
   const Nutrients before = soil(*s);
