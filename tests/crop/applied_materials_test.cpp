@@ -525,6 +525,28 @@ TEST(Grazing, ManureBacteriaAreAddedToTheStocksAsTheyStand) {
   EXPECT_NEAR(s->hru_bactp_foliage(1), 100.0f * 2000.0f * 0.15f * c, 0.05f);
 }
 
+TEST(Grazing, NoManureOrNoManureRecordDropsNothing) {
+  struct Case {
+    float manure_kgha;
+    int record;
+  };
+  for (const Case c : {Case{0.0f, manure}, Case{150.0f, 0}}) {
+    SCOPED_TRACE(c.record);
+    auto s = grazed(200.0f, 100.0f, c.manure_kgha, 10);
+    s->hru_graze_manure_id(1) = c.record;
+    s->hru_bactp_sol(1) = 500.0f;
+    s->hru_bactp_sorb(1) = 300.0f;
+    const Nutrients top = soil_layer(*s, 1);
+    const float no3 = s->sol_no3(1, 1);
+    graze_hru(*s);
+    EXPECT_NEAR(soil_layer(*s, 1).n - top.n, 100.0f * 0.02f, 1e-4f);  // the trampled plant's N only
+    EXPECT_EQ(s->sol_no3(1, 1), no3);
+    EXPECT_EQ(s->hru_day_ngrz, 0.0f);
+    EXPECT_EQ(s->hru_bactp_sol(1), 500.0f);  // the stocks are not split again
+    EXPECT_EQ(s->hru_bactp_sorb(1), 300.0f);
+  }
+}
+
 TEST(Grazing, ManureAndTramplingGoWhereTheCarbonModelKeepsThem) {
   // 200 kg/ha eaten, 100 trampled with 2 kg N and 0.3 kg P, 150 kg/ha of manure of record 2
   // (3 % organic N, 0.4 % organic P).
