@@ -104,6 +104,47 @@ TEST(SedimentNutrients, AFixedEnrichmentRatioCountsOnlyAbove0Point001) {
   }
 }
 
+// Each pool gives its own share of the load. With S = 1.3 t over 10 ha and the day's ratio 2,
+// a load is 0.002 times its pool sum.
+TEST(SedimentNutrients, EachPoolLosesItsShareOfTheLoad) {
+  struct Case {
+    const char* what;
+    void (*apply)(State&);
+    float load;
+    float pools[5];
+  };
+  // Static model: X = 12 + 3 + 1 = 16, load 0.032; active, stable, fresh lose 3, 12 and 1 sixteenths.
+  // Carbon model 1: humus 0.1 % of 1.3e5 kg/ha = 130, X = 133, load 0.266: every pool keeps
+  // 1 - 0.266 / 133 = 0.998 (org N %, fresh, manure).
+  // Phosphorus: organic 2 + 0.5 + 0.5 = 3 of 8, load 0.016: organic 0.006, active 0.002, stable 0.008;
+  // humic, fresh and manure lose 2/3, 1/6 and 1/6 of 0.006.
+  const Case cases[] = {
+      {"static organic N", compute_sediment_organic_nitrogen, 0.032f, {2.994f, 11.976f, 0.998f}},
+      {"carbon model 1 organic N", compute_sediment_organic_nitrogen_model1, 0.266f, {0.0998f, 0.998f, 1.996f}},
+      {"phosphorus", compute_sediment_phosphorus, 0.006f, {1.996f, 0.499f, 0.499f, 0.998f, 3.992f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = eroding(1.3f);
+    c.apply(*s);
+    const State& t = *s;
+    if (c.apply == compute_sediment_phosphorus) {
+      EXPECT_NEAR(t.hru_orgp(1), c.load, 1e-7f);
+      EXPECT_NEAR(t.hru_sed_minp_act(1), 0.002f, 1e-7f);
+      EXPECT_NEAR(t.hru_sed_minp_sta(1), 0.008f, 1e-7f);
+      const float after[] = {t.sol_orgp(1, 1), t.sol_fop(1, 1), t.sol_manure_p(1, 1), t.sol_actp(1, 1), t.sol_stap(1, 1)};
+      for (int i = 0; i < 5; ++i) EXPECT_NEAR(after[i], c.pools[i], 1e-6f) << "pool " << i;
+    } else {
+      EXPECT_NEAR(t.hru_orgn(1), c.load, 1e-6f);
+      const bool model1 = c.apply == compute_sediment_organic_nitrogen_model1;
+      const float after[] = {model1 ? t.sol_org_n_pct(1, 1) : t.sol_active_orgn(1, 1),
+                             model1 ? t.sol_fresh_orgn(1, 1) : t.sol_stable_orgn(1, 1),
+                             model1 ? t.sol_manure_n(1, 1) : t.sol_fresh_orgn(1, 1)};
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], c.pools[i], 1e-6f) << "pool " << i;
+    }
+  }
+}
+
 TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
   auto s = eroding(20.0f);
   s->sol_orgp(1, 1) = 0.0004f;
