@@ -529,11 +529,13 @@ TEST(Grazing, NoManureOrNoManureRecordDropsNothing) {
   struct Case {
     float manure_kgha;
     int record;
+    int crop_slot;  // 0: a land cover without a planting slot books no yield
   };
-  for (const Case c : {Case{0.0f, manure}, Case{150.0f, 0}}) {
+  for (const Case c : {Case{0.0f, manure, 1}, Case{150.0f, 0, 0}}) {
     SCOPED_TRACE(c.record);
     auto s = grazed(200.0f, 100.0f, c.manure_kgha, 10);
     s->hru_graze_manure_id(1) = c.record;
+    s->hru_crop_slot(1) = c.crop_slot;
     s->hru_bactp_sol(1) = 500.0f;
     s->hru_bactp_sorb(1) = 300.0f;
     const Nutrients top = soil_layer(*s, 1);
@@ -544,6 +546,8 @@ TEST(Grazing, NoManureOrNoManureRecordDropsNothing) {
     EXPECT_EQ(s->hru_day_ngrz, 0.0f);
     EXPECT_EQ(s->hru_bactp_sol(1), 500.0f);  // the stocks are not split again
     EXPECT_EQ(s->hru_bactp_sorb(1), 300.0f);
+    EXPECT_FLOAT_EQ(s->sol_rsd(2, 1), 450.0f);  // trampling feeds the top layer only
+    EXPECT_FLOAT_EQ(s->acc_crop_yield(1, 1), c.crop_slot == 1 ? 300.0f : 0.0f);
   }
 }
 
