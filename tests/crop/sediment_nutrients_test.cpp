@@ -145,6 +145,37 @@ TEST(SedimentNutrients, EachPoolLosesItsShareOfTheLoad) {
   }
 }
 
+// The load goes by the sediment per hectare: 0.065 t from 0.5 ha carries what 1.3 t from 10 ha
+// does, 0.002 x 16 of organic N. Without an area or a soil mass there is no load, and a
+// warm-up year books nothing for the watershed.
+TEST(SedimentNutrients, TheLoadGoesByTheSedimentPerHectare) {
+  struct Case {
+    const char* what;
+    float area, sediment, bulk_density;
+    int year;
+    float orgn, watershed;
+  };
+  const Case cases[] = {
+      {"small HRU", 0.5f, 0.065f, 1.3f, 2, 0.032f, 0.032f},
+      {"warm-up year", 10.0f, 1.3f, 1.3f, 1, 0.032f, 0.0f},
+      {"no area", 0.0f, 1.3f, 1.3f, 2, 0.0f, 0.0f},
+      {"no soil", 10.0f, 1.3f, 0.0f, 2, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = eroding(c.sediment);
+    s->hru_area_ha(1) = c.area;
+    s->sol_bulk_density(1, 1) = c.bulk_density;
+    s->year_index = c.year;
+    compute_sediment_organic_nitrogen(*s);
+    compute_sediment_phosphorus(*s);
+    EXPECT_NEAR(s->hru_orgn(1), c.orgn, 1e-6f);
+    EXPECT_NEAR(s->hru_orgp(1), c.orgn / 16.0f * 3.0f, 1e-6f);  // 0.002 x 3
+    EXPECT_NEAR(s->wshd_soil_orgn_sed, c.watershed, 1e-6f);
+    EXPECT_NEAR(s->sol_stable_orgn(1, 1), 12.0f - 12.0f / 16.0f * c.orgn, 1e-6f);
+  }
+}
+
 TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
   auto s = eroding(20.0f);
   s->sol_orgp(1, 1) = 0.0004f;
