@@ -518,7 +518,7 @@ TEST(Grazing, ManureBacteriaAreAddedToTheStocksAsTheyStand) {
   s->hru_bactp_sol(1) = 500.0f;
   s->hru_bactp_sorb(1) = 500.0f;
   graze_hru(*s);
-  const float c = canopy_catch_share(2.0f);
+  const float c = 0.7852661f;  // (1.99532 - erfc(1.333 x 2 - 2)) / 2.1
   const float added = 100.0f * 2000.0f * 0.15f * (1.0f - c);
   EXPECT_NEAR(s->hru_bactp_sol(1), 500.0f + 0.2f * added, 0.05f);
   EXPECT_NEAR(s->hru_bactp_sorb(1), 500.0f + 0.8f * added, 0.05f);
