@@ -185,6 +185,11 @@ TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
   compute_sediment_phosphorus(*s);
   EXPECT_EQ(s->hru_orgp(1) + s->hru_sed_minp_act(1) + s->hru_sed_minp_sta(1), 0.0f);
   EXPECT_EQ(s->sol_solp(1, 1), 50.0f);
+  // Just above: 0.0012 kg/ha gives 0.001 x 2 x 0.0012 / 0.13 x 20 / 10 = 3.692308e-5, a third organic.
+  s->sol_actp(1, 1) = 0.0008f;
+  compute_sediment_phosphorus(*s);
+  EXPECT_NEAR(s->hru_orgp(1), 1.230769e-5f, 1e-10f);
+  EXPECT_NEAR(s->hru_sed_minp_act(1), 2.461538e-5f, 1e-10f);
 }
 
 }  // namespace
