@@ -207,17 +207,22 @@ TEST(ManagementLog, TheAutomaticIrrigationAndContinuousPesticideLayouts) {
   EXPECT_EQ(lines[1].substr(151), "      1.50");
 }
 
-TEST(ManagementLog, AnOperationWithoutItsRecordLeavesTheNameBlank) {
-  // Tillage and pesticide lines naming no record: nothing to mix or apply, and no name.
-  for (int code : {6, 4}) {
-    SCOPED_TRACE(code);
-    auto s = scheduled({{code, 4, 10, 0.0f, 0}, {17}});
+TEST(ManagementLog, AnOperationNamesItsRecordOrLeavesTheNameBlank) {
+  // Tillage and pesticide lines naming no record have nothing to mix or apply, and no name.
+  struct Case {
+    int code, record;
+    const char* name;
+  };
+  for (const Case c : {Case{6, 0, "               "}, {4, 0, "               "}, {6, 1, "       FALLPLOW"}}) {
+    SCOPED_TRACE(c.code);
+    auto s = scheduled({{c.code, 4, 10, 0.0f, c.record}, {17}});
+    s->til_name(1) = std::string("FALLPLOW");
     set_day(*s, 100);
     execute_due_operations(*s);
     const auto lines = log_lines(*s);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(28, 15), std::string(15, ' '));
-    EXPECT_EQ(lines[0].substr(43, 15), code == 6 ? "        TILLAGE" : "           PEST");
+    EXPECT_EQ(lines[0].substr(28, 15), c.name);
+    EXPECT_EQ(lines[0].substr(43, 15), c.code == 6 ? "        TILLAGE" : "           PEST");
     EXPECT_EQ(s->hru_ops_year_done(1), 1);
   }
 }
