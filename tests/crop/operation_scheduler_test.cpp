@@ -224,6 +224,9 @@ TEST(ManagementLog, AnOperationNamesItsRecordOrLeavesTheNameBlank) {
     EXPECT_EQ(lines[0].substr(28, 15), c.name);
     EXPECT_EQ(lines[0].substr(43, 15), c.code == 6 ? "        TILLAGE" : "           PEST");
     EXPECT_EQ(s->hru_ops_year_done(1), 1);
+    if (c.code == 4) {
+      EXPECT_EQ(s->hru_pest_flag(1), 1);
+    }
   }
 }
 
@@ -300,6 +303,7 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
       {0.0f, 0.0f, 0.0f, 0, 0, 1.0f, 25.4f, 1, 4, 3},
       {1.5f, 1e-7f, 0.5f, -1, 0, 1.0f, 25.4f, 1, 4, 3},
       {0.6f, 30.0f, 7.0f, 2, 3, 0.6f, 30.0f, 2, 3, 7},
+      {1.0f, 30.0f, 1.0f, 2, 3, 1.0f, 30.0f, 2, 3, 1},  // subbasin 1 is a source like any other
   };
   for (const Case& c : cases) {
     auto s = scheduled({{10, 4, 10}, {17}});
@@ -335,6 +339,34 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
   EXPECT_EQ(s->hru_graze_on(1), 1);
 }
 
+TEST(OperationDispatcher, IrrigationSettingsAndTheSourcesItServesItself) {
+  // HRU 1 (10 ha, subbasin 3) holds 50 mm in its shallow aquifer. Reaches and reservoirs
+  // (sources 1 and 2) are served by the routing; the aquifers and outside water by the operation.
+  struct Case {
+    int source;
+    float p10;
+    int source_no;
+    float applied;
+  };
+  for (const Case c : {Case{3, 0.0f, 3, 20.0f}, {5, 1.0f, 1, 20.0f}, {1, 1.0f, 1, 0.0f}, {2, 0.0f, 3, 0.0f}}) {
+    SCOPED_TRACE(c.source);
+    auto s = scheduled({{2, 4, 10, 0.0f, 0, 20.0f}, {17}});
+    s->sub_first_hru(3) = 1;
+    s->sub_hru_count(3) = 1;
+    s->hru_area_ha(1) = 10.0f;
+    s->hru_sa_st(1) = 50.0f;
+    s->hru_fc_mm(1) = 100.0f;
+    s->ops_param2(1, 1) = c.source;
+    s->ops_param10(1, 1) = c.p10;
+    perform_scheduled_operation(*s);
+    EXPECT_EQ(s->hru_irr_op_source_no(1), c.source_no);
+    EXPECT_FLOAT_EQ(s->hru_irr_op_source_factor(1), 1.0f);
+    EXPECT_EQ(s->hru_irr_op_today(1), 1);
+    EXPECT_NEAR(s->hru_irr_mm(1) + s->hru_irr_runoff(1), c.applied, 1e-4f);
+    EXPECT_NEAR(s->hru_sa_st(1), c.source == 3 ? 30.0f : 50.0f, 1e-4f);
+  }
+}
+
 TEST(ManagementLog, RecordsKeepTheirColumns) {
   auto s = scheduled({{1, 4, 10, 0.0f, 2, 1800.0f}, {2, 4, 10, 0.0f, 0, 25.0f}, {5, 4, 10}, {17}});
   s->phubase(1) = 0.25f;
@@ -364,6 +396,7 @@ TEST(ManagementLog, RecordsKeepTheirColumns) {
   EXPECT_EQ(lines[2].size(), 218u);
   EXPECT_EQ(lines[2].substr(43, 15), "      HARV/KILL");
   EXPECT_FLOAT_EQ(s->phubase(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->phuacc(1), 0.0f);
 }
 
 }  // namespace
