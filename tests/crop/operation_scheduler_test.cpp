@@ -337,6 +337,31 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
   perform_scheduled_operation(*s);  // grazing without a manure amount drops 0.95 of the eaten
   EXPECT_FLOAT_EQ(s->hru_graze_manure_kgha(1), 38.0f);
   EXPECT_EQ(s->hru_graze_on(1), 1);
+
+  // A plant whose harvest index is 1 or more aims at 1000 instead of 350 per unit of yield N
+  // and radiation use: 0.02 x 30 x 1000.
+  auto h = scheduled({{11, 4, 10}, {17}});
+  h->hru_plant_id(1) = 2;
+  h->plt_yield_n_frac(2) = 0.02f;
+  h->plt_rue(2) = 30.0f;
+  h->plt_harvest_index(2) = 1.0f;
+  perform_scheduled_operation(*h);
+  EXPECT_FLOAT_EQ(h->hru_auto_n_target(1), 600.0f);
+
+  // The continuous applications start counting: fertiliser on its first day, pesticide at 0.
+  auto c = scheduled({{14, 4, 10, 0.0f, 30, 12.0f}, {15, 4, 10, 0.0f, 2, 0.5f}, {17}});
+  c->ops_param3(1, 1) = 7;
+  c->ops_param3(2, 1) = 5;
+  perform_scheduled_operation(*c);
+  perform_scheduled_operation(*c);
+  EXPECT_EQ(c->hru_cont_fert_duration(1), 30);
+  EXPECT_EQ(c->hru_cont_fert_since(1), 7);
+  EXPECT_EQ(c->hru_cont_fert_days(1), 1);
+  EXPECT_FLOAT_EQ(c->hru_cont_fert_kgha(1), 12.0f);
+  EXPECT_FLOAT_EQ(c->hru_cont_pest_id(1), 2.0f);
+  EXPECT_EQ(c->hru_cont_pest_interval(1), 5);
+  EXPECT_EQ(c->hru_cont_pest_days(1), 0);
+  EXPECT_EQ(c->hru_cont_fert_on(1) + c->hru_cont_pest_on(1), 2);
 }
 
 TEST(OperationDispatcher, IrrigationSettingsAndTheSourcesItServesItself) {
