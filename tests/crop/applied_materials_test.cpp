@@ -639,11 +639,65 @@ TEST(Grazing, ManureBacteriaAreAddedToTheStocksAsTheyStand) {
   s->hru_bactp_sol(1) = 500.0f;
   s->hru_bactp_sorb(1) = 500.0f;
   graze_hru(*s);
-  const float c = canopy_catch_share(2.0f);
+  const float c = 0.7852661f;  // (1.99532 - erfc(1.333 x 2 - 2)) / 2.1
   const float added = 100.0f * 2000.0f * 0.15f * (1.0f - c);
   EXPECT_NEAR(s->hru_bactp_sol(1), 500.0f + 0.2f * added, 0.05f);
   EXPECT_NEAR(s->hru_bactp_sorb(1), 500.0f + 0.8f * added, 0.05f);
   EXPECT_NEAR(s->hru_bactp_foliage(1), 100.0f * 2000.0f * 0.15f * c, 0.05f);
+}
+
+TEST(Grazing, NoManureOrNoManureRecordDropsNothing) {
+  struct Case {
+    float manure_kgha;
+    int record;
+    int crop_slot;  // 0: a land cover without a planting slot books no yield
+  };
+  for (const Case c : {Case{0.0f, manure, 1}, Case{150.0f, 0, 0}}) {
+    SCOPED_TRACE(c.record);
+    auto s = grazed(200.0f, 100.0f, c.manure_kgha, 10);
+    s->hru_graze_manure_id(1) = c.record;
+    s->hru_crop_slot(1) = c.crop_slot;
+    s->hru_bactp_sol(1) = 500.0f;
+    s->hru_bactp_sorb(1) = 300.0f;
+    const Nutrients top = soil_layer(*s, 1);
+    const float no3 = s->sol_no3(1, 1);
+    graze_hru(*s);
+    EXPECT_NEAR(soil_layer(*s, 1).n - top.n, 100.0f * 0.02f, 1e-4f);  // the trampled plant's N only
+    EXPECT_EQ(s->sol_no3(1, 1), no3);
+    EXPECT_EQ(s->hru_day_ngrz, 0.0f);
+    EXPECT_EQ(s->hru_bactp_sol(1), 500.0f);  // the stocks are not split again
+    EXPECT_EQ(s->hru_bactp_sorb(1), 300.0f);
+    EXPECT_FLOAT_EQ(s->sol_rsd(2, 1), 450.0f);  // trampling feeds the top layer only
+    EXPECT_FLOAT_EQ(s->acc_crop_yield(1, 1), c.crop_slot == 1 ? 300.0f : 0.0f);
+  }
+}
+
+TEST(Grazing, ManureAndTramplingGoWhereTheCarbonModelKeepsThem) {
+  // 200 kg/ha eaten, 100 trampled with 2 kg N and 0.3 kg P, 150 kg/ha of manure of record 2
+  // (3 % organic N, 0.4 % organic P).
+  for (int model : {1, 2}) {
+    SCOPED_TRACE(model);
+    auto s = grazed(200.0f, 100.0f, 150.0f, 10);
+    s->bsn_carbon_model = model;
+    const float fop = s->sol_fop(1, 1), lm = s->sol_LM(1, 1), ls = s->sol_LS(1, 1);
+    graze_hru(*s);
+    EXPECT_NEAR(s->sol_fop(1, 1) - fop, 0.3f + (model == 2 ? 150.0f * 0.004f : 0.0f), 1e-5f);
+    if (model == 1) {
+      EXPECT_NEAR(s->sol_manure_n(1, 1), 4.5f, 1e-5f);  // 150 x 0.03
+      EXPECT_NEAR(s->sol_manure_p(1, 1), 0.6f, 1e-5f);  // 150 x 0.004
+      EXPECT_NEAR(s->sol_manure_c(1, 1), 45.0f, 1e-4f);  // 10 x 4.5
+      EXPECT_EQ(s->emitc(1), 0.0f);
+    } else {
+      // 0.42 carbon of what is eaten and trampled.
+      EXPECT_NEAR(s->emitc(1), 84.0f, 1e-4f);
+      EXPECT_NEAR(s->rsdc(1), 42.0f, 1e-4f);
+      // Both the trampled residue (N-poor, lignin-free at this stage) and the manure (lignin
+      // 0.175 x 0.35 over 4 % N) take the largest metabolic share, 0.7.
+      EXPECT_NEAR(s->sol_LM(1, 1) - lm, 0.7f * 250.0f, 1e-3f);
+      EXPECT_NEAR(s->sol_LS(1, 1) - ls, 0.3f * 250.0f, 1e-3f);
+      EXPECT_EQ(s->sol_manure_n(1, 1), 0.0f);
+    }
+  }
 }
 
 TEST(Grazing, TheOperationDropsManureAt95PercentOfTheEatenAmountAndGrazesDurationPlusOneDays) {

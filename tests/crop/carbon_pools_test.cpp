@@ -144,6 +144,73 @@ TEST(LitterPartition, EachInputKeepsItsNitrogenAndAddsTheCarbonOfItsMass) {
   }
 }
 
+TEST(LitterPartition, EachPoolGetsItsWorkedShare) {
+  // Worked from the partition rules: lignin fraction lf(p) = 0.1 p / (p + exp(b1 - b2 p)) with
+  // g = ln 4.5, b2 = 2 (g - ln(1/0.99 - 1)), b1 = g + b2 / 2, so lf(0.8) = 0.0873503;
+  // metabolic share 0.85 - 0.018 lf R / N, 0.42 carbon, structural N up to C:N 150.
+  // Into empty litter: LM, LS, LMC, LSC, lignin, lignin C, LSN, LMN; then the layer's NO3 and NH4.
+  struct Case {
+    const char* what;
+    void (*apply)(State&);
+    int layer;
+    double pools[8];
+    float no3, nh4;
+    bool fresh_is_litter_n = false;
+  };
+  const Case cases[] = {
+      // R 2000, N 15: mf = 0.85 - 0.018 x 2000 x 0.0873503 / 15 = 0.640359; lignin lf x sf x R;
+      // A = 0.05 x 12 + 15 = 15.6 covers q = 0.42 x 0.359641 x 2000 / 150 = 2.013988.
+      {"plant residue", [](State& t) { partition_residue_into_litter(t, 1, 2000.0f, 15.0f); }, 1,
+       {1280.7186, 719.2814, 537.9018, 302.0982, 62.82917, 26.38825, 2.013988, 13.586012}, 9.5f, 1.9f},
+      // R 500, N 3: mf = 0.587950; A = 0.01 x 22 + 0.2 = 0.42 is short of q = 0.576870, so all of
+      // it is structural; lignin lf x R, not scaled by sf.
+      {"roots short of N in layer 2",
+       [](State& t) { add_residue_to_litter(t, 2, 1, 0.8f, LitterInput{500.0f, 3.0f, 0.2f, 0.01f, true, false}); }, 2,
+       {293.97491, 206.02509, 123.46946, 86.53054, 43.67430, 18.34321, 0.42, 0.0}, 19.8f, 1.98f},
+      // A residue of 0.01 kg/ha: lignin (lf R / 1000) / (R / 1000 + 1e-5) = lf / 2 per tonne ...
+      {"a trace of residue, lignin per tonne",
+       [](State& t) { add_residue_to_litter(t, 2, 1, 0.8f, LitterInput{0.01f, 1.0f, 0.0f, 0.0f, true, false}); }, 2,
+       {0.007, 0.003, 0.00294, 0.00126, 0.000436752, 0.000183436, 0.0, 0.0}, 20.0f, 2.0f},
+      // ... and lf R / (R + 1e-5) = 0.999 lf per kg.
+      {"a trace of residue, lignin per kg",
+       [](State& t) { add_residue_to_litter(t, 2, 1, 0.8f, LitterInput{0.01f, 1.0f, 0.0f, 0.0f, false, false}); }, 2,
+       {0.007, 0.003, 0.00294, 0.00126, 0.000872631, 0.000366505, 0.0, 0.0}, 20.0f, 2.0f},
+      // Manure 1000 kg/ha of 0.1 % mineral and 0.3 % organic N: mf = 0.85 - 0.018 x 0.175 x 0.35
+      // / 0.00401 = 0.575062; 0.35 carbon, 0.175 lignin of the structural mass.
+      {"manure", [](State& t) { partition_manure_into_litter(t, 1, 1000.0f, 2); }, 1,
+       {575.06234, 424.93766, 201.27182, 148.72818, 74.36409, 26.02743, 1.274813, 1.725187}, 10.0f, 2.0f, true},
+      // Fertiliser 1000 kg/ha of 3 % organic N: half of the 30 kg N to the slow humus, the other
+      // half 0.35 metabolic and 0.65 structural; 0.7 and 0.3 of the mass, 0.175 lignin.
+      {"fertiliser in layer 2", [](State& t) { add_fertilizer_to_litter_pools(t, 1, 2, 1000.0f, 1); }, 2,
+       {700.0, 300.0, 294.0, 126.0, 52.5, 22.05, 9.75, 5.25}, 20.0f, 2.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = field();
+    s->frt_min_n_frac(2) = 0.001f;
+    s->frt_org_n_frac(2) = 0.003f;
+    Array<float, 2>* pools[] = {&s->sol_LM, &s->sol_LS, &s->sol_LMC, &s->sol_LSC,
+                                &s->sol_ls_lignin, &s->sol_ls_lignin_c, &s->sol_LSN, &s->sol_LMN};
+    // Into empty litter, so that a trace of residue is not lost in the rounding of a full pool.
+    for (auto* a : pools) (*a)(c.layer, 1) = 0.0f;
+    s->sol_ls_nonlignin_c(c.layer, 1) = 0.0f;
+    c.apply(*s);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_NEAR((*pools[i])(c.layer, 1), c.pools[i], 2e-5 * c.pools[i] + 1e-9) << "pool " << i;
+    // The structural carbon that is not lignin.
+    const double structural_c = c.pools[3] - c.pools[5];
+    EXPECT_NEAR(s->sol_ls_nonlignin_c(c.layer, 1), structural_c, 2e-5 * structural_c + 1e-9);
+    EXPECT_NEAR(s->sol_no3(c.layer, 1), c.no3, 1e-5f);
+    EXPECT_NEAR(s->sol_nh4(c.layer, 1), c.nh4, 1e-5f);
+    // Manure and fertiliser rebuild the fresh organic N from the litter N.
+    if (c.fresh_is_litter_n) {
+      EXPECT_NEAR(s->sol_fresh_orgn(c.layer, 1), s->sol_LMN(c.layer, 1) + s->sol_LSN(c.layer, 1), 1e-4f);
+    }
+  }
+  EXPECT_NEAR(plant_lignin_fraction(0.5f), 0.01f, 1e-7f);   // 0.1 x 0.5 / (0.5 + 4.5)
+  EXPECT_NEAR(plant_lignin_fraction(1.0f), 0.099f, 1e-6f);  // 0.1 / (1 + 1/0.99 - 1)
+}
+
 TEST(LitterPartition, TheEndOfAPlantKeepsItsNitrogenAndBooksItsCarbon) {
   struct Case {
     const char* what;
@@ -205,6 +272,14 @@ TEST(OrganicNitrogenWithoutCarbon, GoesIntoThePoolsTheCarbonModelKeeps) {
     EXPECT_NEAR(s->sol_stable_orgn(2, 1), 4370.0f, 1e-3f);
     EXPECT_NEAR(s->sol_org_n_pct(2, 1), model == 1 ? 0.1f * 4370.0f / 4350.0f : 0.1f, 1e-8f);
   }
+  // The multi-pool model takes it into the metabolic litter N and the passive humus N, and
+  // rebuilds the fresh and stable pools from them: 4.2 + 5 + 0.28 and 500 + 20.
+  auto m = field();
+  add_organic_nitrogen(*m, 1, 2, 5.0f, 20.0f);
+  EXPECT_NEAR(m->sol_LMN(2, 1), 9.2f, 1e-5f);
+  EXPECT_NEAR(m->sol_HPN(2, 1), 520.0f, 1e-4f);
+  EXPECT_NEAR(m->sol_fresh_orgn(2, 1), 9.48f, 1e-5f);
+  EXPECT_NEAR(m->sol_stable_orgn(2, 1), 520.0f, 1e-4f);
 }
 
 TEST(Burn, UnderTheMultiPoolModelEmitsTheCarbonOfTheBurntShare) {

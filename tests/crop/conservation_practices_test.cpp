@@ -200,6 +200,24 @@ TEST(ConservationPractices, PlantResidueAndRemovalSettings) {
   EXPECT_FLOAT_EQ(p.s->hru_practice_bact_pct(1), 0.0f);
 }
 
+TEST(ConservationPractices, APlantUpdateReachesEveryRecordAndOnlyThose) {
+  const int last = land_store()->plt_harvest_index.upper(1);
+  for (int id : {1, last, 0, last + 1}) {
+    SCOPED_TRACE(id);
+    Practices p;
+    const int k = p.add(8);
+    p.s->ops_plant_update_id(k, 1) = static_cast<float>(id);
+    p.s->ops_plant_update_hi(k, 1) = 0.45f;
+    p.s->ops_plant_update_lai_max(k, 1) = 4.5f;
+    p.run();
+    const bool record = id >= 1 && id <= last;
+    for (int r = 1; r <= last; ++r) {
+      EXPECT_FLOAT_EQ(p.s->plt_harvest_index(r), record && r == id ? 0.45f : 0.0f) << r;
+      EXPECT_FLOAT_EQ(p.s->plt_max_lai(r), record && r == id ? 4.5f : 0.0f) << r;
+    }
+  }
+}
+
 TEST(ConservationPractices, TileDrainFindsItsLayer) {
   Practices p;
   p.s->hru_layer_count(1) = 1;
@@ -212,6 +230,120 @@ TEST(ConservationPractices, TileDrainFindsItsLayer) {
   p.run();
   EXPECT_EQ(p.s->hru_drain_layer(1), 1);
   EXPECT_NEAR(p.s->hru_tile_lag_frac(1), 1.0f - std::exp(-0.5f), 1e-6f);
+}
+
+TEST(ConservationPractices, TimesOfConcentrationOfStripCroppingAndAWaterway) {
+  // Strip cropping on 5 %, 60 m long, Manning n 0.15: 0.0556 x 9^0.6 / 0.05^0.3 = 0.51042 h
+  // of overland time replaces the 0.5 h the HRU had.
+  Practices p;
+  p.s->hru_slope_len_m(1) = 60.0f;
+  p.s->hru_tc_hr(1) = 2.0f;
+  const int k = p.add(5);
+  p.s->ops_strip_cn2(k, 1) = 75.0f;
+  p.s->ops_strip_usle_p(k, 1) = 0.4f;
+  p.s->ops_strip_manning_n(k, 1) = 0.15f;
+  p.run();
+  EXPECT_NEAR(p.s->hru_tc_hr(1), 2.0104219f, 1e-5f);  // 2.0 + 0.5104219 - 0.5
+  EXPECT_FLOAT_EQ(p.s->hru_tc_ovrlnd_hr(1), 0.5f);
+
+  // A waterway 0.7 km long, n 0.35, slope 0.01, on 0.5 km2:
+  // 0.62 x 0.7 x 0.35^0.6 / (0.5^0.125 x 0.01^0.375) + 0.5 = 1.91762 h.
+  Practices q;
+  const int w = q.add(7);
+  q.s->ops_waterway_n(w, 1) = 0.35f;
+  q.s->ops_waterway_depth_m(w, 1) = 0.2f;
+  q.s->ops_waterway_width_m(w, 1) = 10.0f;
+  q.s->ops_waterway_length_km(w, 1) = 0.7f;
+  q.s->ops_waterway_slope(w, 1) = 0.01f;
+  q.run();
+  EXPECT_NEAR(q.s->hru_waterway_tc(1), 1.9176183f, 1e-5f);
+  EXPECT_FLOAT_EQ(q.s->hru_waterway_depth(1), 0.2f);  // 10 - 16 x 0.2 > 0: the depth stays
+
+  // Without a slope the waterway adds no channel time and carries nothing.
+  Practices f;
+  const int flat = f.add(7);
+  f.s->ops_waterway_n(flat, 1) = 0.35f;
+  f.s->ops_waterway_depth_m(flat, 1) = 0.2f;
+  f.s->ops_waterway_width_m(flat, 1) = 10.0f;
+  f.s->ops_waterway_length_km(flat, 1) = 0.7f;
+  f.run();
+  EXPECT_FLOAT_EQ(f.s->hru_waterway_tc(1), 0.5f);
+  EXPECT_EQ(f.s->hru_waterway_rating(5, 1), 0.0f);
+}
+
+TEST(ConservationPractices, TileDrainTakesTheFirstLayerReachingBelowItAndItsLag) {
+  struct Case {
+    float depth, lag;
+    int layer;
+    float lag_frac;
+  };
+  // Layers end at 300, 1000 and 1500 mm; 1 - exp(-24 / 48) = 0.3934693, 1 - exp(-24 / 6) = 0.9816844.
+  const Case cases[] = {
+      {1000.0f, 48.0f, 3, 0.3934693f},  // a bottom at the drain depth itself does not count
+      {999.0f, 6.0f, 2, 0.9816844f},
+      {200.0f, 0.01f, 1, 0.0f},         // a lag of 0.01 h or less gives no lag factor
+      {200.0f, 0.012f, 1, 1.0f},        // 1 - exp(-2000)
+      {0.5f, 48.0f, 1, 0.3934693f},     // a drain half a millimetre down is a drain
+      {0.0f, 48.0f, 0, 0.0f},           // no drain
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    Practices p;
+    p.s->hru_layer_count(1) = 3;
+    const float bottoms[] = {300.0f, 1000.0f, 1500.0f};
+    for (int l = 1; l <= 3; ++l) p.s->sol_depth_mm(l, 1) = bottoms[l - 1];
+    const int k = p.add(2);
+    p.s->ops_tile_depth_mm(k, 1) = c.depth;
+    p.s->ops_tile_lag_hr(k, 1) = c.lag;
+    p.run();
+    EXPECT_EQ(p.s->hru_drain_layer(1), c.layer);
+    EXPECT_NEAR(p.s->hru_tile_lag_frac(1), c.lag_frac, 1e-6f);
+  }
+}
+
+TEST(ConservationPractices, WaterwayRatingAtBankfullAndAtATenthOfTheDepth) {
+  // Manning's formula in SI units, V = R^(2/3) S^(1/2) / n (Chow, Open-Channel Hydraulics,
+  // 1959), for n 0.35, slope 0.01 and 0.7 km of waterway; the celerity is 5/3 V and the
+  // travel time 0.7 / c / 3.6 h. A section too narrow for side slopes of 8 gets a bottom of
+  // half its width and the side slope that fills the rest: (10 - 5) / (2 x 1) = 2.5.
+  struct Case {
+    float width, depth;
+    float bottom, area, flow, velocity, celerity, hours, velocity_low, celerity_low, hours_low;
+  };
+  const Case cases[] = {
+      {10.0f, 0.46875f, 2.5f, 2.9296875f, 0.3678035f, 0.1255436f, 0.2092393f, 0.9292922f, 0.03418821f, 0.05698034f,
+       3.412483f},
+      {10.0f, 1.0f, 5.0f, 7.5f, 1.724878f, 0.2299838f, 0.3833063f, 0.5072822f, 0.05939855f, 0.09899759f, 1.964133f},
+      // A bottom of 0.4 m is narrow but keeps the side slopes of 8.
+      {10.0f, 0.6f, 0.4f, 3.12f, 0.4080386f, 0.1307816f, 0.2179693f, 0.8920724f, 0.03263943f, 0.05439904f, 3.574409f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    Practices p;
+    State& s = *p.s;
+    s.hru_waterway_width(1) = c.width;
+    s.hru_waterway_depth(1) = c.depth;
+    s.hru_waterway_n(1) = 0.35f;
+    s.hru_waterway_slope(1) = 0.01f;
+    s.hru_waterway_length(1) = 0.7f;
+    build_waterway_rating(s);
+    const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 1e-3f * want); };
+    near(s.hru_waterway_rating(1, 1), c.area);
+    near(s.hru_waterway_rating(5, 1), c.flow);
+    near(s.hru_waterway_rating(6, 1), c.bottom);
+    near(s.hru_waterway_rating(7, 1), c.depth);
+    near(s.hru_waterway_rating(8, 1), c.velocity);
+    near(s.hru_waterway_rating(9, 1), c.celerity);
+    near(s.hru_waterway_rating(10, 1), c.hours);
+    near(s.hru_waterway_rating(11, 1), c.velocity_low);
+    near(s.hru_waterway_rating(12, 1), c.celerity_low);
+    near(s.hru_waterway_rating(13, 1), c.hours_low);
+    for (int v : {2, 3, 4}) EXPECT_EQ(s.hru_waterway_rating(v, 1), 0.0f);
+    // A waterway that loses its section keeps no value of the old rating.
+    s.hru_waterway_width(1) = 0.0f;
+    build_waterway_rating(s);
+    for (int v = 1; v <= 13; ++v) EXPECT_EQ(s.hru_waterway_rating(v, 1), 0.0f) << v;
+  }
 }
 
 TEST(PracticeFileLines, ResidueLineAndFlatWaterway) {

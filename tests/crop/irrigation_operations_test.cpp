@@ -155,6 +155,18 @@ TEST(IrrigationOperation, AnEmptyShallowAquiferAppliesNothing) {
   EXPECT_EQ(withdrawn_m3(*s), 0.0f);
 }
 
+TEST(IrrigationOperation, ASmallSupplyingHruGivesItsShare) {
+  // HRU 1 of 0.05 ha holds 25 m3 and HRU 2 6000 m3: 30 mm over the 20 ha field, 6000 m3, is
+  // drawn 25 / 6025 from HRU 1 (49.79253 mm of its 50) and 6000 / 6025 from HRU 2 (19.91701 mm).
+  auto s = farm();
+  s->hru_area_ha(1) = 0.05f;
+  irrigation_operation(*s, 3, 30.0f, 1.0f);
+  EXPECT_NEAR(s->hru_irr_mm(field_hru), 30.0f, 1e-4f);
+  EXPECT_NEAR(s->hru_sa_irr(1), 49.79253f, 1e-3f);
+  EXPECT_NEAR(s->hru_sa_irr(2), 19.91701f, 1e-4f);
+  EXPECT_NEAR(withdrawn_m3(*s), 6000.0f, 0.01f);
+}
+
 // Automatic irrigation set up by operation 10 from `source` of subbasin 1.
 std::unique_ptr<State> auto_irrigated(int source, int type, float trigger) {
   auto s = farm();

@@ -21,10 +21,12 @@ struct Entry {
   float p4 = 0.0f;
 };
 
-// One HRU in subbasin 3 with the given schedule, its log kept in memory.
+// One HRU in subbasin 3 with the given schedule, its log kept in memory. The tables hold
+// just the schedule, as they do for the HRU with the longest one, whose appended year-end
+// entry takes the last slot.
 std::unique_ptr<State> scheduled(const std::vector<Entry>& entries, bool log = true) {
   ModelDimensions d = testing::unit_dimensions();
-  d.max_mgt_ops = static_cast<int>(entries.size()) + 1;
+  d.max_mgt_ops = static_cast<int>(entries.size());
   d.plant_max_id = 2;
   d.subbasin_count = 3;
   auto s = testing::allocated_store(d);
@@ -92,6 +94,23 @@ TEST(OperationScheduler, PerformsTheDueOperationsOfADayInListOrderInOneCall) {
   set_day(*s, 101);
   execute_due_operations(*s);
   EXPECT_EQ(log_lines(*s).size(), 3u);
+  // Dated entries of one day go round the same way.
+  auto t = scheduled({{12, 4, 10}, {12, 4, 10}});
+  set_day(*t, 100);
+  execute_due_operations(*t);
+  EXPECT_EQ(log_lines(*t).size(), 3u);
+}
+
+TEST(OperationScheduler, AHeatUnitEntryDoesNotPullTheDatedEntryBehindIt) {
+  // The base heat units have passed 0.1; the entry behind waits for 1 May.
+  auto s = scheduled({{12, 0, 0, 0.1f}, {13, 5, 1}, {17}});
+  s->pot_released(1) = 1;
+  s->phubase(1) = 0.2f;
+  set_day(*s, 100);
+  execute_due_operations(*s);
+  EXPECT_EQ(logged(*s), std::vector<std::string>{"STREET SWEEP@100"});
+  EXPECT_EQ(s->pot_released(1), 1);
+  EXPECT_EQ(s->hru_next_op(1), 2);
 }
 
 TEST(OperationScheduler, DatedEntriesFireOnTheirCalendarDateInLeapYears) {
@@ -165,6 +184,52 @@ TEST(OperationScheduler, TheYearEndEntryHoldsTheIndexAndTheListWraps) {
   EXPECT_EQ(t->hru_next_op(1), 1);
 }
 
+TEST(ManagementLog, TheAutomaticIrrigationAndContinuousPesticideLayouts) {
+  // Automatic irrigation: the depth under "irr amt", 70 blanks, then i10, 10x, i10. The
+  // continuous pesticide writes the HRU number in a7.
+  auto s = scheduled({{17}});
+  set_day(*s, 100);
+  s->irrsc(1) = 3;
+  s->irrno(1) = 12;
+  ManagementExtras irr;
+  irr.at(mgt_irr_amt, 19.05f).wide_sources = true;
+  write_management_record(*s, 1, "         ", " AUTOIRR", 0.0f, irr);
+  ManagementExtras pest;
+  pest.at(mgt_amount, 1.5f).hru_width = 7;
+  write_management_record(*s, 1, "         ", "CONT PEST", 0.0f, pest);
+  const auto lines = log_lines(*s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 248u);
+  EXPECT_EQ(lines[0].substr(128, 20), std::string(10, ' ') + "     19.05");
+  EXPECT_EQ(lines[0].substr(148), std::string(70, ' ') + "         3" + std::string(10, ' ') + "        12");
+  EXPECT_EQ(lines[1].substr(0, 16), "00003    0001  2");
+  EXPECT_EQ(lines[1].size(), 131u + 30u);
+  EXPECT_EQ(lines[1].substr(151), "      1.50");
+}
+
+TEST(ManagementLog, AnOperationNamesItsRecordOrLeavesTheNameBlank) {
+  // Tillage and pesticide lines naming no record have nothing to mix or apply, and no name.
+  struct Case {
+    int code, record;
+    const char* name;
+  };
+  for (const Case c : {Case{6, 0, "               "}, {4, 0, "               "}, {6, 1, "       FALLPLOW"}}) {
+    SCOPED_TRACE(c.code);
+    auto s = scheduled({{c.code, 4, 10, 0.0f, c.record}, {17}});
+    s->til_name(1) = std::string("FALLPLOW");
+    set_day(*s, 100);
+    execute_due_operations(*s);
+    const auto lines = log_lines(*s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(28, 15), c.name);
+    EXPECT_EQ(lines[0].substr(43, 15), c.code == 6 ? "        TILLAGE" : "           PEST");
+    EXPECT_EQ(s->hru_ops_year_done(1), 1);
+    if (c.code == 4) {
+      EXPECT_EQ(s->hru_pest_flag(1), 1);
+    }
+  }
+}
+
 TEST(OperationScheduler, AStrayCodeIsSteppedOverWithoutARecord) {
   auto s = scheduled({{0, 4, 10}, {12, 4, 10}, {17}});
   set_day(*s, 100);
@@ -190,6 +255,11 @@ TEST(OperationScheduler, AScheduleWithoutAYearEndDoesNotSweepForEver) {
   set_day(*s, 100);
   execute_due_operations(*s);
   EXPECT_EQ(log_lines(*s).size(), 3u);
+  // Dated entries of one day go round the same way.
+  auto t = scheduled({{12, 4, 10}, {12, 4, 10}});
+  set_day(*t, 100);
+  execute_due_operations(*t);
+  EXPECT_EQ(log_lines(*t).size(), 3u);
 }
 
 TEST(OperationSchedulerStart, SkipsOnlyTheFirstYearsDatedEntriesBeforeTheBeginDay) {
@@ -204,6 +274,7 @@ TEST(OperationSchedulerStart, SkipsOnlyTheFirstYearsDatedEntriesBeforeTheBeginDa
       {{{12, 1, 30}, {12, 0, 0, 0.2f}, {17}}, 100, 2},                 // a heat-unit entry stops the skip
       {{{12, 4, 10}, {17}}, 100, 1},                                   // due on the begin day itself
       {{{12, 1, 30}, {17}, {12, 1, 30}, {17}}, 100, 2},                // the next year's entries stay
+      {{{12, 1, 30}, {13, 2, 10}, {17}}, 100, 3},                      // resting on the last entry
       {{{12, 1, 30}, {17}}, 1, 1},                                     // a run from 1 January
   };
   for (const Case& c : cases) {
@@ -232,6 +303,7 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
       {0.0f, 0.0f, 0.0f, 0, 0, 1.0f, 25.4f, 1, 4, 3},
       {1.5f, 1e-7f, 0.5f, -1, 0, 1.0f, 25.4f, 1, 4, 3},
       {0.6f, 30.0f, 7.0f, 2, 3, 0.6f, 30.0f, 2, 3, 7},
+      {1.0f, 30.0f, 1.0f, 2, 3, 1.0f, 30.0f, 2, 3, 1},  // subbasin 1 is a source like any other
   };
   for (const Case& c : cases) {
     auto s = scheduled({{10, 4, 10}, {17}});
@@ -265,6 +337,59 @@ TEST(OperationDispatcher, SettingsTakeTheirDefaults) {
   perform_scheduled_operation(*s);  // grazing without a manure amount drops 0.95 of the eaten
   EXPECT_FLOAT_EQ(s->hru_graze_manure_kgha(1), 38.0f);
   EXPECT_EQ(s->hru_graze_on(1), 1);
+
+  // A plant whose harvest index is 1 or more aims at 1000 instead of 350 per unit of yield N
+  // and radiation use: 0.02 x 30 x 1000.
+  auto h = scheduled({{11, 4, 10}, {17}});
+  h->hru_plant_id(1) = 2;
+  h->plt_yield_n_frac(2) = 0.02f;
+  h->plt_rue(2) = 30.0f;
+  h->plt_harvest_index(2) = 1.0f;
+  perform_scheduled_operation(*h);
+  EXPECT_FLOAT_EQ(h->hru_auto_n_target(1), 600.0f);
+
+  // The continuous applications start counting: fertiliser on its first day, pesticide at 0.
+  auto c = scheduled({{14, 4, 10, 0.0f, 30, 12.0f}, {15, 4, 10, 0.0f, 2, 0.5f}, {17}});
+  c->ops_param3(1, 1) = 7;
+  c->ops_param3(2, 1) = 5;
+  perform_scheduled_operation(*c);
+  perform_scheduled_operation(*c);
+  EXPECT_EQ(c->hru_cont_fert_duration(1), 30);
+  EXPECT_EQ(c->hru_cont_fert_since(1), 7);
+  EXPECT_EQ(c->hru_cont_fert_days(1), 1);
+  EXPECT_FLOAT_EQ(c->hru_cont_fert_kgha(1), 12.0f);
+  EXPECT_FLOAT_EQ(c->hru_cont_pest_id(1), 2.0f);
+  EXPECT_EQ(c->hru_cont_pest_interval(1), 5);
+  EXPECT_EQ(c->hru_cont_pest_days(1), 0);
+  EXPECT_EQ(c->hru_cont_fert_on(1) + c->hru_cont_pest_on(1), 2);
+}
+
+TEST(OperationDispatcher, IrrigationSettingsAndTheSourcesItServesItself) {
+  // HRU 1 (10 ha, subbasin 3) holds 50 mm in its shallow aquifer. Reaches and reservoirs
+  // (sources 1 and 2) are served by the routing; the aquifers and outside water by the operation.
+  struct Case {
+    int source;
+    float p10;
+    int source_no;
+    float applied;
+  };
+  for (const Case c : {Case{3, 0.0f, 3, 20.0f}, {5, 1.0f, 1, 20.0f}, {1, 1.0f, 1, 0.0f}, {2, 0.0f, 3, 0.0f}}) {
+    SCOPED_TRACE(c.source);
+    auto s = scheduled({{2, 4, 10, 0.0f, 0, 20.0f}, {17}});
+    s->sub_first_hru(3) = 1;
+    s->sub_hru_count(3) = 1;
+    s->hru_area_ha(1) = 10.0f;
+    s->hru_sa_st(1) = 50.0f;
+    s->hru_fc_mm(1) = 100.0f;
+    s->ops_param2(1, 1) = c.source;
+    s->ops_param10(1, 1) = c.p10;
+    perform_scheduled_operation(*s);
+    EXPECT_EQ(s->hru_irr_op_source_no(1), c.source_no);
+    EXPECT_FLOAT_EQ(s->hru_irr_op_source_factor(1), 1.0f);
+    EXPECT_EQ(s->hru_irr_op_today(1), 1);
+    EXPECT_NEAR(s->hru_irr_mm(1) + s->hru_irr_runoff(1), c.applied, 1e-4f);
+    EXPECT_NEAR(s->hru_sa_st(1), c.source == 3 ? 30.0f : 50.0f, 1e-4f);
+  }
 }
 
 TEST(ManagementLog, RecordsKeepTheirColumns) {
@@ -296,6 +421,7 @@ TEST(ManagementLog, RecordsKeepTheirColumns) {
   EXPECT_EQ(lines[2].size(), 218u);
   EXPECT_EQ(lines[2].substr(43, 15), "      HARV/KILL");
   EXPECT_FLOAT_EQ(s->phubase(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->phuacc(1), 0.0f);
 }
 
 }  // namespace

@@ -104,6 +104,78 @@ TEST(SedimentNutrients, AFixedEnrichmentRatioCountsOnlyAbove0Point001) {
   }
 }
 
+// Each pool gives its own share of the load. With S = 1.3 t over 10 ha and the day's ratio 2,
+// a load is 0.002 times its pool sum.
+TEST(SedimentNutrients, EachPoolLosesItsShareOfTheLoad) {
+  struct Case {
+    const char* what;
+    void (*apply)(State&);
+    float load;
+    float pools[5];
+  };
+  // Static model: X = 12 + 3 + 1 = 16, load 0.032; active, stable, fresh lose 3, 12 and 1 sixteenths.
+  // Carbon model 1: humus 0.1 % of 1.3e5 kg/ha = 130, X = 133, load 0.266: every pool keeps
+  // 1 - 0.266 / 133 = 0.998 (org N %, fresh, manure).
+  // Phosphorus: organic 2 + 0.5 + 0.5 = 3 of 8, load 0.016: organic 0.006, active 0.002, stable 0.008;
+  // humic, fresh and manure lose 2/3, 1/6 and 1/6 of 0.006.
+  const Case cases[] = {
+      {"static organic N", compute_sediment_organic_nitrogen, 0.032f, {2.994f, 11.976f, 0.998f}},
+      {"carbon model 1 organic N", compute_sediment_organic_nitrogen_model1, 0.266f, {0.0998f, 0.998f, 1.996f}},
+      {"phosphorus", compute_sediment_phosphorus, 0.006f, {1.996f, 0.499f, 0.499f, 0.998f, 3.992f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = eroding(1.3f);
+    c.apply(*s);
+    const State& t = *s;
+    if (c.apply == compute_sediment_phosphorus) {
+      EXPECT_NEAR(t.hru_orgp(1), c.load, 1e-7f);
+      EXPECT_NEAR(t.hru_sed_minp_act(1), 0.002f, 1e-7f);
+      EXPECT_NEAR(t.hru_sed_minp_sta(1), 0.008f, 1e-7f);
+      const float after[] = {t.sol_orgp(1, 1), t.sol_fop(1, 1), t.sol_manure_p(1, 1), t.sol_actp(1, 1), t.sol_stap(1, 1)};
+      for (int i = 0; i < 5; ++i) EXPECT_NEAR(after[i], c.pools[i], 1e-6f) << "pool " << i;
+    } else {
+      EXPECT_NEAR(t.hru_orgn(1), c.load, 1e-6f);
+      const bool model1 = c.apply == compute_sediment_organic_nitrogen_model1;
+      const float after[] = {model1 ? t.sol_org_n_pct(1, 1) : t.sol_active_orgn(1, 1),
+                             model1 ? t.sol_fresh_orgn(1, 1) : t.sol_stable_orgn(1, 1),
+                             model1 ? t.sol_manure_n(1, 1) : t.sol_fresh_orgn(1, 1)};
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], c.pools[i], 1e-6f) << "pool " << i;
+    }
+  }
+}
+
+// The load goes by the sediment per hectare: 0.065 t from 0.5 ha carries what 1.3 t from 10 ha
+// does, 0.002 x 16 of organic N. Without an area or a soil mass there is no load, and a
+// warm-up year books nothing for the watershed.
+TEST(SedimentNutrients, TheLoadGoesByTheSedimentPerHectare) {
+  struct Case {
+    const char* what;
+    float area, sediment, bulk_density;
+    int year;
+    float orgn, watershed;
+  };
+  const Case cases[] = {
+      {"small HRU", 0.5f, 0.065f, 1.3f, 2, 0.032f, 0.032f},
+      {"warm-up year", 10.0f, 1.3f, 1.3f, 1, 0.032f, 0.0f},
+      {"no area", 0.0f, 1.3f, 1.3f, 2, 0.0f, 0.0f},
+      {"no soil", 10.0f, 1.3f, 0.0f, 2, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = eroding(c.sediment);
+    s->hru_area_ha(1) = c.area;
+    s->sol_bulk_density(1, 1) = c.bulk_density;
+    s->year_index = c.year;
+    compute_sediment_organic_nitrogen(*s);
+    compute_sediment_phosphorus(*s);
+    EXPECT_NEAR(s->hru_orgn(1), c.orgn, 1e-6f);
+    EXPECT_NEAR(s->hru_orgp(1), c.orgn / 16.0f * 3.0f, 1e-6f);  // 0.002 x 3
+    EXPECT_NEAR(s->wshd_soil_orgn_sed, c.watershed, 1e-6f);
+    EXPECT_NEAR(s->sol_stable_orgn(1, 1), 12.0f - 12.0f / 16.0f * c.orgn, 1e-6f);
+  }
+}
+
 TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
   auto s = eroding(20.0f);
   s->sol_orgp(1, 1) = 0.0004f;
@@ -113,6 +185,11 @@ TEST(SedimentNutrients, TopLayerPhosphorusOfAtMostAThousandthGivesNoLoads) {
   compute_sediment_phosphorus(*s);
   EXPECT_EQ(s->hru_orgp(1) + s->hru_sed_minp_act(1) + s->hru_sed_minp_sta(1), 0.0f);
   EXPECT_EQ(s->sol_solp(1, 1), 50.0f);
+  // Just above: 0.0012 kg/ha gives 0.001 x 2 x 0.0012 / 0.13 x 20 / 10 = 3.692308e-5, a third organic.
+  s->sol_actp(1, 1) = 0.0008f;
+  compute_sediment_phosphorus(*s);
+  EXPECT_NEAR(s->hru_orgp(1), 1.230769e-5f, 1e-10f);
+  EXPECT_NEAR(s->hru_sed_minp_act(1), 2.461538e-5f, 1e-10f);
 }
 
 }  // namespace
