@@ -145,6 +145,26 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
          s.hru_fc_mm(2) = 30.0f;
        },
        30.0f, 20000.0f, 100000.0f},
+      {"a scheduled depth of 1.2e-6 mm is its own, not the profile's capacity",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_irr_op_today(2) = 1;
+         s.hru_irr_op_source(2) = 1;
+         s.hru_irr_op_source_no(2) = 2;
+         s.hru_irr_op_amt(2) = 1.2e-6f;
+         s.hru_fc_mm(2) = 30.0f;
+       },
+       1.2e-6f, 50000.0f, 100000.0f},
+      {"no share of the reach to divert: nothing applied, nothing counted",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_irr_op_today(2) = 1;
+         s.hru_irr_op_source(2) = 1;
+         s.hru_irr_op_source_no(2) = 2;
+         s.hru_irr_op_amt(2) = 12.0f;
+         s.hru_irr_flow_frac(2) = 0.0f;
+       },
+       0.0f, 50000.0f, 100000.0f},
       {"soil-water deficit trigger",
        [](State& s) {
          s.hru_auto_irr_trigger_type(2) = 2;
@@ -163,6 +183,10 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
     c.setup(*s);
     irrigate_hrus_from_reach(*s);
     EXPECT_NEAR(s->hru_irr_mm(2), c.applied_mm, 1e-3f);
+    // An application counts once; a scheduled one also once in the year's operation count.
+    const bool applied = c.applied_mm > 0.0f;
+    EXPECT_EQ(s->hru_irr_count(2), applied ? 1 : 0);
+    EXPECT_EQ(s->hru_irr_counter(2), applied && s->hru_irr_op_today(2) == 1 && s->hru_water_stress_factor(2) >= 0.9f ? 1 : 0);
     EXPECT_NEAR(s->rch_storage_m3(2), c.storage_after, 1.0f);
     EXPECT_NEAR(s->rch_day_outflow_m3, c.outflow_after, 1.0f);
     // HRUs drawing on reach 3 get nothing from reach 2.
@@ -237,6 +261,9 @@ TEST(WithdrawReachWater, TheMonthsWithdrawalAndTheSedimentLeft) {
       {"part of the outflow", 4.0f, 100000.0f, 60000.0f, 6.0f},
       {"more than the outflow: no water, no sediment", 20.0f, 100000.0f, 0.0f, 0.0f},
       {"no outflow changes nothing", 4.0f, 0.0f, 0.0f, 10.0f},
+      // The sediment follows the water only from an outflow above 0.01 m3.
+      {"0.012 m3 withdrawn whole: no sediment", 4.0f, 0.012f, 0.0f, 0.0f},
+      {"0.01 m3 withdrawn whole keeps its sediment", 4.0f, 0.01f, 0.0f, 10.0f},
   };
   for (int steps : {0, 4})
     for (const WithdrawCase& c : cases) {

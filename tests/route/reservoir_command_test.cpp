@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/file_table.hpp"
@@ -241,22 +242,27 @@ TEST(IrrigateHrusFromReservoir, Cases) {
 }
 
 TEST(IrrigateHrusFromReservoir, SettingsPointingElsewhereEndTheServiceFromTheNextDay) {
-  auto s = reservoir_store();
-  s->irrsc(1) = 2;
-  s->irrno(1) = 1;
-  s->hru_auto_irr_source(1) = 3;  // neither triggered nor pending: the automatic settings
-  s->hru_auto_irr_source_no(1) = 1;
-  s->hru_auto_irr_runoff_frac(1) = 0.3f;
-  irrigate_hrus_from_reservoir(*s);
-  EXPECT_EQ(s->irrsc(1), 3);
-  EXPECT_FLOAT_EQ(s->hru_cur_irr_runoff_frac(1), 0.3f);
-  s->hru_auto_irr_trigger(1) = 0.9f;
-  s->hru_auto_irr_trigger_type(1) = 1;
-  s->hru_water_stress_factor(1) = 0.5f;
-  s->hru_auto_irr_max(1) = 25.0f;
-  irrigate_hrus_from_reservoir(*s);
-  EXPECT_EQ(s->hru_irr_mm(1), 0.0f);
-  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 9.0e5f);
+  // Another kind of source, or another reservoir of the same kind.
+  for (const auto [source, number] : {std::pair{3, 1}, std::pair{2, 2}}) {
+    SCOPED_TRACE(std::to_string(source) + "/" + std::to_string(number));
+    auto s = reservoir_store();
+    s->irrsc(1) = 2;
+    s->irrno(1) = 1;
+    s->hru_auto_irr_source(1) = source;  // neither triggered nor pending: the automatic settings
+    s->hru_auto_irr_source_no(1) = number;
+    s->hru_auto_irr_runoff_frac(1) = 0.3f;
+    irrigate_hrus_from_reservoir(*s);
+    EXPECT_EQ(s->irrsc(1), source);
+    EXPECT_EQ(s->irrno(1), number);
+    EXPECT_FLOAT_EQ(s->hru_cur_irr_runoff_frac(1), 0.3f);
+    s->hru_auto_irr_trigger(1) = 0.9f;
+    s->hru_auto_irr_trigger_type(1) = 1;
+    s->hru_water_stress_factor(1) = 0.5f;
+    s->hru_auto_irr_max(1) = 25.0f;
+    irrigate_hrus_from_reservoir(*s);
+    EXPECT_EQ(s->hru_irr_mm(1), 0.0f);
+    EXPECT_FLOAT_EQ(s->res_volume_m3(1), 9.0e5f);
+  }
 }
 
 // Water taken from the reservoir = water applied to the HRUs / efficiency; a pothole HRU is
