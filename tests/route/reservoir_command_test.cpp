@@ -243,7 +243,7 @@ TEST(IrrigateHrusFromReservoir, Cases) {
 
 TEST(IrrigateHrusFromReservoir, SettingsPointingElsewhereEndTheServiceFromTheNextDay) {
   // Another kind of source, or another reservoir of the same kind.
-  for (const auto [source, number] : {std::pair{3, 1}, std::pair{2, 2}}) {
+  for (const auto& [source, number] : {std::pair{3, 1}, std::pair{2, 2}}) {
     SCOPED_TRACE(std::to_string(source) + "/" + std::to_string(number));
     auto s = reservoir_store();
     s->irrsc(1) = 2;
