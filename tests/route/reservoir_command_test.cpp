@@ -147,6 +147,14 @@ TEST(ReservoirCommand, SeepageRechargesTheShallowAquiferOfItsOwnSubbasin) {
   EXPECT_EQ(s->hru_sa_st(3), 0.0f);
   // Spread over the subbasin the depth holds the seepage.
   EXPECT_NEAR(s->hru_sa_st(1) * s->wshd_area_ha * s->sub_wshd_frac(1) * 10.0f, 1200.0f, 1e-2f);
+
+  // A subbasin without area has no aquifer depth to raise.
+  auto t = reservoir_store();
+  t->res_bottom_conductivity(1) = 0.5f;
+  t->sub_wshd_frac(1) = 0.0f;
+  route_through_reservoir(*t);
+  EXPECT_EQ(t->hru_sa_st(1), 0.0f);
+  EXPECT_EQ(t->hru_sa_st(2), 0.0f);
 }
 
 TEST(ReservoirCommand, InflowSedimentBelow1e6TonnesIsClearedInTheSlotItself) {
