@@ -136,6 +136,18 @@ TEST(ReservoirCommand, WaterAndSedimentBalanceOfTheDay) {
   }
 }
 
+// Under sub-daily routing the command balances step by step: a daily outflow file gives one
+// record a step, 0.5, 1, 1.5 and 2 m3/s for a quarter of the day each, 108 000 m3.
+TEST(ReservoirCommand, UnderSubdailyRoutingTheBalanceRunsStepByStep) {
+  auto s = reservoir_store(4);
+  s->res_outflow_method(1) = 3;
+  s->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day",
+                           testing::outflow_file({0.5, 1.0, 1.5, 2.0, 9.0}));
+  route_through_reservoir(*s);
+  EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 4);
+  EXPECT_NEAR(s->hyd_day(hyd::water, 4), 108000.0f, 0.5f);
+}
+
 TEST(ReservoirCommand, SeepageRechargesTheShallowAquiferOfItsOwnSubbasin) {
   auto s = reservoir_store();
   s->res_bottom_conductivity(1) = 0.5f;  // 1200 m3 a day over 10 ha
