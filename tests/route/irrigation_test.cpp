@@ -251,6 +251,22 @@ TEST(IrrigateHrusFromReach, EveryHruTakesItsCurrentSourceFromItsSettings) {
   EXPECT_EQ(s->irrno(3), 3);
 }
 
+// Settings changed after the sources were listed (by the land phase or a group command) take
+// effect at the HRU's next reach irrigation once the HRU is marked, however often it is.
+TEST(IrrigateHrusFromReach, AnHruMarkedAfterAChangeOfSourceIsServedByItsNewReach) {
+  auto s = reach_irrigation_store();
+  irrigate_hrus_from_reach(*s);
+  ASSERT_NEAR(s->hru_irr_mm(2), 25.0f, 1e-3f);
+  s->hru_irr_mm(2) = 0.0f;
+  s->rch_storage_m3(2) = 50000.0f;
+  s->hru_auto_irr_source_no(1) = 2;  // HRU 1 moves from reach 3 to reach 2
+  for (int k = 0; k < 5; ++k) mark_irrigation_source_stale(*s, 1);
+  irrigate_hrus_from_reach(*s);
+  EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
+  EXPECT_NEAR(s->hru_irr_mm(2), 25.0f, 1e-3f);
+  EXPECT_NEAR(s->rch_storage_m3(2), 0.0f, 1.0f);
+}
+
 struct WithdrawCase {
   const char* name;
   float withdrawal_1e4m3, outflow_before, outflow_after, sed_after;
