@@ -175,6 +175,20 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
        25.0f, 25000.0f, 100000.0f},
       {"no trigger, no operation",
        [](State& s) { s.hru_water_stress_factor(2) = 1.0f; }, 0.0f, 50000.0f, 100000.0f},
+      {"a stress trigger pays no heed to the soil-water deficit",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_fc_mm(2) = 100.0f;
+         s.sol_sw(2) = 50.0f;
+       },
+       0.0f, 50000.0f, 100000.0f},
+      // 0.012 m3 over 100 ha is 1.2e-5 mm; the sediment follows the water above 0.01 m3.
+      {"an outflow of 0.012 m3 given whole takes its sediment along",
+       [](State& s) {
+         s.rch_storage_m3(2) = 0.0f;
+         s.rch_day_outflow_m3 = 0.012f;
+       },
+       1.2e-5f, 0.0f, 0.0f},
   };
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +279,18 @@ TEST(IrrigateHrusFromReach, AnHruMarkedAfterAChangeOfSourceIsServedByItsNewReach
   EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
   EXPECT_NEAR(s->hru_irr_mm(2), 25.0f, 1e-3f);
   EXPECT_NEAR(s->rch_storage_m3(2), 0.0f, 1.0f);
+}
+
+// The first reach serves the HRUs that draw on it like any other.
+TEST(IrrigateHrusFromReach, TheFirstReachServesItsHrus) {
+  auto s = reach_irrigation_store();
+  testing::set_current(*s, {2, 4, 1, 1});
+  s->rch_storage_m3(1) = 50000.0f;
+  s->hru_auto_irr_source_no(1) = 1;
+  irrigate_hrus_from_reach(*s);
+  EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
+  EXPECT_EQ(s->hru_irr_mm(2), 0.0f);
+  EXPECT_NEAR(s->rch_storage_m3(1), 25000.0f, 1.0f);
 }
 
 struct WithdrawCase {

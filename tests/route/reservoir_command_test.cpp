@@ -258,6 +258,9 @@ TEST(IrrigateHrusFromReservoir, Cases) {
     EXPECT_NEAR(s->hru_irr_mm(1), c.mm1, 1e-3f);
     EXPECT_NEAR(s->hru_irr_mm(2), c.mm2, 1e-3f);
     EXPECT_NEAR(s->res_volume_m3(1), c.volume_after, 0.5f);
+    // A scheduled irrigation counts once in the year's operation count.
+    const bool scheduled = s->hru_irr_op_today(1) == 1 && s->hru_water_stress_factor(1) >= 0.9f && c.mm1 > 0.0f;
+    EXPECT_EQ(s->hru_irr_counter(1), scheduled ? 1 : 0);
   }
 }
 
