@@ -48,6 +48,9 @@ TEST(ReservoirCommand, TheOutflowCarriesTheInflowsTemperatureOxygenBacteriaAndMe
     for (int p = hyd::bactp; p <= hyd::cmetal3; ++p) set_inflow(*s, p, 3.0f * p);
     set_inflow(*s, hyd::sediment, 8.0f);
     set_inflow(*s, hyd::silt, 8.0f);
+    for (int p : {hyd::orgn, hyd::orgp, hyd::no3, hyd::minp, hyd::solpst, hyd::nh4, hyd::no2})
+      set_inflow(*s, p, 100.0f);
+    s->res_pst_kd(1) = 0.01f;  // some of the pesticide leaves sorbed
     s->res_sed_conc(1) = s->res_silt_conc(1) = 2e-4f;
     route_through_reservoir(*s);
     const float o = s->hyd_day(hyd::water, 4);
@@ -66,6 +69,9 @@ TEST(ReservoirCommand, TheOutflowCarriesTheInflowsTemperatureOxygenBacteriaAndMe
     }
     EXPECT_FLOAT_EQ(s->hyd_step(hyd::temperature, 4, 2), 14.0f);
     // Every load part of a step is its share of the day; parts 8 to 10 stay empty.
+    for (int p : {hyd::orgn, hyd::orgp, hyd::no3, hyd::minp, hyd::solpst, hyd::sorpst, hyd::chla, hyd::nh4,
+                  hyd::no2})
+      EXPECT_GT(s->hyd_day(p, 4), 0.0f) << p;
     for (int k = 1; k <= steps; ++k)
       for (int p = hyd::water; p <= hyd::gravel; ++p) {
         const float want = p >= 8 && p <= 10 ? 0.0f : s->hyd_day(p, 4) / steps;
