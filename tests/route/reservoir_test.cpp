@@ -313,6 +313,18 @@ TEST(ReservoirBalance, ARateOfOverflowOfAtMost1e6MetresADayTrapsAllTheIncomingSe
   EXPECT_NEAR(t->res_sed_conc(1), 180.0 / 901000.0, 1e-10);
   EXPECT_NEAR(t->res_silt_conc(1), 180.0 / 901000.0, 1e-10);
   EXPECT_NEAR(t->res_day_sed_settled_t, 5.0, 1e-3);
+
+  // A reservoir without surface (an area coefficient of 0) counts 1e-6 ha for the overflow
+  // rate: 0.01 m3 over 0.01 m2 is 1 m/day, so half of 9 t stays in 901 000 m3.
+  auto u = reservoir_store();
+  u->res_area_coef(1) = 0.0f;
+  u->res_min_outflow_m3(6, 1) = 0.01f;
+  set_inflow(*u, hyd::water, 1000.0f);
+  set_inflow(*u, hyd::sediment, 9.0f);
+  set_inflow(*u, hyd::silt, 9.0f);
+  start_reservoir_day(*u);
+  balance_reservoir_water_daily(*u);
+  EXPECT_NEAR(u->res_sed_conc(1), 4.5 / 901000.0, 1e-11);
 }
 
 // The floor of 1e-6 t/m3 on the total is silt: 1000 m3 with 0.5 t mixed into clear water at
