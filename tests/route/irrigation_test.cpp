@@ -293,6 +293,22 @@ TEST(IrrigateHrusFromReach, TheFirstReachServesItsHrus) {
   EXPECT_NEAR(s->rch_storage_m3(1), 25000.0f, 1.0f);
 }
 
+// Water that does not change the outflow (taken from storage alone, or a withdrawal of 0)
+// leaves the sediment leaving as it is, even a trace of it.
+TEST(IrrigateHrusFromReach, AnUnchangedOutflowKeepsEvenATraceOfSediment) {
+  for (bool irrigating : {true, false}) {
+    SCOPED_TRACE(irrigating);
+    auto s = reach_irrigation_store();
+    s->rch_day_sed_out_t = 5e-7f;
+    s->rch_day_silt_out_t = 5e-7f;
+    s->rch_day_clay_out_t = 0.0f;
+    irrigating ? irrigate_hrus_from_reach(*s) : withdraw_reach_water(*s);
+    EXPECT_EQ(s->rch_day_outflow_m3, 100000.0f);
+    EXPECT_EQ(s->rch_day_sed_out_t, 5e-7f);
+    EXPECT_EQ(s->rch_day_silt_out_t, 5e-7f);
+  }
+}
+
 struct WithdrawCase {
   const char* name;
   float withdrawal_1e4m3, outflow_before, outflow_after, sed_after;
