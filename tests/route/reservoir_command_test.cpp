@@ -270,6 +270,23 @@ TEST(IrrigateHrusFromReservoir, Cases) {
   }
 }
 
+// The last of the two reservoirs serves the HRUs that draw on it like the first.
+TEST(IrrigateHrusFromReservoir, TheLastReservoirServesItsHrus) {
+  auto s = reservoir_store();
+  testing::set_current(*s, {3, 4, 2, 1});
+  s->res_volume_m3(2) = 9.0e5f;
+  s->irrsc(1) = s->hru_auto_irr_source(1) = 2;
+  s->irrno(1) = s->hru_auto_irr_source_no(1) = 2;
+  s->hru_auto_irr_trigger(1) = 0.9f;
+  s->hru_auto_irr_trigger_type(1) = 1;
+  s->hru_water_stress_factor(1) = 0.5f;
+  s->hru_auto_irr_max(1) = 25.0f;
+  irrigate_hrus_from_reservoir(*s);
+  EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
+  EXPECT_NEAR(s->res_volume_m3(2), 9.0e5f - 25000.0f, 0.5f);
+  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 9.0e5f);
+}
+
 TEST(IrrigateHrusFromReservoir, SettingsPointingElsewhereEndTheServiceFromTheNextDay) {
   // Another kind of source, or another reservoir of the same kind.
   for (const auto& [source, number] : {std::pair{3, 1}, std::pair{2, 2}}) {
