@@ -62,7 +62,11 @@ TEST(PointSources, EachLoadOfAConstantRecordSpreadsOverTheSteps) {
         &State::rec_const_sorpst, &State::rec_const_bactp, &State::rec_const_bactlp,  &State::rec_const_cmetal1,
         &State::rec_const_cmetal2, &State::rec_const_cmetal3};
     for (int i = 0; i < 18; ++i) ((*s).*loads[i])(1) = 24.0f * (i + 1);
-    for (int k = 1; k <= 24; ++k) s->hyd_step(hyd::water, 3, k) = 5.0f;  // an earlier day's
+    // An earlier day's values in every part of the day and of its steps.
+    for (int p = 1; p <= 33; ++p) {
+      s->hyd_day(p, 3) = 5.0f;
+      for (int k = 1; k <= 24; ++k) s->hyd_step(p, 3, k) = 5.0f;
+    }
     testing::set_current(*s, {11, 3, 1});
     load_constant_point_source(*s);
     for (int i = 0; i < 18; ++i) {
@@ -70,6 +74,11 @@ TEST(PointSources, EachLoadOfAConstantRecordSpreadsOverTheSteps) {
       for (int k = 1; k <= 24; ++k)
         EXPECT_FLOAT_EQ(s->hyd_step(load_parts[i], 3, k), option == 3 ? i + 1.0f : 0.0f) << i << " step " << k;
     }
+    for (int p : {1, 8, 9, 10, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33}) {
+      EXPECT_EQ(s->hyd_day(p, 3), 0.0f) << p;
+      for (int k = 1; k <= 24; ++k) EXPECT_EQ(s->hyd_step(p, 3, k), 0.0f) << p << " step " << k;
+    }
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::silt, 3), 48.0f);
   }
 }
 
