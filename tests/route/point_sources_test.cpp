@@ -126,6 +126,18 @@ TEST(PointSources, UndatedDailyRecordsAreUsedFromTheFirstOn) {
   EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 2.0f);
 }
 
+// Only a record whose day and year add up to less than 1 stops the search: day 1 of year 0
+// is a date before the run and is passed over.
+TEST(PointSources, TheSearchPassesOverDayOneOfYearZero) {
+  auto s = testing::routing_store(0);
+  s->year_first_day = 5;
+  s->files.open_text_input(FileRole::record_daily, 1, "day.dat", record(1, 0, 1.0f) + record(5, 1990, 2.0f));
+  testing::set_current(*s, {10, 3, 1});
+  on_day(*s, 5, 1990);
+  read_daily_point_source(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 2.0f);
+}
+
 // A dated record that is not today's would be used on the wrong day: the run stops there.
 TEST(PointSources, DailyRecordsOfAnotherDayAreRefusedAtTheirLine) {
   struct Case {
