@@ -250,6 +250,19 @@ TEST(PointSources, DatedInflowFillsItsSixParts) {
   for (int p = 8; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 3), 0.0f) << p;
 }
 
+// As after its last inflow, a file whose records all come before the run gives no inflow.
+TEST(PointSources, DatedInflowEndingBeforeTheRunGivesNone) {
+  auto s = testing::routing_store(0);
+  s->year_first_day = 1;
+  s->files.open_text_input(FileRole::record_dated, 1, "in.dat", dated(300, 1989, 7.0f) + dated(310, 1989, 8.0f));
+  testing::set_current(*s, {13, 3, 1});
+  for (int d = 1; d <= 3; ++d) {
+    on_day(*s, d, 1990);
+    read_dated_daily_inflow(*s);
+    EXPECT_EQ(s->hyd_day(hyd::water, 3), 0.0f) << d;
+  }
+}
+
 TEST(PointSources, DatedInflowOutOfDateOrderIsRefused) {
   auto s = testing::routing_store(0);
   s->year_first_day = 1;
