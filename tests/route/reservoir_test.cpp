@@ -461,8 +461,8 @@ TEST(ReservoirBalance, ARunningDryReservoir) {
       start_reservoir_day(*s);
       if (steps == 0) {
         balance_reservoir_water_daily(*s);
-        EXPECT_NEAR(s->res_day_seepage_m3, c.seepage_left, 1e-3f);  // the coefficient 0.6 in float
-        EXPECT_NEAR(s->res_day_evap_m3, c.evap_left, 1e-3f);
+        EXPECT_NEAR(s->res_day_seepage_m3, c.seepage_left, 2e-5f);  // the coefficient 0.6 in float
+        EXPECT_NEAR(s->res_day_evap_m3, c.evap_left, 2e-5f);
         EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 1);
       } else {
         balance_reservoir_water_subdaily(*s);
