@@ -145,6 +145,26 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
          s.hru_fc_mm(2) = 30.0f;
        },
        30.0f, 20000.0f, 100000.0f},
+      {"a scheduled depth of 1.2e-6 mm is its own, not the profile's capacity",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_irr_op_today(2) = 1;
+         s.hru_irr_op_source(2) = 1;
+         s.hru_irr_op_source_no(2) = 2;
+         s.hru_irr_op_amt(2) = 1.2e-6f;
+         s.hru_fc_mm(2) = 30.0f;
+       },
+       1.2e-6f, 50000.0f, 100000.0f},
+      {"no share of the reach to divert: nothing applied, nothing counted",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_irr_op_today(2) = 1;
+         s.hru_irr_op_source(2) = 1;
+         s.hru_irr_op_source_no(2) = 2;
+         s.hru_irr_op_amt(2) = 12.0f;
+         s.hru_irr_flow_frac(2) = 0.0f;
+       },
+       0.0f, 50000.0f, 100000.0f},
       {"soil-water deficit trigger",
        [](State& s) {
          s.hru_auto_irr_trigger_type(2) = 2;
@@ -155,6 +175,20 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
        25.0f, 25000.0f, 100000.0f},
       {"no trigger, no operation",
        [](State& s) { s.hru_water_stress_factor(2) = 1.0f; }, 0.0f, 50000.0f, 100000.0f},
+      {"a stress trigger pays no heed to the soil-water deficit",
+       [](State& s) {
+         s.hru_water_stress_factor(2) = 1.0f;
+         s.hru_fc_mm(2) = 100.0f;
+         s.sol_sw(2) = 50.0f;
+       },
+       0.0f, 50000.0f, 100000.0f},
+      // 0.012 m3 over 100 ha is 1.2e-5 mm; the sediment follows the water above 0.01 m3.
+      {"an outflow of 0.012 m3 given whole takes its sediment along",
+       [](State& s) {
+         s.rch_storage_m3(2) = 0.0f;
+         s.rch_day_outflow_m3 = 0.012f;
+       },
+       1.2e-5f, 0.0f, 0.0f},
   };
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +197,10 @@ TEST(IrrigateHrusFromReach, DepthLimitsAndTheWaterTaken) {
     c.setup(*s);
     irrigate_hrus_from_reach(*s);
     EXPECT_NEAR(s->hru_irr_mm(2), c.applied_mm, 1e-3f);
+    // An application counts once; a scheduled one also once in the year's operation count.
+    const bool applied = c.applied_mm > 0.0f;
+    EXPECT_EQ(s->hru_irr_count(2), applied ? 1 : 0);
+    EXPECT_EQ(s->hru_irr_counter(2), applied && s->hru_irr_op_today(2) == 1 && s->hru_water_stress_factor(2) >= 0.9f ? 1 : 0);
     EXPECT_NEAR(s->rch_storage_m3(2), c.storage_after, 1.0f);
     EXPECT_NEAR(s->rch_day_outflow_m3, c.outflow_after, 1.0f);
     // HRUs drawing on reach 3 get nothing from reach 2.
@@ -227,6 +265,50 @@ TEST(IrrigateHrusFromReach, EveryHruTakesItsCurrentSourceFromItsSettings) {
   EXPECT_EQ(s->irrno(3), 3);
 }
 
+// Settings changed after the sources were listed (by the land phase or a group command) take
+// effect at the HRU's next reach irrigation once the HRU is marked, however often it is.
+TEST(IrrigateHrusFromReach, AnHruMarkedAfterAChangeOfSourceIsServedByItsNewReach) {
+  auto s = reach_irrigation_store();
+  irrigate_hrus_from_reach(*s);
+  ASSERT_NEAR(s->hru_irr_mm(2), 25.0f, 1e-3f);
+  s->hru_irr_mm(2) = 0.0f;
+  s->rch_storage_m3(2) = 50000.0f;
+  s->hru_auto_irr_source_no(1) = 2;  // HRU 1 moves from reach 3 to reach 2
+  for (int k = 0; k < 5; ++k) mark_irrigation_source_stale(*s, 1);
+  irrigate_hrus_from_reach(*s);
+  EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
+  EXPECT_NEAR(s->hru_irr_mm(2), 25.0f, 1e-3f);
+  EXPECT_NEAR(s->rch_storage_m3(2), 0.0f, 1.0f);
+}
+
+// The first reach serves the HRUs that draw on it like any other.
+TEST(IrrigateHrusFromReach, TheFirstReachServesItsHrus) {
+  auto s = reach_irrigation_store();
+  testing::set_current(*s, {2, 4, 1, 1});
+  s->rch_storage_m3(1) = 50000.0f;
+  s->hru_auto_irr_source_no(1) = 1;
+  irrigate_hrus_from_reach(*s);
+  EXPECT_NEAR(s->hru_irr_mm(1), 25.0f, 1e-3f);
+  EXPECT_EQ(s->hru_irr_mm(2), 0.0f);
+  EXPECT_NEAR(s->rch_storage_m3(1), 25000.0f, 1.0f);
+}
+
+// Water that does not change the outflow (taken from storage alone, or a withdrawal of 0)
+// leaves the sediment leaving as it is, even a trace of it.
+TEST(IrrigateHrusFromReach, AnUnchangedOutflowKeepsEvenATraceOfSediment) {
+  for (bool irrigating : {true, false}) {
+    SCOPED_TRACE(irrigating);
+    auto s = reach_irrigation_store();
+    s->rch_day_sed_out_t = 5e-7f;
+    s->rch_day_silt_out_t = 5e-7f;
+    s->rch_day_clay_out_t = 0.0f;
+    irrigating ? irrigate_hrus_from_reach(*s) : withdraw_reach_water(*s);
+    EXPECT_EQ(s->rch_day_outflow_m3, 100000.0f);
+    EXPECT_EQ(s->rch_day_sed_out_t, 5e-7f);
+    EXPECT_EQ(s->rch_day_silt_out_t, 5e-7f);
+  }
+}
+
 struct WithdrawCase {
   const char* name;
   float withdrawal_1e4m3, outflow_before, outflow_after, sed_after;
@@ -237,6 +319,9 @@ TEST(WithdrawReachWater, TheMonthsWithdrawalAndTheSedimentLeft) {
       {"part of the outflow", 4.0f, 100000.0f, 60000.0f, 6.0f},
       {"more than the outflow: no water, no sediment", 20.0f, 100000.0f, 0.0f, 0.0f},
       {"no outflow changes nothing", 4.0f, 0.0f, 0.0f, 10.0f},
+      // The sediment follows the water only from an outflow above 0.01 m3.
+      {"0.012 m3 withdrawn whole: no sediment", 4.0f, 0.012f, 0.0f, 0.0f},
+      {"0.01 m3 withdrawn whole keeps its sediment", 4.0f, 0.01f, 0.0f, 10.0f},
   };
   for (int steps : {0, 4})
     for (const WithdrawCase& c : cases) {

@@ -48,6 +48,40 @@ TEST(PointSources, ConstantRecordFillsEachPartAndSpreadsOverTheSteps) {
   }
 }
 
+// Every one of the 18 loads goes to its part and, with sub-daily routing, a 24th of it to
+// each step; with the option 2 the steps are cleared of an earlier day's values.
+TEST(PointSources, EachLoadOfAConstantRecordSpreadsOverTheSteps) {
+  for (int option : {2, 3}) {
+    SCOPED_TRACE(option);
+    auto s = testing::routing_store(24);
+    s->bsn_rain_runoff_route_option = option;
+    Array1<float> State::* const loads[18] = {
+        &State::rec_const_water, &State::rec_const_sed,    &State::rec_const_orgn,    &State::rec_const_orgp,
+        &State::rec_const_no3,   &State::rec_const_nh3,    &State::rec_const_no2,     &State::rec_const_minp,
+        &State::rec_const_cbod,  &State::rec_const_disox,  &State::rec_const_chla,    &State::rec_const_solpst,
+        &State::rec_const_sorpst, &State::rec_const_bactp, &State::rec_const_bactlp,  &State::rec_const_cmetal1,
+        &State::rec_const_cmetal2, &State::rec_const_cmetal3};
+    for (int i = 0; i < 18; ++i) ((*s).*loads[i])(1) = 24.0f * (i + 1);
+    // An earlier day's values in every part of the day and of its steps.
+    for (int p = 1; p <= 33; ++p) {
+      s->hyd_day(p, 3) = 5.0f;
+      for (int k = 1; k <= 24; ++k) s->hyd_step(p, 3, k) = 5.0f;
+    }
+    testing::set_current(*s, {11, 3, 1});
+    load_constant_point_source(*s);
+    for (int i = 0; i < 18; ++i) {
+      EXPECT_FLOAT_EQ(s->hyd_day(load_parts[i], 3), 24.0f * (i + 1)) << i;
+      for (int k = 1; k <= 24; ++k)
+        EXPECT_FLOAT_EQ(s->hyd_step(load_parts[i], 3, k), option == 3 ? i + 1.0f : 0.0f) << i << " step " << k;
+    }
+    for (int p : {1, 8, 9, 10, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33}) {
+      EXPECT_EQ(s->hyd_day(p, 3), 0.0f) << p;
+      for (int k = 1; k <= 24; ++k) EXPECT_EQ(s->hyd_step(p, 3, k), 0.0f) << p << " step " << k;
+    }
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::silt, 3), 48.0f);
+  }
+}
+
 TEST(PointSources, MonthlyAndAnnualRecordsTakeTheirYearAndMonth) {
   auto s = testing::routing_store(0);
   s->year_index = 3;
@@ -88,6 +122,18 @@ TEST(PointSources, UndatedDailyRecordsAreUsedFromTheFirstOn) {
   read_daily_point_source(*s);
   EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 1.0f);
   on_day(*s, 6, 1990);
+  read_daily_point_source(*s);
+  EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 2.0f);
+}
+
+// Only a record whose day and year add up to less than 1 stops the search: day 1 of year 0
+// is a date before the run and is passed over.
+TEST(PointSources, TheSearchPassesOverDayOneOfYearZero) {
+  auto s = testing::routing_store(0);
+  s->year_first_day = 5;
+  s->files.open_text_input(FileRole::record_daily, 1, "day.dat", record(1, 0, 1.0f) + record(5, 1990, 2.0f));
+  testing::set_current(*s, {10, 3, 1});
+  on_day(*s, 5, 1990);
   read_daily_point_source(*s);
   EXPECT_FLOAT_EQ(s->hyd_day(hyd::water, 3), 2.0f);
 }
@@ -183,6 +229,38 @@ TEST(PointSources, DatedInflowOnItsOwnDaysOnly) {
   }
   EXPECT_EQ(total, 300.0f);
   EXPECT_EQ(s->hyd_day(hyd::minp, 3), 0.0f);
+}
+
+// A dated record's six values go to water, sediment, organic N, organic P, nitrate and
+// mineral P, and half of each to each of two steps.
+TEST(PointSources, DatedInflowFillsItsSixParts) {
+  auto s = testing::routing_store(2);
+  s->bsn_rain_runoff_route_option = 3;
+  s->year_first_day = 1;
+  s->files.open_text_input(FileRole::record_dated, 1, "in.dat", dated(1, 1990, 100.0f) + dated(2, 1990, 1.0f));
+  testing::set_current(*s, {13, 3, 1});
+  on_day(*s, 1, 1990);
+  read_dated_daily_inflow(*s);
+  const int parts[6] = {hyd::water, hyd::sediment, hyd::orgn, hyd::orgp, hyd::no3, hyd::minp};
+  const float values[6] = {100.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(s->hyd_day(parts[i], 3), values[i]) << i;
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(s->hyd_step(parts[i], 3, k), values[i] / 2.0f) << i << " step " << k;
+  }
+  for (int p = 8; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 3), 0.0f) << p;
+}
+
+// As after its last inflow, a file whose records all come before the run gives no inflow.
+TEST(PointSources, DatedInflowEndingBeforeTheRunGivesNone) {
+  auto s = testing::routing_store(0);
+  s->year_first_day = 1;
+  s->files.open_text_input(FileRole::record_dated, 1, "in.dat", dated(300, 1989, 7.0f) + dated(310, 1989, 8.0f));
+  testing::set_current(*s, {13, 3, 1});
+  for (int d = 1; d <= 3; ++d) {
+    on_day(*s, d, 1990);
+    read_dated_daily_inflow(*s);
+    EXPECT_EQ(s->hyd_day(hyd::water, 3), 0.0f) << d;
+  }
 }
 
 TEST(PointSources, DatedInflowOutOfDateOrderIsRefused) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/errors.hpp"
 #include "io/file_table.hpp"
 #include "io/text_output.hpp"
 #include "output/period_writers.hpp"
@@ -82,6 +83,11 @@ TEST(ReservoirBalance, OutflowRules) {
        with(method(1), [](State& s) { s.res_measured_outflow_m3(1, 6, 2) = 30000.0f; }), 1.6e6f, 40000.0f},
       {"target: a tenth of the excess over the month's target",
        with(method(2), [](State& s) { s.res_target_volume_m3(6, 1) = 8.0e5f; }), 9.0e5f, 10000.0f},
+      {"target: a target time of 0 days counts as 1",
+       with(method(2), [](State& s) {
+         s.res_target_volume_m3(6, 1) = 8.0e5f;
+         s.res_target_days(1) = 0;
+       }), 9.0e5f, 100000.0f},
       {"target: outside the flood season the emergency volume", with(method(2),
        [](State& s) {
          s.res_flood_begin_month(1) = 10;
@@ -97,6 +103,12 @@ TEST(ReservoirBalance, OutflowRules) {
        }), 1.225e6f, 10000.0f},
       {"daily file: the rate of the day's record",
        with(method(3), [](State& s) { s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", outflow_file({0.5})); }),
+       9.0e5f, 43200.0f},
+      {"daily file: a rate without a point has two implied decimals",
+       with(method(3), [](State& s) { s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "     150\n"); }),
+       9.0e5f, 1.5f * 86400.0f},
+      {"daily file: the rate is in columns 1 to 8",
+       with(method(3), [](State& s) { s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "    0.5012345\n"); }),
        9.0e5f, 43200.0f},
       {"above a threshold: a tenth of the excess",
        with(method(4), [](State& s) { s.res_release_volume_m3(1) = 7.0e5f; }), 9.0e5f, 20000.0f},
@@ -143,6 +155,13 @@ TEST(ReservoirBalance, SubdailyStepsShareTheDailyAmounts) {
          s.files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", outflow_file({0.5, 1.0, 1.5, 2.0}));
        },
        9.0e5f, 5.0f * 86400.0f / 4.0f},
+      // A fortieth of the excess a step: 10^5 x (1 - (39/40)^4) = 9631.21 m3.
+      {"target",
+       [](State& s) {
+         s.res_outflow_method(1) = 2;
+         s.res_target_volume_m3(6, 1) = 8.0e5f;
+       },
+       9.0e5f, 9631.21f},
       {"least release",
        [](State& s) {
          s.res_outflow_method(1) = 4;
@@ -301,6 +320,114 @@ TEST(ReservoirBalance, ARateOfOverflowOfAtMost1e6MetresADayTrapsAllTheIncomingSe
   start_reservoir_day(*s);
   balance_reservoir_water_daily(*s);
   EXPECT_NEAR(s->res_sed_conc(1), 0.5 * 90.0 / 1.0e6, 1e-9);
+
+  // Below the settling velocity the incoming sediment settles whole and what the water held
+  // stays mixed: 180 t in 9 x 10^5 m3, diluted by the 1000 m3 coming in.
+  auto t = reservoir_store();
+  t->res_sed_conc(1) = t->res_silt_conc(1) = 2e-4f;
+  t->res_min_outflow_m3(6, 1) = 100.0f;
+  set_inflow(*t, hyd::water, 1000.0f);
+  set_inflow(*t, hyd::sediment, 5.0f);
+  set_inflow(*t, hyd::silt, 5.0f);
+  start_reservoir_day(*t);
+  balance_reservoir_water_daily(*t);
+  EXPECT_NEAR(t->res_sed_conc(1), 180.0 / 901000.0, 1e-10);
+  EXPECT_NEAR(t->res_silt_conc(1), 180.0 / 901000.0, 1e-10);
+  EXPECT_NEAR(t->res_day_sed_settled_t, 5.0, 1e-3);
+
+  // A reservoir without surface (an area coefficient of 0) counts 1e-6 ha for the overflow
+  // rate: 0.01 m3 over 0.01 m2 is 1 m/day, so half of 9 t stays in 901 000 m3.
+  auto u = reservoir_store();
+  u->res_area_coef(1) = 0.0f;
+  u->res_min_outflow_m3(6, 1) = 0.01f;
+  set_inflow(*u, hyd::water, 1000.0f);
+  set_inflow(*u, hyd::sediment, 9.0f);
+  set_inflow(*u, hyd::silt, 9.0f);
+  start_reservoir_day(*u);
+  balance_reservoir_water_daily(*u);
+  EXPECT_NEAR(u->res_sed_conc(1), 4.5 / 901000.0, 1e-11);
+}
+
+// The floor of 1e-6 t/m3 on the total is silt: 1000 m3 with 0.5 t mixed into clear water at
+// half suspended gives 2.77e-7 t/m3, raised to 1e-6, all of it in the silt class.
+TEST(ReservoirBalance, TheConcentrationFloorAddsSiltOnly) {
+  auto s = reservoir_store();
+  s->res_min_outflow_m3(6, 1) = 100000.0f;  // 1 m/day against 0.5 m/day
+  set_inflow(*s, hyd::water, 1000.0f);
+  set_inflow(*s, hyd::sediment, 0.5f);
+  set_inflow(*s, hyd::clay, 0.5f);
+  start_reservoir_day(*s);
+  balance_reservoir_water_daily(*s);
+  EXPECT_FLOAT_EQ(s->res_sed_conc(1), 1e-6f);
+  EXPECT_NEAR(s->res_clay_conc(1), 0.25 / 901000.0, 1e-12);
+  EXPECT_NEAR(s->res_silt_conc(1), 1e-6 - 0.25 / 901000.0, 1e-12);
+}
+
+// Every class, sand first, keeps its concentration in the water and leaves with the release:
+// 9 x 10^5 m3 without inflow, 10^5 m3 released.
+TEST(ReservoirBalance, EachClassLeavesAtItsOwnConcentration) {
+  auto s = reservoir_store();
+  const double conc[] = {1e-5, 2e-5, 3e-5, 4e-5, 5e-5, 6e-5};  // sand, silt, clay, small, large, gravel
+  s->res_sand_conc(1) = 1e-5f;
+  s->res_silt_conc(1) = 2e-5f;
+  s->res_clay_conc(1) = 3e-5f;
+  s->res_smag_conc(1) = 4e-5f;
+  s->res_lag_conc(1) = 5e-5f;
+  s->res_gra_conc(1) = 6e-5f;
+  s->res_sed_conc(1) = 2.1e-4f;
+  s->res_min_outflow_m3(6, 1) = 100000.0f;
+  start_reservoir_day(*s);
+  balance_reservoir_water_daily(*s);
+  const float out[] = {s->res_day_sand_out_t, s->res_day_silt_out_t, s->res_day_clay_out_t,
+                       s->res_day_smag_out_t, s->res_day_lag_out_t, s->res_day_gravel_out_t};
+  const float kept[] = {s->res_sand_conc(1), s->res_silt_conc(1), s->res_clay_conc(1),
+                        s->res_smag_conc(1), s->res_lag_conc(1), s->res_gra_conc(1)};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_NEAR(out[c], conc[c] * 1e5, 1e-5 * conc[c] * 1e5) << c;
+    EXPECT_NEAR(kept[c], conc[c], 1e-5 * conc[c]) << c;
+  }
+  EXPECT_NEAR(s->res_day_sed_out_t, 21.0, 1e-4);
+}
+
+// Rain, evaporation and seepage act on the surface of the area law at the water held when the
+// day (or the step) begins: 0.02 x (10^6)^0.5 = 20 ha. Worked step by step for four steps.
+TEST(ReservoirBalance, TheAreaLawSetsRainEvaporationAndSeepage) {
+  const struct {
+    int steps;
+    double precip, evap, seepage, area_after;
+  } cases[] = {{0, 1000.0, 480.0, 1440.0, 19.990798}, {4, 999.82749, 479.91720, 1439.75159, 19.990799}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto s = reservoir_store(c.steps);
+    s->res_volume_m3(1) = 1.0e6f;
+    s->res_area_coef(1) = 0.02f;
+    s->res_area_exponent(1) = 0.5f;
+    s->sub_precip(1) = 5.0f;
+    for (int k = 1; k <= c.steps; ++k) s->sub_step_precip(1, k) = 5.0f / c.steps;
+    s->sub_pet(1) = 4.0f;
+    s->res_bottom_conductivity(1) = 0.3f;
+    start_reservoir_day(*s);
+    c.steps > 0 ? balance_reservoir_water_subdaily(*s) : balance_reservoir_water_daily(*s);
+    EXPECT_NEAR(s->res_day_precip_m3, c.precip, 1e-3);
+    EXPECT_NEAR(s->res_day_evap_m3, c.evap, 1e-3);
+    EXPECT_NEAR(s->res_day_seepage_m3, c.seepage, 1e-3);
+    EXPECT_EQ(s->res_day_outflow_m3, 0.0f);
+    EXPECT_NEAR(s->res_surface_area_ha, c.area_after, 1e-5);
+  }
+}
+
+// Water and sediment the day carries beyond its steps enter evenly over the steps.
+TEST(ReservoirBalance, TheSubdailyBalanceTakesInWhatTheDayCarriesBeyondItsSteps) {
+  auto s = reservoir_store(4);
+  s->hyd_day(hyd::water, 1) = 1000.0f;
+  s->hyd_day(hyd::sediment, 1) = 8.0f;
+  s->hyd_day(hyd::silt, 1) = 8.0f;
+  start_reservoir_day(*s);
+  balance_reservoir_water_subdaily(*s);
+  EXPECT_NEAR(s->res_day_inflow_m3, 1000.0f, 1e-3f);
+  EXPECT_NEAR(s->res_day_sed_in_t, 8.0f, 1e-5f);
+  EXPECT_NEAR(s->res_volume_m3(1), 9.01e5f, 0.1f);
+  EXPECT_NEAR(s->res_volume_m3(1) * static_cast<double>(s->res_sed_conc(1)), 8.0, 1e-4);
 }
 
 TEST(ReservoirBalance, EquilibriumDecayTakesGravelFirstAndClayLast) {
@@ -345,6 +472,7 @@ TEST(ReservoirBalance, ARunningDryReservoir) {
   const Case cases[] = {
       {"short by less than the seepage", 1000.0f, 700.0f, 300.0f},
       {"short by more than the seepage", 200.0f, 0.0f, 200.0f},
+      {"short by all but half a cubic metre of the seepage", 300.5f, 0.5f, 300.0f},
   };
   for (int steps : {0, 4})
     for (const Case& c : cases) {
@@ -357,25 +485,40 @@ TEST(ReservoirBalance, ARunningDryReservoir) {
       s->res_bottom_conductivity(1) = 0.5f;
       s->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day",
                                outflow_file({0.0, 0.0, 0.0, 0.0, 2.0}));
+      set_inflow(*s, hyd::sediment, 3.0f);
+      set_inflow(*s, hyd::silt, 3.0f);
       start_reservoir_day(*s);
       if (steps == 0) {
         balance_reservoir_water_daily(*s);
-        EXPECT_FLOAT_EQ(s->res_day_seepage_m3, c.seepage_left);
-        EXPECT_FLOAT_EQ(s->res_day_evap_m3, c.evap_left);
+        EXPECT_NEAR(s->res_day_seepage_m3, c.seepage_left, 2e-5f);  // the coefficient 0.6 in float
+        EXPECT_NEAR(s->res_day_evap_m3, c.evap_left, 2e-5f);
         EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 1);
       } else {
         balance_reservoir_water_subdaily(*s);
         EXPECT_NEAR(s->res_day_seepage_m3 + s->res_day_evap_m3, c.volume, 1e-2f);
+        EXPECT_NEAR(s->res_day_sed_in_t, 3.0f, 1e-5f);
         EXPECT_EQ(s->files.input(FileRole::reservoir_daily_outflow, 1).line_number(), 4);
       }
       EXPECT_EQ(s->res_volume_m3(1), 0.0f);
       EXPECT_EQ(s->res_day_outflow_m3, 0.0f);
       EXPECT_EQ(s->res_day_sed_out_t, 0.0f);
-      EXPECT_NEAR(s->res_day_sed_settled_t, c.volume * 1e-3f, 1e-5f);
+      // What it held and what came in settles.
+      EXPECT_NEAR(s->res_day_sed_settled_t, c.volume * 1e-3f + 3.0f, 1e-5f);
     }
 }
 
 TEST(ReservoirBalance, AMissingOutflowRecordStopsTheRunAtTheFile) {
+  auto r = reservoir_store();
+  r->res_outflow_method(1) = 3;
+  r->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "    0.50\n");
+  balance_reservoir_water_daily(*r);
+  try {
+    balance_reservoir_water_daily(*r);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "res.day");
+    EXPECT_EQ(e.line(), 2);
+  }
   auto s = reservoir_store();
   s->res_outflow_method(1) = 3;
   s->files.open_text_input(FileRole::reservoir_daily_outflow, 1, "res.day", "  abc\n");
