@@ -200,6 +200,39 @@ TEST(ReachDay, HeadwaterReachKeepsTheSedimentOfADayWithoutFlowForTheNextFlow) {
   EXPECT_FLOAT_EQ(s->rch_clay_stored_t(2), 0.0f);
 }
 
+// Routed in four steps, a headwater reach passes (1 - loss share) of each step's sediment on
+// in every step that flows, after what waited from earlier days; all of it counts as silt.
+// Without flow it all waits. Inflow loss share 0.2, 1 to 4 t in the steps, 0.5 t waiting.
+TEST(ReachDay, SubdailyHeadwaterReachPassesEachFlowingStepsSediment) {
+  for (float water : {0.0f, 12500.0f}) {
+    SCOPED_TRACE(water);
+    auto s = reach_store(4);
+    testing::set_current(*s, {2, 4, 2, 2, 2, 0.2f});
+    s->rch_sed_stored_t(2) = 0.5f;
+    s->rch_silt_stored_t(2) = 0.5f;
+    s->rch_clay_stored_t(2) = 0.25f;
+    s->hyd_day(hyd::water, 2) = 4.0f * water;
+    s->hyd_day(hyd::sediment, 2) = 10.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(hyd::water, 2, k) = water;
+      s->hyd_step(hyd::sediment, 2, k) = static_cast<float>(k);
+    }
+    route_reach(*s);
+    if (water > 0.0f) {
+      const float step_out[4] = {1.3f, 1.6f, 2.4f, 3.2f};  // 0.5 + 0.8 x 1, then 0.8 x k
+      for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->rch_step_sed_out_t(k), step_out[k - 1], 1e-5f) << k;
+      EXPECT_NEAR(s->rch_day_sed_out_t, 8.5f, 1e-5f);
+      EXPECT_NEAR(s->rch_day_silt_out_t, 8.5f, 1e-5f);
+      EXPECT_EQ(s->rch_sed_stored_t(2), 0.0f);
+    } else {
+      EXPECT_EQ(s->rch_day_sed_out_t, 0.0f);
+      EXPECT_NEAR(s->rch_sed_stored_t(2), 8.5f, 1e-5f);  // 0.5 + 0.8 x 10
+      EXPECT_NEAR(s->rch_silt_stored_t(2), 8.5f, 1e-5f);
+    }
+    EXPECT_EQ(s->rch_clay_stored_t(2), 0.0f);
+  }
+}
+
 TEST(Muskingum, DailyStepsChosenByTheStorageConstant) {
   const struct {
     double two_k;
@@ -513,6 +546,51 @@ TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
   EXPECT_FLOAT_EQ(s->hru_day_revap, 10.0f);
   EXPECT_EQ(s->rch_day_bank_return_m3, 0.0f);
   EXPECT_EQ(s->rch_bank_storage_m3(2), 0.0f);
+}
+
+// Reach 2 loses water to its banks and, for the deep share, to the deep aquifer of its
+// subbasin (50 of the watershed's 200 ha); the bank gives up revap = coefficient x PET x
+// length x width, then (1 - recession factor) of what is left returns to the reach.
+TEST(ReachDay, BankStorageTakesTheLossesAndReturnsWhatRevapLeaves) {
+  struct Case {
+    const char* what;
+    int steps;
+    float tloss, deep, coef, pet;
+    float bank_after, revap, ret, deep_mm;
+  };
+  const Case cases[] = {
+      // bank 500 + 0.6 x 1000 = 1100; revap 0.01 x 5 x 5 x 10 = 2.5; return 0.2 x 1097.5;
+      // 0.4 x 1000 m3 over 50 ha is 0.8 mm
+      {"losses, daily", 0, 1000.0f, 0.4f, 0.01f, 5.0f, 878.0f, 2.5f, 219.5f, 0.8f},
+      {"losses, four steps", 4, 1000.0f, 0.4f, 0.01f, 5.0f, 878.0f, 2.5f, 219.5f, 0.8f},
+      // revap 0.02 x 4 x 5 x 10 = 4; return 0.2 x 496 = 99.2; bank 500 - 4 - 99.2
+      {"no losses", 0, 0.0f, 0.4f, 0.02f, 4.0f, 396.8f, 4.0f, 99.2f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = reach_store(c.steps);
+    s->wshd_area_ha = 200.0f;
+    s->sub_wshd_frac(2) = 0.25f;
+    s->bsn_rch_loss_deep_frac = c.deep;
+    s->rch_bank_storage_m3(2) = 500.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->rch_revap_coef(2) = c.coef;
+    s->hru_day_pet = c.pet;
+    s->rch_day_tloss_m3 = c.tloss;
+    s->rch_day_outflow_m3 = 100.0f;
+    for (int h = 1; h <= 3; ++h) s->hru_da_st(h) = 7.0f;
+    exchange_bank_storage(*s);
+    EXPECT_NEAR(s->rch_bank_storage_m3(2), c.bank_after, 1e-3f);
+    EXPECT_NEAR(s->hru_day_revap, c.revap, 1e-5f);
+    EXPECT_NEAR(s->rch_day_bank_return_m3, c.ret, 1e-4f);
+    EXPECT_NEAR(s->rch_day_outflow_m3, 100.0f + c.ret, 1e-4f);
+    for (int k = 1; k <= c.steps; ++k) EXPECT_NEAR(s->rch_step_outflow_m3(k), c.ret / 4.0f, 1e-5f) << k;
+    EXPECT_EQ(s->hru_da_st(1), 7.0f);  // another subbasin's HRU
+    for (int h = 2; h <= 3; ++h) EXPECT_NEAR(s->hru_da_st(h), 7.0f + c.deep_mm, 1e-5f) << h;
+    // Balance of the bank: before + what the losses leave it = after + revap + return, 1e-3 m3.
+    EXPECT_NEAR(500.0f + (1.0f - c.deep) * c.tloss, s->rch_bank_storage_m3(2) + s->hru_day_revap + s->rch_day_bank_return_m3,
+                1e-3f);
+  }
 }
 
 // The reach's water temperature comes from the HRUs of its own subbasin, weighted by area;
