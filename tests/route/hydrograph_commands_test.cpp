@@ -29,6 +29,33 @@ TEST(AddCommand, MixesTemperatureByWaterAndEmptySlotsGiveZero) {
   add_two_hydrographs(*s);
   EXPECT_EQ(s->hyd_day(hyd::temperature, 4), 0.0f);
   EXPECT_EQ(s->hyd_day(hyd::water, 4), 0.0f);
+
+  // 0.04 + 0.08 m3 is above the 0.1 m3 below which nothing is mixed.
+  s->hyd_day(hyd::water, 1) = 0.04f;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::water, 2) = 0.08f;
+  s->hyd_day(hyd::temperature, 2) = 5.0f;
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::temperature, 3), 10.0f, 1e-5f);  // (0.04 x 20 + 0.08 x 5) / 0.12
+}
+
+// The steps mix their temperatures as the day does: 10 m3 at 20 C and 30 m3 at 10 C give
+// 12.5 C; 0.04 + 0.05 m3 is below the floor and gives 0.
+TEST(AddCommand, StepsMixTheirTemperaturesByTheirWater) {
+  auto s = testing::routing_store(2);
+  s->bsn_rain_runoff_route_option = 3;
+  const float water[2][2] = {{10.0f, 30.0f}, {0.04f, 0.05f}};
+  for (int k = 1; k <= 2; ++k) {
+    s->hyd_step(hyd::water, 1, k) = water[k - 1][0];
+    s->hyd_step(hyd::temperature, 1, k) = 20.0f;
+    s->hyd_step(hyd::water, 2, k) = water[k - 1][1];
+    s->hyd_step(hyd::temperature, 2, k) = k == 1 ? 10.0f : 5.0f;
+  }
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_NEAR(s->hyd_step(hyd::temperature, 3, 1), 12.5f, 1e-5f);
+  EXPECT_EQ(s->hyd_step(hyd::temperature, 3, 2), 0.0f);
 }
 
 // Balance: every load of the output is the sum of the inputs' loads, day and steps; the
@@ -243,6 +270,26 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
     EXPECT_EQ(s->hyd_day(hyd::sediment, 3), 3.0f);
     EXPECT_EQ(s->disox_saturation, 0.0f);  // the last step had too little water
   }
+}
+
+// Just above the day's 0.001 m3 and the step's 0.0001 m3 the water is aerated: 5 mg/L at 20 C
+// with a coefficient of 2 leaves 9.092 - (9.092 - 5) / 2 = 7.046 mg/L (Standard Methods
+// 4500-O solubility at 20 C).
+TEST(StructureAeration, LittleWaterAboveTheFloorsIsAerated) {
+  auto s = testing::routing_store(1);
+  s->bsn_rain_runoff_route_option = 3;
+  const float day_water = 0.0012f, step_water = 0.00012f;
+  s->hyd_day(hyd::water, 1) = day_water;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::disox, 1) = 5.0f * day_water / 1000.0f;
+  s->hyd_step(hyd::water, 1, 1) = step_water;
+  s->hyd_step(hyd::temperature, 1, 1) = 20.0f;
+  s->hyd_step(hyd::disox, 1, 1) = 5.0f * step_water / 1000.0f;
+  testing::set_current(*s, {12, 3, 1, 0, 0, 2.0f});
+  aerate_hydrograph_at_structure(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::disox, 3) * 1000.0f / day_water, 7.046f, 1e-3f);
+  EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1) * 1000.0f / step_water, 7.046f, 1e-3f);
+  EXPECT_NEAR(s->disox_saturation, 9.092f, 1e-3f);
 }
 
 TEST(StructureAeration, NoWaterNoOxygen) {
