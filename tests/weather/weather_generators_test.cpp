@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "weather/climate.hpp"
 #include "weather/random_streams.hpp"
@@ -362,7 +363,8 @@ TEST(MeasuredTemperature, APairIsMissingOnlyWhenAValueIsMissingOrBothAreZero) {
     const char* record;
     bool generated;
   } cases[] = {{"1991 60  0.0  0.0", true}, {"1991 60  5.0 -5.0", false}, {"1991 60-99.0  3.0", true},
-               {"1991 60 12.0-99.0", true}, {"1991 60 12.0  3.0", false}};
+               {"1991 60 12.0-99.0", true}, {"1991 60 12.0  3.0", false},
+               {"1991 60-97.0  3.0", false}, {"1991 60 12.0-97.0", false}};  // -97 is a value
   for (const auto& c : cases) {
     auto s = weather_store();
     s->wgn_tmp_mx_mean(3, 1) = 30.0f;
@@ -414,6 +416,51 @@ TEST(MeasuredSolarRadiation, SetsTheDayLengthOfEveryHruAndFillsMissingValues) {
   EXPECT_FLOAT_EQ(s->hru_solar(2), 11.5f);
   EXPECT_GT(s->hru_solar(3), 0.0f);
   EXPECT_EQ(s->hru_solar(4), s->hru_solar(3));
+}
+
+// A field written without a decimal point takes the decimals of its format, as a Fortran
+// read does (gfortran reads "   11500" by F8.3 as 11.5 and "  125" by F5.1 as 12.5): F5.1 for
+// temperature and PET, F8.3 for radiation, humidity and wind, each from column 8.
+TEST(MeasuredSeries, FieldsWithoutAPointTakeTheDecimalsOfTheirFormat) {
+  auto s = weather_store();
+  s->run_tmp_file_count = s->run_tmp_gages_per_file = s->run_tmp_gage_count = 1;
+  s->sub_tmp_gage(1) = 1;
+  s->run_solar_gage_count = s->run_humidity_gage_count = s->run_wind_gage_count = 1;
+  s->sub_solar_gage(1) = s->sub_humidity_gage(1) = s->sub_wind_gage(1) = 1;
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60  350 -25\n");
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 60   11500\n");
+  s->files.open_text_input(FileRole::humidity_file, 0, "h.hmd", "1991 60     650\n");
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60    3250\n");
+  s->files.open_text_input(FileRole::pet_file, 0, "p.pet", "1991 60   45\n");
+  read_daily_temperature(*s);
+  read_daily_solar_radiation(*s);
+  read_daily_humidity(*s);
+  read_daily_wind_speed(*s);
+  read_daily_pet(*s);
+  EXPECT_FLOAT_EQ(s->hru_tmp_mx(1), 35.0f);
+  EXPECT_FLOAT_EQ(s->hru_tmp_mn(1), -2.5f);
+  EXPECT_FLOAT_EQ(s->hru_solar(1), 11.5f);
+  EXPECT_FLOAT_EQ(s->hru_rel_humidity(1), 0.65f);
+  EXPECT_FLOAT_EQ(s->hru_wind_speed(1), 3.25f);
+  EXPECT_FLOAT_EQ(s->pet_file_day_mm, 4.5f);
+}
+
+// -97 is a measured value (only values below it are missing): a wind of -97.000 stays,
+// -99.000 is generated (a positive speed).
+TEST(MeasuredSeries, OnlyValuesBelowMinusNinetySevenAreMissing) {
+  for (const auto& [field, kept] : {std::pair{"-97.000", true}, std::pair{"-99.000", false}}) {
+    auto s = weather_store();
+    for (int m = 1; m <= 12; ++m) s->wgn_wind_mean(m, 1) = 3.0f;
+    s->run_wind_gage_count = 1;
+    s->sub_wind_gage(1) = 1;
+    s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", std::string("1991 60 ") + field + "\n");
+    read_daily_wind_speed(*s);
+    if (kept) {
+      EXPECT_FLOAT_EQ(s->hru_wind_speed(1), -97.0f);
+    } else {
+      EXPECT_GT(s->hru_wind_speed(1), 0.0f);
+    }
+  }
 }
 
 // Thirty generated years of one station with the same statistics every month.
