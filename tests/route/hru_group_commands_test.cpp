@@ -88,6 +88,17 @@ TEST(HruGroupApply, HalfOfAThousandCubicMetresIsFiveMillimetresOnTenHectares) {
   EXPECT_NEAR(s->pot_volume_mm(1), 5.0f, 1e-5f);
   EXPECT_EQ(s->pot_volume_mm(2), 0.0f);  // not in the group
   for (int p = 29; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 5), 0.0f) << p;
+
+  // With the tile part joined to the surface, half of 1000 + 400 m3 is 7 mm.
+  auto t = two_groups();
+  t->pot_vol_max_mm(1) = 100.0f;
+  t->cmd_cur_tile_apart = 0;
+  t->hyd_day(hyd::surq, 5) = 1000.0f;
+  t->hyd_day(hyd::tile, 5) = 400.0f;
+  select_apply(*t, 1, 0.5f);
+  apply_hydrograph_to_hru_group(*t, 1);
+  EXPECT_NEAR(t->pot_volume_mm(1), 7.0f, 1e-5f);
+  EXPECT_EQ(t->hyd_day(hyd::tile, 6), 0.0f);
 }
 
 TEST(HruGroupApply, TheGroupReceivesExactlyTheVolumeTaken) {
