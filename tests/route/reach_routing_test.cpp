@@ -167,15 +167,20 @@ TEST(VariableStorage, LossesAboveTheWaterEmptyTheReach) {
 // A headwater reach (its inflow slot numbered like the reach) passes its sediment on while
 // water flows, and none without flow.
 TEST(ReachDay, HeadwaterReachPassesItsSediment) {
-  for (float inflow : {0.0f, 50000.0f}) {
+  const struct {
+    float inflow, loss_share, sed_out, clay_out;
+  } cases[] = {{0.0f, 0.0f, 0.0f, 0.0f}, {50000.0f, 0.0f, 4.0f, 1.0f},
+               {50000.0f, 0.25f, 3.0f, 0.75f}};  // the inflow loss share takes a quarter of 4 t and 1 t
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loss_share);
     auto s = reach_store(0);
-    testing::set_current(*s, {2, 4, 2, 2, 2});
-    s->hyd_day(hyd::water, 2) = inflow;
+    testing::set_current(*s, {2, 4, 2, 2, 2, c.loss_share});
+    s->hyd_day(hyd::water, 2) = c.inflow;
     s->hyd_day(hyd::sediment, 2) = 4.0f;
     s->hyd_day(hyd::clay, 2) = 1.0f;
     route_reach(*s);
-    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), inflow > 0.0f ? 4.0f : 0.0f) << inflow;
-    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), inflow > 0.0f ? 1.0f : 0.0f) << inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), c.sed_out) << c.inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), c.clay_out) << c.inflow;
   }
 }
 
