@@ -121,7 +121,9 @@ TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
   const struct {
     float sed, water, want_er;
   } cases[] = {{5.0f, 1000.0f, 3.0f},         // 0.005 t/m3: ratio 3
-               {50.0f, 1000.0f, 1.633762f}};  // 0.05 t/m3: 0.78 x 0.05^-0.2468
+               {10.0f, 1000.0f, 3.0f},        // 0.01 t/m3 exactly: still 3
+               {50.0f, 1000.0f, 1.633762f},   // 0.05 t/m3: 0.78 x 0.05^-0.2468
+               {5.0f, 0.0f, 0.01732961f}};    // no water: 5 t / 1e-6 m3, 0.78 x (5e6)^-0.2468
   for (const auto& c : cases) {
     auto s = two_groups();
     s->hyd_day(29, 5) = 100.0f;
@@ -139,13 +141,28 @@ TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
     EXPECT_NEAR(s->hyd_day(3, 6), capacity, capacity * 1e-5f);
     EXPECT_NEAR(capacity, 2.855481f, 1e-5f);  // 0.5 x 0.2 x 0.3 x 100^1.4 x 0.05^1.4 x 10
     const float er = c.want_er;
-    EXPECT_NEAR(s->hru_day_enrich_ratio, er, 1e-5f);
+    EXPECT_NEAR(s->hru_day_enrich_ratio, er, 1e-5f * er);
     const float share = std::min(capacity / c.sed * er, 1.0f);
     EXPECT_NEAR(s->hyd_day(4, 6), 10.0f * share, 1e-4f);
     EXPECT_NEAR(s->hyd_day(5, 6), 2.0f * share, 1e-5f);
     // Sediment taken = sediment passed on + deposited: nothing is passed beyond the offer.
     EXPECT_LE(s->hyd_day(3, 6), c.sed);
   }
+}
+
+// A slot without surface run-on leaves the group's wet soil as it is: its percolation ran
+// in the HRU's own day.
+TEST(HruGroupApply, NoSurfaceRunOnLeavesTheSoilAlone) {
+  auto s = two_groups();
+  s->sol_st(1, 1) = 140.0f;  // 40 mm above field capacity
+  s->sol_sw(1) = 140.0f;
+  s->sol_ksat(1, 1) = 50.0f;
+  s->hyd_day(hyd::sediment, 5) = 1.0f;
+  select_apply(*s, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*s, 1);
+  EXPECT_EQ(s->sol_st(1, 1), 140.0f);
+  EXPECT_EQ(s->hyd_day(hyd::water, 6), 0.0f);
+  EXPECT_EQ(s->hru_perc(1), 0.0f);
 }
 
 TEST(HruGroupApply, LateralRunOnIntoASaturatedProfileReturns) {
