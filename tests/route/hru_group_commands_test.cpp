@@ -99,6 +99,15 @@ TEST(HruGroupApply, HalfOfAThousandCubicMetresIsFiveMillimetresOnTenHectares) {
   apply_hydrograph_to_hru_group(*t, 1);
   EXPECT_NEAR(t->pot_volume_mm(1), 7.0f, 1e-5f);
   EXPECT_EQ(t->hyd_day(hyd::tile, 6), 0.0f);
+
+  // A group of half a hectare receives too: 50 m3 is 10 mm on it.
+  auto u = two_groups();
+  u->pot_vol_max_mm(1) = 100.0f;
+  u->grp_area_km2(1, 1) = 0.005f;
+  u->hyd_day(hyd::surq, 5) = 50.0f;
+  select_apply(*u, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*u, 1);
+  EXPECT_NEAR(u->pot_volume_mm(1), 10.0f, 1e-4f);
 }
 
 TEST(HruGroupApply, TheGroupReceivesExactlyTheVolumeTaken) {
