@@ -235,12 +235,14 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
     const char* what;
     float irrigation, carried, effluent, soil, drain_depth;
     int part;  // the output part that must carry water, besides the surface
+    float lateral_slope_len = 0.0f;
   };
   for (const Case c : {Case{"pending irrigation", 7.0f, 0.0f, 0.0f, 50.0f, 0.0f, 0},
                        Case{"irrigation waiting for the next day", 0.0f, 6.0f, 0.0f, 50.0f, 0.0f, 0},
                        Case{"septic effluent", 0.0f, 0.0f, 3.0f, 50.0f, 0.0f, 0},
                        Case{"tile flow", 0.0f, 0.0f, 0.0f, 135.0f, 800.0f, 31},
-                       Case{"saturation excess", 0.0f, 0.0f, 0.0f, 145.0f, 0.0f, 29}}) {
+                       Case{"saturation excess", 0.0f, 0.0f, 0.0f, 145.0f, 0.0f, 29},
+                       Case{"lateral flow", 0.0f, 0.0f, 0.0f, 135.0f, 0.0f, 30, 50.0f}}) {
     SCOPED_TRACE(c.what);
     auto s = two_groups();
     s->bsn_drain_coef_mm = 10.0f;
@@ -251,6 +253,7 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
       s->sol_sw(j) = c.soil;
       s->hru_irr_mm(j) = c.irrigation;
       s->hru_irr_carry_mm(j) = c.carried;
+      s->hru_lat_slope_len_m(j) = c.lateral_slope_len;
       if (c.effluent > 0.0f) {
         s->hru_sep_status(j) = 1;
         s->hru_sep_bz_layer(j) = 1;
