@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -516,6 +517,32 @@ TEST(ReachBalance, WaterIsConservedByEveryMethod) {
       EXPECT_NEAR((s->hru_da_st(2) + s->hru_da_st(3) - deep_start) / 2.0 * 500.0 * 10.0, deep, 1e-3 * deep);
     }
   }
+}
+
+// The day's values of the reach routed before never reach this one: the day start clears
+// them all, and the reach's own sediment elements of the day record.
+TEST(ReachDay, TheDayStartClearsTheValuesOfTheReachBefore) {
+  auto s = reach_store(0);
+  float* const day[] = {&s->rch_day_outflow_m3, &s->rch_day_tloss_m3, &s->rch_day_evap_m3,
+                        &s->rch_day_travel_time_h, &s->rch_day_bank_return_m3, &s->rch_day_flow_rate,
+                        &s->rch_day_flow_area, &s->rch_day_flow_depth, &s->rch_day_sed_out_t,
+                        &s->rch_day_sand_out_t, &s->rch_day_silt_out_t, &s->rch_day_clay_out_t,
+                        &s->rch_day_smagg_out_t, &s->rch_day_lagg_out_t, &s->rch_day_gravel_out_t,
+                        &s->rch_day_solpst_conc, &s->rch_day_sorpst_conc, &s->rch_day_pst_reacted,
+                        &s->rch_day_pst_volatilized, &s->rch_day_pst_settled, &s->rch_day_pst_resuspended,
+                        &s->rch_day_pst_diffused, &s->rch_day_pst_bed_reacted, &s->rch_day_pst_buried,
+                        &s->disox_saturation, &s->peak_rate, &s->hru_day_revap};
+  for (float* v : day) *v = 7.0f;
+  for (int e = 55; e <= reach_record::element_count; ++e) s->rch_day_output(e, 2) = 7.0f;
+  s->rch_day_velocity(2) = 7.0f;
+  s->rch_storage_m3(2) = 300.0f;
+  s->sub_pet(2) = 4.0f;
+  start_reach_day(*s);
+  for (size_t i = 0; i < std::size(day); ++i) EXPECT_EQ(*day[i], 0.0f) << i;
+  for (int e = 55; e <= reach_record::element_count; ++e) EXPECT_EQ(s->rch_day_output(e, 2), 0.0f) << e;
+  EXPECT_EQ(s->rch_day_velocity(2), 0.0f);
+  EXPECT_EQ(s->rch_day_start_storage_m3, 300.0f);
+  EXPECT_EQ(s->hru_day_pet, 4.0f);
 }
 
 TEST(ReachDay, PendingTransfersJoinTheInflowOnce) {
