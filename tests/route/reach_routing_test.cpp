@@ -187,6 +187,29 @@ TEST(ReachDay, HeadwaterReachPassesItsSediment) {
 
 // A headwater reach keeps what arrives on a day without flow (4 t, 1 t of it clay) and sends it
 // with the next flow's 2 t (0.5 t clay): 6 t and 1.5 t leave that day, nothing stays.
+// Only a headwater reach with the pass-through switch at 0 passes its sediment through; any
+// other reach routes it by its method, here with a transport capacity of 0 that deposits.
+TEST(ReachDay, OnlyAHeadwaterReachPassesItsSedimentThrough) {
+  const struct {
+    int switch_value, inflow_slot;
+    bool passes;
+  } cases[] = {{0, 2, true}, {1, 2, false}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switch_value * 10 + c.inflow_slot);
+    auto s = reach_store(0);
+    s->run_headwater_sed_routing = c.switch_value;
+    testing::set_current(*s, {2, 4, 2, c.inflow_slot, 2});
+    s->hyd_day(hyd::water, c.inflow_slot) = 50000.0f;
+    s->hyd_day(hyd::sediment, c.inflow_slot) = 4.0f;
+    route_reach(*s);
+    if (c.passes) {
+      EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), 4.0f);
+    } else {
+      EXPECT_LT(s->hyd_day(hyd::sediment, 4), 3.9f);
+    }
+  }
+}
+
 TEST(ReachDay, HeadwaterReachKeepsTheSedimentOfADayWithoutFlowForTheNextFlow) {
   auto s = reach_store(0);
   testing::set_current(*s, {2, 4, 2, 2, 2});
@@ -522,7 +545,11 @@ TEST(ReachBalance, WaterIsConservedByEveryMethod) {
 // The day's values of the reach routed before never reach this one: the day start clears
 // them all, and the reach's own sediment elements of the day record.
 TEST(ReachDay, TheDayStartClearsTheValuesOfTheReachBefore) {
-  auto s = reach_store(0);
+  auto s = reach_store(4);
+  for (int p = 1; p <= 33; ++p) {
+    s->hyd_day(p, 4) = 7.0f;
+    for (int k = 1; k <= 4; ++k) s->hyd_step(p, 4, k) = 7.0f;
+  }
   float* const day[] = {&s->rch_day_outflow_m3, &s->rch_day_tloss_m3, &s->rch_day_evap_m3,
                         &s->rch_day_travel_time_h, &s->rch_day_bank_return_m3, &s->rch_day_flow_rate,
                         &s->rch_day_flow_area, &s->rch_day_flow_depth, &s->rch_day_sed_out_t,
@@ -540,6 +567,10 @@ TEST(ReachDay, TheDayStartClearsTheValuesOfTheReachBefore) {
   start_reach_day(*s);
   for (size_t i = 0; i < std::size(day); ++i) EXPECT_EQ(*day[i], 0.0f) << i;
   for (int e = 55; e <= reach_record::element_count; ++e) EXPECT_EQ(s->rch_day_output(e, 2), 0.0f) << e;
+  for (int p = 1; p <= 33; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(s->hyd_step(p, 4, k), 0.0f) << p << " " << k;
+  }
   EXPECT_EQ(s->rch_day_velocity(2), 0.0f);
   EXPECT_EQ(s->rch_day_start_storage_m3, 300.0f);
   EXPECT_EQ(s->hru_day_pet, 4.0f);
@@ -558,14 +589,32 @@ TEST(ReachDay, PendingTransfersJoinTheInflowOnce) {
 }
 
 TEST(ReachDay, AReachThatHoldsItsOutflowReleasesOnlyTheBankReturn) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reach_store(steps);
+    s->rch_hold_outflow_flag(2) = 1;
+    s->rch_bank_storage_m3(2) = 1000.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->hyd_day(hyd::water, 1) = 50000.0f;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = 12500.0f;
+    route_reach(*s);
+    EXPECT_NEAR(s->hyd_day(hyd::water, 4), 200.0f, 1e-3);
+    EXPECT_NEAR(s->rch_storage_m3(2), 50000.0f, 1e-2);
+    for (int k = 1; k <= steps; ++k) EXPECT_NEAR(s->rch_step_outflow_m3(k), 50.0f, 1e-4f) << k;  // 200 / 4
+  }
+}
+
+// A headwater reach that holds its outflow lets no water and so no sediment go.
+TEST(ReachDay, AHeadwaterReachThatHoldsItsOutflowKeepsItsSediment) {
   auto s = reach_store(0);
+  testing::set_current(*s, {2, 4, 2, 2, 2});
   s->rch_hold_outflow_flag(2) = 1;
-  s->rch_bank_storage_m3(2) = 1000.0f;
-  s->rch_bank_recession_factor(2) = 0.8f;
-  s->hyd_day(hyd::water, 1) = 50000.0f;
+  s->hyd_day(hyd::water, 2) = 50000.0f;
+  s->hyd_day(hyd::sediment, 2) = 4.0f;
   route_reach(*s);
-  EXPECT_NEAR(s->hyd_day(hyd::water, 4), 200.0f, 1e-3);
-  EXPECT_NEAR(s->rch_storage_m3(2), 50000.0f, 1e-2);
+  ASSERT_GT(s->rch_day_flow_depth, 0.0f);
+  EXPECT_EQ(s->hyd_day(hyd::sediment, 4), 0.0f);
+  EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
 }
 
 TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
