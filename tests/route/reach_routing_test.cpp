@@ -646,6 +646,8 @@ TEST(ReachDay, BankStorageTakesTheLossesAndReturnsWhatRevapLeaves) {
       {"losses, four steps", 4, 1000.0f, 0.4f, 0.01f, 5.0f, 878.0f, 2.5f, 219.5f, 0.8f},
       // revap 0.02 x 4 x 5 x 10 = 4; return 0.2 x 496 = 99.2; bank 500 - 4 - 99.2
       {"no losses", 0, 0.0f, 0.4f, 0.02f, 4.0f, 396.8f, 4.0f, 99.2f, 0.0f},
+      // bank 500 + 0.6 x 0.5 = 500.3; return 0.2 x 497.8; 0.4 x 0.5 m3 over 50 ha
+      {"half a cubic metre of losses", 0, 0.5f, 0.4f, 0.01f, 5.0f, 398.24f, 2.5f, 99.56f, 0.0004f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -672,6 +674,14 @@ TEST(ReachDay, BankStorageTakesTheLossesAndReturnsWhatRevapLeaves) {
     EXPECT_NEAR(500.0f + (1.0f - c.deep) * c.tloss, s->rch_bank_storage_m3(2) + s->hru_day_revap + s->rch_day_bank_return_m3,
                 1e-3f);
   }
+  // A subbasin without area has no aquifer depth to raise.
+  auto s = reach_store(0);
+  s->wshd_area_ha = 200.0f;
+  s->sub_wshd_frac(2) = 0.0f;
+  s->bsn_rch_loss_deep_frac = 0.4f;
+  s->rch_day_tloss_m3 = 1000.0f;
+  exchange_bank_storage(*s);
+  for (int h = 1; h <= 3; ++h) EXPECT_EQ(s->hru_da_st(h), 0.0f) << h;
 }
 
 // The reach's water temperature comes from the HRUs of its own subbasin, weighted by area;
