@@ -163,9 +163,11 @@ TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
 // in the HRU's own day.
 TEST(HruGroupApply, NoSurfaceRunOnLeavesTheSoilAlone) {
   auto s = two_groups();
-  s->sol_st(1, 1) = 140.0f;  // 40 mm above field capacity
+  s->sol_st(1, 1) = 140.0f;  // 40 mm above field capacity, free to drain sideways
   s->sol_sw(1) = 140.0f;
   s->sol_ksat(1, 1) = 50.0f;
+  s->sol_tmp(1, 1) = 10.0f;
+  s->hru_lat_slope_len_m(1) = 50.0f;
   s->hyd_day(hyd::sediment, 5) = 1.0f;
   select_apply(*s, 1, 1.0f);
   apply_hydrograph_to_hru_group(*s, 1);
