@@ -230,6 +230,26 @@ TEST_F(SubdailyPrecipitation, FieldsWithoutAPointTakeTheDecimalsOfTheirFormat) {
   EXPECT_FLOAT_EQ(d->hru_precip(1), 12.5f);
 }
 
+// Step records written by an I2 minute (" 0") leave column 11 blank: column 10 alone marks
+// them as steps.
+TEST_F(SubdailyPrecipitation, ABlankAfterTheSeparatorStillMarksAStep) {
+  std::string text;
+  for (int h = 1; h <= 24; ++h) text += date(1991, 60) + (h < 10 ? " " : "") + std::to_string(h) + ": 0" + f62(0.5f) + "\n";
+  one_file(*s, 1, text);
+  day(60);
+  EXPECT_NEAR(s->hru_precip(1), 12.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(s->hru_step_precip(24, 1), 0.5f);
+}
+
+TEST_F(SubdailyPrecipitation, AFileWithoutTheFirstDayIsAnInputError) {
+  one_file(*s, 1, steps(1991, 59, 0.5f));
+  const InputError e = input_error_of([&] { day(60); });
+  EXPECT_EQ(e.file(), "gauges.pcp");
+  EXPECT_EQ(e.line(), 0);
+  EXPECT_NE(e.message().find("no record of the first simulated day, year and day 1991 60"), std::string::npos)
+      << e.message();
+}
+
 TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
   auto s = weather_store({.gauges = 1, .step_slots = 25});
   s->bsn_rain_runoff_route_option = 1;
