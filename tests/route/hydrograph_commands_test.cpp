@@ -246,7 +246,7 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
     float coef;
     double deficit_share;  // of the deficit above the structure, left below it
   };
-  const Case cases[] = {{2.0f, 0.5}, {4.0f, 0.25}, {0.5f, 1.0}, {1.0f, 1.0}};
+  const Case cases[] = {{2.0f, 0.5}, {4.0f, 0.25}, {1.25f, 0.8}, {0.5f, 1.0}, {1.0f, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coef);
     auto s = testing::routing_store(2);
