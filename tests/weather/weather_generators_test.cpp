@@ -20,6 +20,11 @@ using testing::weather_store;
 constexpr int seed_u0527 = 20000000;    // next draw 0.5273852
 constexpr int seed_u0080 = 1077649127;  // next draw 0.0800000
 
+int advanced(int seed) {
+  draw_uniform(seed);
+  return seed;
+}
+
 TEST(SaturationVaporPressure, MatchesPublishedTableValues) {
   // The Part's values, and FAO Irrigation and Drainage Paper 56, Annex 2, Table 2.3
   // (saturation vapour pressure by air temperature): 10 C 1.228, 20 C 2.338, 30 C 4.243 kPa.
@@ -461,6 +466,51 @@ TEST(MeasuredSeries, OnlyValuesBelowMinusNinetySevenAreMissing) {
       EXPECT_GT(s->hru_wind_speed(1), 0.0f);
     }
   }
+}
+
+// Fields that fill their columns, so that each must be cut at its own width: two gauges'
+// temperature pairs of 5 columns each, two radiation fields of 8.
+TEST(MeasuredSeries, FieldsThatFillTheirColumnsAreCutAtTheirWidths) {
+  auto s = weather_store({.subbasins = 2});
+  s->run_tmp_file_count = 1;
+  s->run_tmp_gages_per_file = s->run_tmp_gage_count = 2;
+  s->run_solar_gage_count = 2;
+  for (int k = 1; k <= 2; ++k) s->sub_tmp_gage(k) = s->sub_solar_gage(k) = k;
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 6035.00-2.5030.0010.00\n");
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 6011.5000012.25000\n");
+  read_daily_temperature(*s);
+  read_daily_solar_radiation(*s);
+  const float want[3][2] = {{35.0f, -2.5f}, {30.0f, 10.0f}, {11.5f, 12.25f}};
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_FLOAT_EQ(s->hru_tmp_mx(j), want[j - 1][0]) << j;
+    EXPECT_FLOAT_EQ(s->hru_tmp_mn(j), want[j - 1][1]) << j;
+    EXPECT_FLOAT_EQ(s->hru_solar(j), want[2][j - 1]) << j;
+  }
+}
+
+// A missing wind of a subbasin of two HRUs is drawn once, from the first HRU's stream; the
+// second takes the same value and its stream stays where it was. Every HRU's residual chain
+// advances with measured temperatures too.
+TEST(MeasuredSeries, AMissingValueIsDrawnOncePerSubbasinAndResidualsAdvanceAlways) {
+  auto s = weather_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  for (int m = 1; m <= 12; ++m) s->wgn_wind_mean(m, 1) = 3.0f;
+  s->run_wind_gage_count = 1;
+  s->sub_wind_gage(1) = 1;
+  s->run_tmp_file_count = s->run_tmp_gages_per_file = s->run_tmp_gage_count = 1;
+  s->sub_tmp_gage(1) = 1;
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60 -99.000\n");
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60 12.0  3.0\n");
+  const int wind1 = stream_seed(*s, 1, purpose::wind), wind2 = stream_seed(*s, 2, purpose::wind);
+  const int tmx1 = stream_seed(*s, 1, purpose::tmp_max), tmx2 = stream_seed(*s, 2, purpose::tmp_max);
+  read_daily_wind_speed(*s);
+  read_daily_temperature(*s);
+  EXPECT_GT(s->hru_wind_speed(1), 0.0f);
+  EXPECT_EQ(s->hru_wind_speed(2), s->hru_wind_speed(1));
+  EXPECT_NE(stream_seed(*s, 1, purpose::wind), wind1);
+  EXPECT_EQ(stream_seed(*s, 2, purpose::wind), wind2);
+  EXPECT_EQ(stream_seed(*s, 1, purpose::tmp_max), advanced(tmx1));
+  EXPECT_EQ(stream_seed(*s, 2, purpose::tmp_max), advanced(tmx2));
+  EXPECT_FLOAT_EQ(s->hru_tmp_mx(2), 12.0f);
 }
 
 // Thirty generated years of one station with the same statistics every month.
