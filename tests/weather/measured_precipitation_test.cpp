@@ -273,7 +273,7 @@ TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
 
 // Under option 1 a measured day of 0.01 mm or more is spread over the steps, less is not.
 TEST(MeasuredPrecipitation, OnlyAmountsOfAHundredthOfAMillimetreOrMoreAreSpread) {
-  for (const auto& [field, spread] : {std::pair{"0.012", true}, std::pair{"0.005", false}}) {
+  for (const auto& [field, spread] : {std::pair{"0.012", true}, std::pair{"0.010", true}, std::pair{"0.005", false}}) {
     SCOPED_TRACE(field);
     auto s = weather_store({.gauges = 1, .step_slots = 25});
     s->bsn_rain_runoff_route_option = 1;
@@ -286,7 +286,7 @@ TEST(MeasuredPrecipitation, OnlyAmountsOfAHundredthOfAMillimetreOrMoreAreSpread)
     read_daily_precipitation(*s);
     float sum = 0.0f;
     for (int t = 1; t <= 24; ++t) sum += s->hru_step_precip(t, 1);
-    EXPECT_NEAR(sum, spread ? 0.012f : 0.0f, 1e-6f);
+    EXPECT_NEAR(sum, spread ? std::stof(field) : 0.0f, 1e-6f);
   }
 }
 
