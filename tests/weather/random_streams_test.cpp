@@ -85,13 +85,14 @@ TEST(RandomStreams, NormalDeviatesHaveUnitMoments) {
 
 // The inverse distribution of the triangle (a, c, b) = (0.1, 0.4, 0.9): x = a + sqrt(u (b - a)
 // (c - a)) up to F(c) = 0.375, else b - sqrt((1 - u)(b - a)(b - c)), times c / mean (mean
-// 0.46667). Seeds picked so that the next uniform is 0.2, 0.7 and 0.5 (16807 x seed mod
-// 2^31 - 1 = 429496729, 1503238553 and 1073741824).
+// 0.46667). Seeds picked so that the next uniform is 0.2, 0.3, 0.7 and 0.5 (16807 x seed mod
+// 2^31 - 1 = 429496729, 644245094, 1503238553 and 1073741824).
 TEST(RandomStreams, TriangularDeviatesByTheInverseDistribution) {
   const struct {
     int seed;
     float deviate;
   } cases[] = {{1584412847, 0.2735049f},   // x = 0.1 + sqrt(0.048) = 0.319089
+               {2006715947, 0.3157098f},   // x = 0.1 + sqrt(0.072) = 0.368328, below F(c)
                {140767700, 0.4745056f},   // x = 0.9 - sqrt(0.12) = 0.553590
                {703838500, 0.3881026f}};  // x = 0.9 - sqrt(0.2) = 0.452786, past F(c)
   for (const auto& c : cases) {
