@@ -190,6 +190,11 @@ TEST(RandomStreams, ASeedCodeReseedsHruOneAndShufflesThePurposes) {
     const int rain_slot = c.perm[2];
     EXPECT_EQ(s->hru_wgn_uniform_rain(2), static_cast<float>(c.hru2[rain_slot - 1] * 4.656612875e-10));
 
+    // A run of one HRU reseeds it the same way.
+    auto one = streams_state(1, c.code);
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(one->wgn_stream_perm(p), c.perm[p - 1]) << "one HRU, purpose " << p;
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(one->hru_rand_seeds(k, 1), c.hru1[k - 1]) << "one HRU, slot " << k;
+
     // Initialising again restarts the streams from the defaults.
     s->run_random_cycles = 0;
     init_random_streams(*s);

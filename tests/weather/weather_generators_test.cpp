@@ -511,6 +511,46 @@ TEST(MeasuredSeries, AMissingValueIsDrawnOncePerSubbasinAndResidualsAdvanceAlway
   EXPECT_EQ(stream_seed(*s, 1, purpose::tmp_max), advanced(tmx1));
   EXPECT_EQ(stream_seed(*s, 2, purpose::tmp_max), advanced(tmx2));
   EXPECT_FLOAT_EQ(s->hru_tmp_mx(2), 12.0f);
+
+  // Missing temperatures too: HRU 2, whose own residuals would give other values, takes HRU 1's.
+  auto t = weather_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  t->run_tmp_file_count = t->run_tmp_gages_per_file = t->run_tmp_gage_count = 1;
+  t->sub_tmp_gage(1) = 1;
+  t->wgn_tmp_mx_mean(3, 1) = 20.0f;
+  t->wgn_tmp_mn_mean(3, 1) = 8.0f;
+  t->wgn_tmp_mx_sd(3, 1) = t->wgn_tmp_mn_sd(3, 1) = 3.0f;
+  for (int k = 1; k <= 3; ++k) t->hru_wgn_residual_prev(k, 2) = 1.5f;
+  t->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60-99.0-99.0\n");
+  read_daily_temperature(*t);
+  ASSERT_NE(t->hru_wgn_residual(1, 2), t->hru_wgn_residual(1, 1));
+  EXPECT_EQ(t->hru_tmp_mx(2), t->hru_tmp_mx(1));
+  EXPECT_EQ(t->hru_tmp_mn(2), t->hru_tmp_mn(1));
+}
+
+// A gauge count of 0 or less reads no field: the values are 0, not missing (a humidity of 0
+// is a dew point of 0 C, here against a month's mean of 0 C: 1).
+TEST(MeasuredSeries, ANegativeGaugeCountReadsNoField) {
+  auto s = weather_store();
+  s->run_solar_gage_count = s->run_humidity_gage_count = s->run_wind_gage_count = -3;
+  s->sub_solar_gage(1) = s->sub_humidity_gage(1) = s->sub_wind_gage(1) = 1;
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 60  11.500\n");
+  s->files.open_text_input(FileRole::humidity_file, 0, "h.hmd", "1991 60   0.650\n");
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60   3.250\n");
+  read_daily_solar_radiation(*s);
+  read_daily_humidity(*s);
+  read_daily_wind_speed(*s);
+  EXPECT_EQ(s->hru_solar(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_rel_humidity(1), 1.0f);
+  EXPECT_EQ(s->hru_wind_speed(1), 0.0f);
+}
+
+// The PET field is 5 columns wide: a file with more digits is cut, as a Fortran F5.1 read
+// cuts "  3.45" to "  3.4".
+TEST(MeasuredSeries, ThePetFieldIsCutAtFiveColumns) {
+  auto s = weather_store();
+  s->files.open_text_input(FileRole::pet_file, 0, "p.pet", "1991 60  3.45\n");
+  read_daily_pet(*s);
+  EXPECT_FLOAT_EQ(s->pet_file_day_mm, 3.4f);
 }
 
 // Thirty generated years of one station with the same statistics every month.
