@@ -38,6 +38,7 @@ TEST(AddCommand, MixesTemperatureByWaterAndEmptySlotsGiveZero) {
   testing::set_current(*s, {5, 3, 1, 2});
   add_two_hydrographs(*s);
   EXPECT_NEAR(s->hyd_day(hyd::temperature, 3), 10.0f, 1e-5f);  // (0.04 x 20 + 0.08 x 5) / 0.12
+  EXPECT_NEAR(s->hyd_day(hyd::water, 3), 0.12f, 1e-7f);
 }
 
 // The steps mix their temperatures as the day does: 10 m3 at 20 C and 30 m3 at 10 C give
@@ -290,6 +291,18 @@ TEST(StructureAeration, LittleWaterAboveTheFloorsIsAerated) {
   EXPECT_NEAR(s->hyd_day(hyd::disox, 3) * 1000.0f / day_water, 7.046f, 1e-3f);
   EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1) * 1000.0f / step_water, 7.046f, 1e-3f);
   EXPECT_NEAR(s->disox_saturation, 9.092f, 1e-3f);
+}
+
+// Nearly anoxic water, 0.2 mg/L at 20 C, below a structure of coefficient 1.05:
+// 9.092 - (9.092 - 0.2) / 1.05 = 0.623429 mg/L.
+TEST(StructureAeration, NearlyAnoxicWaterGainsTheCoefficientsShareOfTheDeficit) {
+  auto s = testing::routing_store(0);
+  s->hyd_day(hyd::water, 1) = 1000.0f;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::disox, 1) = 0.2f;  // kg in 1000 m3: 0.2 mg/L
+  testing::set_current(*s, {12, 3, 1, 0, 0, 1.05f});
+  aerate_hydrograph_at_structure(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::disox, 3), 0.623429f, 2e-4f);
 }
 
 TEST(StructureAeration, NoWaterNoOxygen) {
