@@ -617,6 +617,25 @@ TEST(ReachDay, AHeadwaterReachThatHoldsItsOutflowKeepsItsSediment) {
   EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
 }
 
+// The bank's return flow into a dry channel carries no sediment: the 4 t that arrive without
+// water wait, whether the day is routed whole or in four steps.
+TEST(ReachDay, TheBankReturnIntoADryChannelCarriesNoSediment) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reach_store(steps);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->rch_bank_storage_m3(2) = 1000.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::sediment, 2, k) = 1.0f;
+    route_reach(*s);
+    ASSERT_NEAR(s->rch_day_outflow_m3, 200.0f, 1e-3f);
+    EXPECT_EQ(s->rch_day_flow_depth, 0.0f);
+    EXPECT_EQ(s->rch_day_sed_out_t, 0.0f);
+    EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
+  }
+}
+
 TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
   auto s = reach_store(0);
   s->rch_bank_storage_m3(2) = 10.0f;
