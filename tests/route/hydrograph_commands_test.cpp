@@ -225,6 +225,16 @@ TEST(TransferCommand, AReservoirKeepsTheSedimentOfTheWaterItTransfers) {
   }
 }
 
+// Under a cubic metre is still water to share: half of a reservoir's 0.5 m3 moves.
+TEST(TransferCommand, LessThanACubicMetreIsShared) {
+  auto s = reach_transfer_store();
+  s->res_volume_m3(1) = 0.5f;
+  testing::set_current(*s, {4, 2, 1, 0, 3, 0.5f, 1, 1});
+  transfer_water(*s);
+  EXPECT_FLOAT_EQ(s->hyd_pending_transfer(hyd::water, 3), 0.25f);
+  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 0.25f);
+}
+
 // Before the source reach's route command the day record is cleared: nothing moves.
 TEST(TransferCommand, ATransferBeforeItsSourceReachMovesNothing) {
   auto s = reach_transfer_store();
