@@ -271,7 +271,7 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
       s->hyd_step(hyd::temperature, 1, k) = 20.0f;
       s->hyd_step(hyd::disox, 1, k) = 2.5f;
     }
-    s->hyd_step(hyd::water, 1, 2) = 0.00005f;  // too little to aerate: keeps its oxygen
+    s->hyd_step(hyd::water, 1, 2) = 0.0001f;  // not above 0.0001 m3, too little to aerate: keeps its oxygen
     testing::set_current(*s, {12, 3, 1, 0, 0, c.coef});
     aerate_hydrograph_at_structure(*s);
     const double cs = 9.092;  // mg/L at 20 deg C, Standard Methods 4500-O solubility table
