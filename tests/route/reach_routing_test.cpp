@@ -617,6 +617,30 @@ TEST(ReachDay, AHeadwaterReachThatHoldsItsOutflowKeepsItsSediment) {
   EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
 }
 
+// Routed in four steps, a headwater reach that holds its outflow keeps the steps' sediment;
+// a bank return of 0.25 m3 a step (2 m3 at a recession factor of 0.5) out of the standing
+// water carries it on.
+TEST(ReachDay, ASubdailyHeadwaterReachThatHoldsItsOutflowPassesSedimentOnlyWithTheBankReturn) {
+  for (float bank : {0.0f, 2.0f}) {
+    SCOPED_TRACE(bank);
+    auto s = reach_store(4);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->rch_hold_outflow_flag(2) = 1;
+    s->rch_bank_storage_m3(2) = bank;
+    s->rch_bank_recession_factor(2) = 0.5f;
+    s->hyd_day(hyd::water, 2) = 50000.0f;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(hyd::water, 2, k) = 12500.0f;
+      s->hyd_step(hyd::sediment, 2, k) = 1.0f;
+    }
+    route_reach(*s);
+    for (int k = 1; k <= 4; ++k) ASSERT_NEAR(s->rch_step_outflow_m3(k), bank / 8.0f, 1e-6f) << k;
+    EXPECT_NEAR(s->rch_day_sed_out_t, bank > 0.0f ? 4.0f : 0.0f, 1e-6f);
+    EXPECT_NEAR(s->rch_sed_stored_t(2), bank > 0.0f ? 0.0f : 4.0f, 1e-6f);
+  }
+}
+
 // The bank's return flow into a dry channel carries no sediment: the 4 t that arrive without
 // water wait, whether the day is routed whole or in four steps.
 TEST(ReachDay, TheBankReturnIntoADryChannelCarriesNoSediment) {
