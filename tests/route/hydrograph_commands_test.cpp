@@ -39,6 +39,13 @@ TEST(AddCommand, MixesTemperatureByWaterAndEmptySlotsGiveZero) {
   add_two_hydrographs(*s);
   EXPECT_NEAR(s->hyd_day(hyd::temperature, 3), 10.0f, 1e-5f);  // (0.04 x 20 + 0.08 x 5) / 0.12
   EXPECT_NEAR(s->hyd_day(hyd::water, 3), 0.12f, 1e-7f);
+
+  // A negative sum of water is no water.
+  s->hyd_day(hyd::water, 1) = -5.0f;
+  s->hyd_day(hyd::water, 2) = 2.0f;
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_EQ(s->hyd_day(hyd::water, 3), 0.0f);
 }
 
 // The steps mix their temperatures as the day does: 10 m3 at 20 C and 30 m3 at 10 C give
