@@ -88,6 +88,26 @@ TEST(HruGroupApply, HalfOfAThousandCubicMetresIsFiveMillimetresOnTenHectares) {
   EXPECT_NEAR(s->pot_volume_mm(1), 5.0f, 1e-5f);
   EXPECT_EQ(s->pot_volume_mm(2), 0.0f);  // not in the group
   for (int p = 29; p <= 33; ++p) EXPECT_EQ(s->hyd_day(p, 5), 0.0f) << p;
+
+  // With the tile part joined to the surface, half of 1000 + 400 m3 is 7 mm.
+  auto t = two_groups();
+  t->pot_vol_max_mm(1) = 100.0f;
+  t->cmd_cur_tile_apart = 0;
+  t->hyd_day(hyd::surq, 5) = 1000.0f;
+  t->hyd_day(hyd::tile, 5) = 400.0f;
+  select_apply(*t, 1, 0.5f);
+  apply_hydrograph_to_hru_group(*t, 1);
+  EXPECT_NEAR(t->pot_volume_mm(1), 7.0f, 1e-5f);
+  EXPECT_EQ(t->hyd_day(hyd::tile, 6), 0.0f);
+
+  // A group of half a hectare receives too: 50 m3 is 10 mm on it.
+  auto u = two_groups();
+  u->pot_vol_max_mm(1) = 100.0f;
+  u->grp_area_km2(1, 1) = 0.005f;
+  u->hyd_day(hyd::surq, 5) = 50.0f;
+  select_apply(*u, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*u, 1);
+  EXPECT_NEAR(u->pot_volume_mm(1), 10.0f, 1e-4f);
 }
 
 TEST(HruGroupApply, TheGroupReceivesExactlyTheVolumeTaken) {
@@ -109,8 +129,10 @@ TEST(HruGroupApply, TheGroupReceivesExactlyTheVolumeTaken) {
 TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
   const struct {
     float sed, water, want_er;
-  } cases[] = {{5.0f, 1000.0f, 3.0f},    // 0.005 t/m3: ratio 3
-               {50.0f, 1000.0f, 0.0f}};  // 0.05 t/m3: 0.78 x c^-0.2468
+  } cases[] = {{5.0f, 1000.0f, 3.0f},         // 0.005 t/m3: ratio 3
+               {10.0f, 1000.0f, 3.0f},        // 0.01 t/m3 exactly: still 3
+               {50.0f, 1000.0f, 1.633762f},   // 0.05 t/m3: 0.78 x 0.05^-0.2468
+               {5.0f, 0.0f, 0.01732961f}};    // no water: 5 t / 1e-6 m3, 0.78 x (5e6)^-0.2468
   for (const auto& c : cases) {
     auto s = two_groups();
     s->hyd_day(29, 5) = 100.0f;
@@ -126,14 +148,32 @@ TEST(HruGroupApply, SedimentAboveTheCapacityIsCutWithItsNutrients) {
                            std::pow(0.05f, 1.4f) * 0.1f * 100.0f;
     ASSERT_LT(capacity, c.sed);
     EXPECT_NEAR(s->hyd_day(3, 6), capacity, capacity * 1e-5f);
-    const float er = c.want_er > 0.0f ? c.want_er : 0.78f * std::pow(c.sed / c.water, -0.2468f);
-    EXPECT_NEAR(s->hru_day_enrich_ratio, er, 1e-5f);
+    EXPECT_NEAR(capacity, 2.855481f, 1e-5f);  // 0.5 x 0.2 x 0.3 x 100^1.4 x 0.05^1.4 x 10
+    const float er = c.want_er;
+    EXPECT_NEAR(s->hru_day_enrich_ratio, er, 1e-5f * er);
     const float share = std::min(capacity / c.sed * er, 1.0f);
     EXPECT_NEAR(s->hyd_day(4, 6), 10.0f * share, 1e-4f);
-    EXPECT_LE(s->hyd_day(5, 6), 2.0f);
+    EXPECT_NEAR(s->hyd_day(5, 6), 2.0f * share, 1e-5f);
     // Sediment taken = sediment passed on + deposited: nothing is passed beyond the offer.
     EXPECT_LE(s->hyd_day(3, 6), c.sed);
   }
+}
+
+// A slot without surface run-on leaves the group's wet soil as it is: its percolation ran
+// in the HRU's own day.
+TEST(HruGroupApply, NoSurfaceRunOnLeavesTheSoilAlone) {
+  auto s = two_groups();
+  s->sol_st(1, 1) = 140.0f;  // 40 mm above field capacity, free to drain sideways
+  s->sol_sw(1) = 140.0f;
+  s->sol_ksat(1, 1) = 50.0f;
+  s->sol_tmp(1, 1) = 10.0f;
+  s->hru_lat_slope_len_m(1) = 50.0f;
+  s->hyd_day(hyd::sediment, 5) = 1.0f;
+  select_apply(*s, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*s, 1);
+  EXPECT_EQ(s->sol_st(1, 1), 140.0f);
+  EXPECT_EQ(s->hyd_day(hyd::water, 6), 0.0f);
+  EXPECT_EQ(s->hru_perc(1), 0.0f);
 }
 
 TEST(HruGroupApply, LateralRunOnIntoASaturatedProfileReturns) {
@@ -156,6 +196,21 @@ TEST(HruGroupApply, LateralRunOnIntoASaturatedProfileReturns) {
   EXPECT_NEAR(d->sol_st(1, 1), 54.0f, 1e-4f);
   EXPECT_NEAR(d->sol_sw(1), 54.0f, 1e-4f);
   EXPECT_EQ(d->hyd_day(30, 6), 0.0f);
+
+  // Over two layers of 100 and 200 mm the 4 mm part by thickness: 4 / 3 and 8 / 3 mm.
+  auto t = two_groups();
+  t->hru_layer_count(1) = 2;
+  t->sol_depth_mm(1, 1) = 100.0f;
+  t->sol_depth_mm(2, 1) = 300.0f;
+  t->sol_ul(2, 1) = 150.0f;
+  t->sol_st(2, 1) = 50.0f;
+  t->hyd_day(30, 5) = 400.0f;
+  t->cmd_cur_aux_number = 1;
+  select_apply(*t, 1, 1.0f);
+  apply_hydrograph_to_hru_group(*t, 1);
+  EXPECT_NEAR(t->sol_st(1, 1), 50.0f + 4.0f / 3.0f, 1e-4f);
+  EXPECT_NEAR(t->sol_st(2, 1), 50.0f + 8.0f / 3.0f, 1e-4f);
+  EXPECT_NEAR(t->sol_sw(1), 104.0f, 1e-4f);
 }
 
 TEST(HruGroupApply, GroundwaterRunOnSharedOverTheGroupUnlessSkipped) {
@@ -182,12 +237,14 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
     const char* what;
     float irrigation, carried, effluent, soil, drain_depth;
     int part;  // the output part that must carry water, besides the surface
+    float lateral_slope_len = 0.0f;
   };
   for (const Case c : {Case{"pending irrigation", 7.0f, 0.0f, 0.0f, 50.0f, 0.0f, 0},
                        Case{"irrigation waiting for the next day", 0.0f, 6.0f, 0.0f, 50.0f, 0.0f, 0},
                        Case{"septic effluent", 0.0f, 0.0f, 3.0f, 50.0f, 0.0f, 0},
                        Case{"tile flow", 0.0f, 0.0f, 0.0f, 135.0f, 800.0f, 31},
-                       Case{"saturation excess", 0.0f, 0.0f, 0.0f, 145.0f, 0.0f, 29}}) {
+                       Case{"saturation excess", 0.0f, 0.0f, 0.0f, 145.0f, 0.0f, 29},
+                       Case{"lateral flow", 0.0f, 0.0f, 0.0f, 135.0f, 0.0f, 30, 50.0f}}) {
     SCOPED_TRACE(c.what);
     auto s = two_groups();
     s->bsn_drain_coef_mm = 10.0f;
@@ -198,6 +255,7 @@ TEST(HruGroupApply, RunOnTakesInOnlyItsOwnWaterAndWhatLeavesIsInTheSlot) {
       s->sol_sw(j) = c.soil;
       s->hru_irr_mm(j) = c.irrigation;
       s->hru_irr_carry_mm(j) = c.carried;
+      s->hru_lat_slope_len_m(j) = c.lateral_slope_len;
       if (c.effluent > 0.0f) {
         s->hru_sep_status(j) = 1;
         s->hru_sep_bz_layer(j) = 1;
@@ -272,6 +330,65 @@ TEST(HruGroupApply, APartASwitchKeepsOffTheGroupPassesOn) {
   for (const auto& p : parts) EXPECT_NEAR(s->hyd_day(p.part, 6), p.passed, 1e-4f) << p.part;
   EXPECT_EQ(s->sol_st(1, 2), soil_before);
   EXPECT_EQ(s->hru_gw_runon(2), 0.0f);
+}
+
+// Group 1 holds half of HRU 1 (5 ha) and a quarter of HRU 2 (2.5 ha): every load of the sum is
+// the HRU's yield per hectare times its hectares in the group, the cover factor the shares'
+// weighted sum, and the temperature the last HRU's 0.75 x mean air temperature + 5.
+TEST(HruGroupSum, LoadsWeighByTheHectaresInTheGroup) {
+  auto s = two_groups();
+  s->grp_hru_frac(1, 1) = 0.5f;
+  s->grp_hru_frac(1, 2) = 0.25f;
+  const struct {
+    float tmp, orgn, orgp, no3_latq, no3_gw, no3_surq, solp_surq, solp_gw, usle_c;
+  } hru[2] = {{20.0f, 2.0f, 0.3f, 1.0f, 2.0f, 3.0f, 0.2f, 0.1f, 0.2f},
+              {12.0f, 4.0f, 0.6f, 0.5f, 0.25f, 0.25f, 0.4f, 0.0f, 0.08f}};
+  for (int j = 1; j <= 2; ++j) {
+    const auto& h = hru[j - 1];
+    s->hru_tmp_av(j) = h.tmp;
+    s->hru_orgn(j) = h.orgn;
+    s->hru_orgp(j) = h.orgp;
+    s->hru_no3_latq(j) = h.no3_latq;
+    s->hru_no3_gw(j) = h.no3_gw;
+    s->hru_no3_surq(j) = h.no3_surq;
+    s->hru_solp_surq(j) = h.solp_surq;
+    s->hru_solp_gw(j) = h.solp_gw;
+    s->hru_usle_c(j) = h.usle_c;
+  }
+  s->cmd_cur_inum1 = 1;
+  s->cmd_cur_inum2 = 1;
+  s->cmd_cur_ic = 6;
+  sum_hru_group_into_hydrograph(*s);
+  const struct {
+    int part;
+    float want;
+  } parts[] = {
+      {hyd::temperature, 14.0f},  // 0.75 x 12 + 5, HRU 2 the last
+      {hyd::orgn, 20.0f},         // 2 x 5 + 4 x 2.5
+      {hyd::orgp, 3.0f},          // 0.3 x 5 + 0.6 x 2.5
+      {hyd::no3, 32.5f},          // (1 + 2 + 3) x 5 + (0.5 + 0.25 + 0.25) x 2.5
+      {hyd::minp, 2.5f},          // (0.2 + 0.1) x 5 + 0.4 x 2.5
+  };
+  for (const auto& p : parts) EXPECT_NEAR(s->hyd_day(p.part, 6), p.want, 1e-5f) << p.part;
+  EXPECT_NEAR(s->grp_usle_c_sum(1, 1), 0.12f, 1e-7f);  // 0.2 x 0.5 + 0.08 x 0.25
+}
+
+// 1000 m3 of surface run-on on group 1 (HRU 1, 10 ha) is 10 mm. The overland flow crosses
+// the 50 m slope at v = (10 / 24)^0.4 x 0.05^0.3 / 0.15^0.6 = 0.895265 in 50 / (v x 3600) =
+// 0.0155137 h, and at 200 mm/h the dry soil takes in 3.102743 mm of it: 689.726 m3 run on.
+TEST(HruGroupApply, TheRunOnInfiltratesWhileItCrossesTheSlope) {
+  auto s = two_groups();
+  s->sol_ksat(1, 1) = 200.0f;
+  s->sol_tmp(1, 1) = 10.0f;
+  s->hyd_day(hyd::surq, 5) = 1000.0f;
+  s->hyd_day(hyd::water, 5) = 1000.0f;
+  select_apply(*s, 1, 1.0f);
+  const float soil_before = s->sol_st(1, 1);
+  apply_hydrograph_to_hru_group(*s, 1);
+  EXPECT_NEAR(s->hyd_day(hyd::surq, 6), 689.7257f, 2e-3f);
+  EXPECT_NEAR(s->sol_st(1, 1) - soil_before, 3.102743f, 2e-5f);
+  // Balance: the run-on is what runs on plus what the soil took in, to 0.01 m3.
+  EXPECT_NEAR(s->hyd_day(hyd::water, 6) + (s->sol_st(1, 1) - soil_before) * 10.0f * 10.0f, 1000.0f, 0.01f);
 }
 
 }  // namespace

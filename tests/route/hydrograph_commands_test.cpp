@@ -29,6 +29,41 @@ TEST(AddCommand, MixesTemperatureByWaterAndEmptySlotsGiveZero) {
   add_two_hydrographs(*s);
   EXPECT_EQ(s->hyd_day(hyd::temperature, 4), 0.0f);
   EXPECT_EQ(s->hyd_day(hyd::water, 4), 0.0f);
+
+  // 0.04 + 0.08 m3 is above the 0.1 m3 below which nothing is mixed.
+  s->hyd_day(hyd::water, 1) = 0.04f;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::water, 2) = 0.08f;
+  s->hyd_day(hyd::temperature, 2) = 5.0f;
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::temperature, 3), 10.0f, 1e-5f);  // (0.04 x 20 + 0.08 x 5) / 0.12
+  EXPECT_NEAR(s->hyd_day(hyd::water, 3), 0.12f, 1e-7f);
+
+  // A negative sum of water is no water.
+  s->hyd_day(hyd::water, 1) = -5.0f;
+  s->hyd_day(hyd::water, 2) = 2.0f;
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_EQ(s->hyd_day(hyd::water, 3), 0.0f);
+}
+
+// The steps mix their temperatures as the day does: 10 m3 at 20 C and 30 m3 at 10 C give
+// 12.5 C; 0.04 + 0.05 m3 is below the floor and gives 0.
+TEST(AddCommand, StepsMixTheirTemperaturesByTheirWater) {
+  auto s = testing::routing_store(2);
+  s->bsn_rain_runoff_route_option = 3;
+  const float water[2][2] = {{10.0f, 30.0f}, {0.04f, 0.05f}};
+  for (int k = 1; k <= 2; ++k) {
+    s->hyd_step(hyd::water, 1, k) = water[k - 1][0];
+    s->hyd_step(hyd::temperature, 1, k) = 20.0f;
+    s->hyd_step(hyd::water, 2, k) = water[k - 1][1];
+    s->hyd_step(hyd::temperature, 2, k) = k == 1 ? 10.0f : 5.0f;
+  }
+  testing::set_current(*s, {5, 3, 1, 2});
+  add_two_hydrographs(*s);
+  EXPECT_NEAR(s->hyd_step(hyd::temperature, 3, 1), 12.5f, 1e-5f);
+  EXPECT_EQ(s->hyd_step(hyd::temperature, 3, 2), 0.0f);
 }
 
 // Balance: every load of the output is the sum of the inputs' loads, day and steps; the
@@ -197,6 +232,16 @@ TEST(TransferCommand, AReservoirKeepsTheSedimentOfTheWaterItTransfers) {
   }
 }
 
+// Under a cubic metre is still water to share: half of a reservoir's 0.5 m3 moves.
+TEST(TransferCommand, LessThanACubicMetreIsShared) {
+  auto s = reach_transfer_store();
+  s->res_volume_m3(1) = 0.5f;
+  testing::set_current(*s, {4, 2, 1, 0, 3, 0.5f, 1, 1});
+  transfer_water(*s);
+  EXPECT_FLOAT_EQ(s->hyd_pending_transfer(hyd::water, 3), 0.25f);
+  EXPECT_FLOAT_EQ(s->res_volume_m3(1), 0.25f);
+}
+
 // Before the source reach's route command the day record is cleared: nothing moves.
 TEST(TransferCommand, ATransferBeforeItsSourceReachMovesNothing) {
   auto s = reach_transfer_store();
@@ -219,7 +264,7 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
     float coef;
     double deficit_share;  // of the deficit above the structure, left below it
   };
-  const Case cases[] = {{2.0f, 0.5}, {4.0f, 0.25}, {0.5f, 1.0}, {1.0f, 1.0}};
+  const Case cases[] = {{2.0f, 0.5}, {4.0f, 0.25}, {1.25f, 0.8}, {0.5f, 1.0}, {1.0f, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coef);
     auto s = testing::routing_store(2);
@@ -233,7 +278,7 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
       s->hyd_step(hyd::temperature, 1, k) = 20.0f;
       s->hyd_step(hyd::disox, 1, k) = 2.5f;
     }
-    s->hyd_step(hyd::water, 1, 2) = 0.00005f;  // too little to aerate: keeps its oxygen
+    s->hyd_step(hyd::water, 1, 2) = 0.0001f;  // not above 0.0001 m3, too little to aerate: keeps its oxygen
     testing::set_current(*s, {12, 3, 1, 0, 0, c.coef});
     aerate_hydrograph_at_structure(*s);
     const double cs = 9.092;  // mg/L at 20 deg C, Standard Methods 4500-O solubility table
@@ -243,6 +288,38 @@ TEST(StructureAeration, TheCoefficientDividesTheDeficit) {
     EXPECT_EQ(s->hyd_day(hyd::sediment, 3), 3.0f);
     EXPECT_EQ(s->disox_saturation, 0.0f);  // the last step had too little water
   }
+}
+
+// Just above the day's 0.001 m3 and the step's 0.0001 m3 the water is aerated: 5 mg/L at 20 C
+// with a coefficient of 2 leaves 9.092 - (9.092 - 5) / 2 = 7.046 mg/L (Standard Methods
+// 4500-O solubility at 20 C).
+TEST(StructureAeration, LittleWaterAboveTheFloorsIsAerated) {
+  auto s = testing::routing_store(1);
+  s->bsn_rain_runoff_route_option = 3;
+  const float day_water = 0.0012f, step_water = 0.00012f;
+  s->hyd_day(hyd::water, 1) = day_water;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::disox, 1) = 5.0f * day_water / 1000.0f;
+  s->hyd_step(hyd::water, 1, 1) = step_water;
+  s->hyd_step(hyd::temperature, 1, 1) = 20.0f;
+  s->hyd_step(hyd::disox, 1, 1) = 5.0f * step_water / 1000.0f;
+  testing::set_current(*s, {12, 3, 1, 0, 0, 2.0f});
+  aerate_hydrograph_at_structure(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::disox, 3) * 1000.0f / day_water, 7.046f, 1e-3f);
+  EXPECT_NEAR(s->hyd_step(hyd::disox, 3, 1) * 1000.0f / step_water, 7.046f, 1e-3f);
+  EXPECT_NEAR(s->disox_saturation, 9.092f, 1e-3f);
+}
+
+// Nearly anoxic water, 0.2 mg/L at 20 C, below a structure of coefficient 1.05:
+// 9.092 - (9.092 - 0.2) / 1.05 = 0.623429 mg/L.
+TEST(StructureAeration, NearlyAnoxicWaterGainsTheCoefficientsShareOfTheDeficit) {
+  auto s = testing::routing_store(0);
+  s->hyd_day(hyd::water, 1) = 1000.0f;
+  s->hyd_day(hyd::temperature, 1) = 20.0f;
+  s->hyd_day(hyd::disox, 1) = 0.2f;  // kg in 1000 m3: 0.2 mg/L
+  testing::set_current(*s, {12, 3, 1, 0, 0, 1.05f});
+  aerate_hydrograph_at_structure(*s);
+  EXPECT_NEAR(s->hyd_day(hyd::disox, 3), 0.623429f, 2e-4f);
 }
 
 TEST(StructureAeration, NoWaterNoOxygen) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,20 +168,48 @@ TEST(VariableStorage, LossesAboveTheWaterEmptyTheReach) {
 // A headwater reach (its inflow slot numbered like the reach) passes its sediment on while
 // water flows, and none without flow.
 TEST(ReachDay, HeadwaterReachPassesItsSediment) {
-  for (float inflow : {0.0f, 50000.0f}) {
+  const struct {
+    float inflow, loss_share, sed_out, clay_out;
+  } cases[] = {{0.0f, 0.0f, 0.0f, 0.0f}, {50000.0f, 0.0f, 4.0f, 1.0f},
+               {50000.0f, 0.25f, 3.0f, 0.75f}};  // the inflow loss share takes a quarter of 4 t and 1 t
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loss_share);
     auto s = reach_store(0);
-    testing::set_current(*s, {2, 4, 2, 2, 2});
-    s->hyd_day(hyd::water, 2) = inflow;
+    testing::set_current(*s, {2, 4, 2, 2, 2, c.loss_share});
+    s->hyd_day(hyd::water, 2) = c.inflow;
     s->hyd_day(hyd::sediment, 2) = 4.0f;
     s->hyd_day(hyd::clay, 2) = 1.0f;
     route_reach(*s);
-    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), inflow > 0.0f ? 4.0f : 0.0f) << inflow;
-    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), inflow > 0.0f ? 1.0f : 0.0f) << inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), c.sed_out) << c.inflow;
+    EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), c.clay_out) << c.inflow;
   }
 }
 
 // A headwater reach keeps what arrives on a day without flow (4 t, 1 t of it clay) and sends it
 // with the next flow's 2 t (0.5 t clay): 6 t and 1.5 t leave that day, nothing stays.
+// Only a headwater reach with the pass-through switch at 0 passes its sediment through; any
+// other reach routes it by its method, here with a transport capacity of 0 that deposits.
+TEST(ReachDay, OnlyAHeadwaterReachPassesItsSedimentThrough) {
+  const struct {
+    int switch_value, inflow_slot;
+    bool passes;
+  } cases[] = {{0, 2, true}, {1, 2, false}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switch_value * 10 + c.inflow_slot);
+    auto s = reach_store(0);
+    s->run_headwater_sed_routing = c.switch_value;
+    testing::set_current(*s, {2, 4, 2, c.inflow_slot, 2});
+    s->hyd_day(hyd::water, c.inflow_slot) = 50000.0f;
+    s->hyd_day(hyd::sediment, c.inflow_slot) = 4.0f;
+    route_reach(*s);
+    if (c.passes) {
+      EXPECT_FLOAT_EQ(s->hyd_day(hyd::sediment, 4), 4.0f);
+    } else {
+      EXPECT_LT(s->hyd_day(hyd::sediment, 4), 3.9f);
+    }
+  }
+}
+
 TEST(ReachDay, HeadwaterReachKeepsTheSedimentOfADayWithoutFlowForTheNextFlow) {
   auto s = reach_store(0);
   testing::set_current(*s, {2, 4, 2, 2, 2});
@@ -198,6 +227,39 @@ TEST(ReachDay, HeadwaterReachKeepsTheSedimentOfADayWithoutFlowForTheNextFlow) {
   EXPECT_FLOAT_EQ(s->hyd_day(hyd::clay, 4), 1.5f);
   EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 0.0f);
   EXPECT_FLOAT_EQ(s->rch_clay_stored_t(2), 0.0f);
+}
+
+// Routed in four steps, a headwater reach passes (1 - loss share) of each step's sediment on
+// in every step that flows, after what waited from earlier days; all of it counts as silt.
+// Without flow it all waits. Inflow loss share 0.2, 1 to 4 t in the steps, 0.5 t waiting.
+TEST(ReachDay, SubdailyHeadwaterReachPassesEachFlowingStepsSediment) {
+  for (float water : {0.0f, 12500.0f}) {
+    SCOPED_TRACE(water);
+    auto s = reach_store(4);
+    testing::set_current(*s, {2, 4, 2, 2, 2, 0.2f});
+    s->rch_sed_stored_t(2) = 0.5f;
+    s->rch_silt_stored_t(2) = 0.5f;
+    s->rch_clay_stored_t(2) = 0.25f;
+    s->hyd_day(hyd::water, 2) = 4.0f * water;
+    s->hyd_day(hyd::sediment, 2) = 10.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(hyd::water, 2, k) = water;
+      s->hyd_step(hyd::sediment, 2, k) = static_cast<float>(k);
+    }
+    route_reach(*s);
+    if (water > 0.0f) {
+      const float step_out[4] = {1.3f, 1.6f, 2.4f, 3.2f};  // 0.5 + 0.8 x 1, then 0.8 x k
+      for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->rch_step_sed_out_t(k), step_out[k - 1], 1e-5f) << k;
+      EXPECT_NEAR(s->rch_day_sed_out_t, 8.5f, 1e-5f);
+      EXPECT_NEAR(s->rch_day_silt_out_t, 8.5f, 1e-5f);
+      EXPECT_EQ(s->rch_sed_stored_t(2), 0.0f);
+    } else {
+      EXPECT_EQ(s->rch_day_sed_out_t, 0.0f);
+      EXPECT_NEAR(s->rch_sed_stored_t(2), 8.5f, 1e-5f);  // 0.5 + 0.8 x 10
+      EXPECT_NEAR(s->rch_silt_stored_t(2), 8.5f, 1e-5f);
+    }
+    EXPECT_EQ(s->rch_clay_stored_t(2), 0.0f);
+  }
 }
 
 TEST(Muskingum, DailyStepsChosenByTheStorageConstant) {
@@ -480,6 +542,40 @@ TEST(ReachBalance, WaterIsConservedByEveryMethod) {
   }
 }
 
+// The day's values of the reach routed before never reach this one: the day start clears
+// them all, and the reach's own sediment elements of the day record.
+TEST(ReachDay, TheDayStartClearsTheValuesOfTheReachBefore) {
+  auto s = reach_store(4);
+  for (int p = 1; p <= 33; ++p) {
+    s->hyd_day(p, 4) = 7.0f;
+    for (int k = 1; k <= 4; ++k) s->hyd_step(p, 4, k) = 7.0f;
+  }
+  float* const day[] = {&s->rch_day_outflow_m3, &s->rch_day_tloss_m3, &s->rch_day_evap_m3,
+                        &s->rch_day_travel_time_h, &s->rch_day_bank_return_m3, &s->rch_day_flow_rate,
+                        &s->rch_day_flow_area, &s->rch_day_flow_depth, &s->rch_day_sed_out_t,
+                        &s->rch_day_sand_out_t, &s->rch_day_silt_out_t, &s->rch_day_clay_out_t,
+                        &s->rch_day_smagg_out_t, &s->rch_day_lagg_out_t, &s->rch_day_gravel_out_t,
+                        &s->rch_day_solpst_conc, &s->rch_day_sorpst_conc, &s->rch_day_pst_reacted,
+                        &s->rch_day_pst_volatilized, &s->rch_day_pst_settled, &s->rch_day_pst_resuspended,
+                        &s->rch_day_pst_diffused, &s->rch_day_pst_bed_reacted, &s->rch_day_pst_buried,
+                        &s->disox_saturation, &s->peak_rate, &s->hru_day_revap};
+  for (float* v : day) *v = 7.0f;
+  for (int e = 55; e <= reach_record::element_count; ++e) s->rch_day_output(e, 2) = 7.0f;
+  s->rch_day_velocity(2) = 7.0f;
+  s->rch_storage_m3(2) = 300.0f;
+  s->sub_pet(2) = 4.0f;
+  start_reach_day(*s);
+  for (size_t i = 0; i < std::size(day); ++i) EXPECT_EQ(*day[i], 0.0f) << i;
+  for (int e = 55; e <= reach_record::element_count; ++e) EXPECT_EQ(s->rch_day_output(e, 2), 0.0f) << e;
+  for (int p = 1; p <= 33; ++p) {
+    EXPECT_EQ(s->hyd_day(p, 4), 0.0f) << p;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(s->hyd_step(p, 4, k), 0.0f) << p << " " << k;
+  }
+  EXPECT_EQ(s->rch_day_velocity(2), 0.0f);
+  EXPECT_EQ(s->rch_day_start_storage_m3, 300.0f);
+  EXPECT_EQ(s->hru_day_pet, 4.0f);
+}
+
 TEST(ReachDay, PendingTransfersJoinTheInflowOnce) {
   auto s = reach_store(0);
   s->hyd_day(hyd::water, 1) = 1000.0f;
@@ -493,14 +589,75 @@ TEST(ReachDay, PendingTransfersJoinTheInflowOnce) {
 }
 
 TEST(ReachDay, AReachThatHoldsItsOutflowReleasesOnlyTheBankReturn) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reach_store(steps);
+    s->rch_hold_outflow_flag(2) = 1;
+    s->rch_bank_storage_m3(2) = 1000.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->hyd_day(hyd::water, 1) = 50000.0f;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::water, 1, k) = 12500.0f;
+    route_reach(*s);
+    EXPECT_NEAR(s->hyd_day(hyd::water, 4), 200.0f, 1e-3);
+    EXPECT_NEAR(s->rch_storage_m3(2), 50000.0f, 1e-2);
+    for (int k = 1; k <= steps; ++k) EXPECT_NEAR(s->rch_step_outflow_m3(k), 50.0f, 1e-4f) << k;  // 200 / 4
+  }
+}
+
+// A headwater reach that holds its outflow lets no water and so no sediment go.
+TEST(ReachDay, AHeadwaterReachThatHoldsItsOutflowKeepsItsSediment) {
   auto s = reach_store(0);
+  testing::set_current(*s, {2, 4, 2, 2, 2});
   s->rch_hold_outflow_flag(2) = 1;
-  s->rch_bank_storage_m3(2) = 1000.0f;
-  s->rch_bank_recession_factor(2) = 0.8f;
-  s->hyd_day(hyd::water, 1) = 50000.0f;
+  s->hyd_day(hyd::water, 2) = 50000.0f;
+  s->hyd_day(hyd::sediment, 2) = 4.0f;
   route_reach(*s);
-  EXPECT_NEAR(s->hyd_day(hyd::water, 4), 200.0f, 1e-3);
-  EXPECT_NEAR(s->rch_storage_m3(2), 50000.0f, 1e-2);
+  ASSERT_GT(s->rch_day_flow_depth, 0.0f);
+  EXPECT_EQ(s->hyd_day(hyd::sediment, 4), 0.0f);
+  EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
+}
+
+// Routed in four steps, a headwater reach that holds its outflow keeps the steps' sediment;
+// a bank return of 0.25 m3 a step (2 m3 at a recession factor of 0.5) out of the standing
+// water carries it on.
+TEST(ReachDay, ASubdailyHeadwaterReachThatHoldsItsOutflowPassesSedimentOnlyWithTheBankReturn) {
+  for (float bank : {0.0f, 2.0f}) {
+    SCOPED_TRACE(bank);
+    auto s = reach_store(4);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->rch_hold_outflow_flag(2) = 1;
+    s->rch_bank_storage_m3(2) = bank;
+    s->rch_bank_recession_factor(2) = 0.5f;
+    s->hyd_day(hyd::water, 2) = 50000.0f;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    for (int k = 1; k <= 4; ++k) {
+      s->hyd_step(hyd::water, 2, k) = 12500.0f;
+      s->hyd_step(hyd::sediment, 2, k) = 1.0f;
+    }
+    route_reach(*s);
+    for (int k = 1; k <= 4; ++k) ASSERT_NEAR(s->rch_step_outflow_m3(k), bank / 8.0f, 1e-6f) << k;
+    EXPECT_NEAR(s->rch_day_sed_out_t, bank > 0.0f ? 4.0f : 0.0f, 1e-6f);
+    EXPECT_NEAR(s->rch_sed_stored_t(2), bank > 0.0f ? 0.0f : 4.0f, 1e-6f);
+  }
+}
+
+// The bank's return flow into a dry channel carries no sediment: the 4 t that arrive without
+// water wait, whether the day is routed whole or in four steps.
+TEST(ReachDay, TheBankReturnIntoADryChannelCarriesNoSediment) {
+  for (int steps : {0, 4}) {
+    SCOPED_TRACE(steps);
+    auto s = reach_store(steps);
+    testing::set_current(*s, {2, 4, 2, 2, 2});
+    s->rch_bank_storage_m3(2) = 1000.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->hyd_day(hyd::sediment, 2) = 4.0f;
+    for (int k = 1; k <= steps; ++k) s->hyd_step(hyd::sediment, 2, k) = 1.0f;
+    route_reach(*s);
+    ASSERT_NEAR(s->rch_day_outflow_m3, 200.0f, 1e-3f);
+    EXPECT_EQ(s->rch_day_flow_depth, 0.0f);
+    EXPECT_EQ(s->rch_day_sed_out_t, 0.0f);
+    EXPECT_FLOAT_EQ(s->rch_sed_stored_t(2), 4.0f);
+  }
 }
 
 TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
@@ -513,6 +670,61 @@ TEST(ReachDay, BankStorageBelowTheRevapAllGoesToRevap) {
   EXPECT_FLOAT_EQ(s->hru_day_revap, 10.0f);
   EXPECT_EQ(s->rch_day_bank_return_m3, 0.0f);
   EXPECT_EQ(s->rch_bank_storage_m3(2), 0.0f);
+}
+
+// Reach 2 loses water to its banks and, for the deep share, to the deep aquifer of its
+// subbasin (50 of the watershed's 200 ha); the bank gives up revap = coefficient x PET x
+// length x width, then (1 - recession factor) of what is left returns to the reach.
+TEST(ReachDay, BankStorageTakesTheLossesAndReturnsWhatRevapLeaves) {
+  struct Case {
+    const char* what;
+    int steps;
+    float tloss, deep, coef, pet;
+    float bank_after, revap, ret, deep_mm;
+  };
+  const Case cases[] = {
+      // bank 500 + 0.6 x 1000 = 1100; revap 0.01 x 5 x 5 x 10 = 2.5; return 0.2 x 1097.5;
+      // 0.4 x 1000 m3 over 50 ha is 0.8 mm
+      {"losses, daily", 0, 1000.0f, 0.4f, 0.01f, 5.0f, 878.0f, 2.5f, 219.5f, 0.8f},
+      {"losses, four steps", 4, 1000.0f, 0.4f, 0.01f, 5.0f, 878.0f, 2.5f, 219.5f, 0.8f},
+      // revap 0.02 x 4 x 5 x 10 = 4; return 0.2 x 496 = 99.2; bank 500 - 4 - 99.2
+      {"no losses", 0, 0.0f, 0.4f, 0.02f, 4.0f, 396.8f, 4.0f, 99.2f, 0.0f},
+      // bank 500 + 0.6 x 0.5 = 500.3; return 0.2 x 497.8; 0.4 x 0.5 m3 over 50 ha
+      {"half a cubic metre of losses", 0, 0.5f, 0.4f, 0.01f, 5.0f, 398.24f, 2.5f, 99.56f, 0.0004f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = reach_store(c.steps);
+    s->wshd_area_ha = 200.0f;
+    s->sub_wshd_frac(2) = 0.25f;
+    s->bsn_rch_loss_deep_frac = c.deep;
+    s->rch_bank_storage_m3(2) = 500.0f;
+    s->rch_bank_recession_factor(2) = 0.8f;
+    s->rch_revap_coef(2) = c.coef;
+    s->hru_day_pet = c.pet;
+    s->rch_day_tloss_m3 = c.tloss;
+    s->rch_day_outflow_m3 = 100.0f;
+    for (int h = 1; h <= 3; ++h) s->hru_da_st(h) = 7.0f;
+    exchange_bank_storage(*s);
+    EXPECT_NEAR(s->rch_bank_storage_m3(2), c.bank_after, 1e-3f);
+    EXPECT_NEAR(s->hru_day_revap, c.revap, 1e-5f);
+    EXPECT_NEAR(s->rch_day_bank_return_m3, c.ret, 1e-4f);
+    EXPECT_NEAR(s->rch_day_outflow_m3, 100.0f + c.ret, 1e-4f);
+    for (int k = 1; k <= c.steps; ++k) EXPECT_NEAR(s->rch_step_outflow_m3(k), c.ret / 4.0f, 1e-5f) << k;
+    EXPECT_EQ(s->hru_da_st(1), 7.0f);  // another subbasin's HRU
+    for (int h = 2; h <= 3; ++h) EXPECT_NEAR(s->hru_da_st(h), 7.0f + c.deep_mm, 1e-5f) << h;
+    // Balance of the bank: before + what the losses leave it = after + revap + return, 1e-3 m3.
+    EXPECT_NEAR(500.0f + (1.0f - c.deep) * c.tloss, s->rch_bank_storage_m3(2) + s->hru_day_revap + s->rch_day_bank_return_m3,
+                1e-3f);
+  }
+  // A subbasin without area has no aquifer depth to raise.
+  auto s = reach_store(0);
+  s->wshd_area_ha = 200.0f;
+  s->sub_wshd_frac(2) = 0.0f;
+  s->bsn_rch_loss_deep_frac = 0.4f;
+  s->rch_day_tloss_m3 = 1000.0f;
+  exchange_bank_storage(*s);
+  for (int h = 1; h <= 3; ++h) EXPECT_EQ(s->hru_da_st(h), 0.0f) << h;
 }
 
 // The reach's water temperature comes from the HRUs of its own subbasin, weighted by area;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "io/errors.hpp"
 #include "weather/climate.hpp"
@@ -211,6 +212,44 @@ TEST_F(SubdailyPrecipitation, ADayWithAMissingStepIsGeneratedAndItsStepsAreZero)
   for (int t = 1; t <= 24; ++t) EXPECT_EQ(s->hru_step_precip(t, 1), 0.0f) << t;
 }
 
+// A field without a decimal point takes the decimals of its format, as a Fortran read does
+// (gfortran reads "  125" by F5.1 as 12.5 and "   125" by F6.2 as 1.25).
+TEST_F(SubdailyPrecipitation, FieldsWithoutAPointTakeTheDecimalsOfTheirFormat) {
+  std::string text;
+  for (int h = 1; h <= 24; ++h) text += date(1991, 60) + (h < 10 ? " " : "") + std::to_string(h) + ":00   125\n";
+  one_file(*s, 1, text + date(1991, 61) + "       420\n");
+  day(60);
+  EXPECT_FLOAT_EQ(s->hru_step_precip(7, 1), 1.25f);
+  EXPECT_NEAR(s->hru_precip(1), 30.0f, 1e-4f);  // 24 x 1.25
+  day(61);
+  EXPECT_FLOAT_EQ(s->hru_precip(1), 42.0f);
+  auto d = weather_store();
+  d->sub_precip_gage(1) = 1;
+  one_file(*d, 1, date(1991, 60) + "  125\n");
+  read_daily_precipitation(*d);
+  EXPECT_FLOAT_EQ(d->hru_precip(1), 12.5f);
+}
+
+// Step records written by an I2 minute (" 0") leave column 11 blank: column 10 alone marks
+// them as steps.
+TEST_F(SubdailyPrecipitation, ABlankAfterTheSeparatorStillMarksAStep) {
+  std::string text;
+  for (int h = 1; h <= 24; ++h) text += date(1991, 60) + (h < 10 ? " " : "") + std::to_string(h) + ": 0" + f62(0.5f) + "\n";
+  one_file(*s, 1, text);
+  day(60);
+  EXPECT_NEAR(s->hru_precip(1), 12.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(s->hru_step_precip(24, 1), 0.5f);
+}
+
+TEST_F(SubdailyPrecipitation, AFileWithoutTheFirstDayIsAnInputError) {
+  one_file(*s, 1, steps(1991, 59, 0.5f));
+  const InputError e = input_error_of([&] { day(60); });
+  EXPECT_EQ(e.file(), "gauges.pcp");
+  EXPECT_EQ(e.line(), 0);
+  EXPECT_NE(e.message().find("no record of the first simulated day, year and day 1991 60"), std::string::npos)
+      << e.message();
+}
+
 TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
   auto s = weather_store({.gauges = 1, .step_slots = 25});
   s->bsn_rain_runoff_route_option = 1;
@@ -230,6 +269,25 @@ TEST(MeasuredPrecipitation, DailyAmountsSpreadOverTheStepsUnderOptionOne) {
     sum += s->hru_step_precip(t, 1);
   }
   EXPECT_NEAR(sum, 18.0f, 1e-3f);  // the storm ends within the day: every mm lands in a step
+}
+
+// Under option 1 a measured day of 0.01 mm or more is spread over the steps, less is not.
+TEST(MeasuredPrecipitation, OnlyAmountsOfAHundredthOfAMillimetreOrMoreAreSpread) {
+  for (const auto& [field, spread] : {std::pair{"0.012", true}, std::pair{"0.010", true}, std::pair{"0.005", false}}) {
+    SCOPED_TRACE(field);
+    auto s = weather_store({.gauges = 1, .step_slots = 25});
+    s->bsn_rain_runoff_route_option = 1;
+    s->run_step_minutes = 60;
+    s->dim.steps_per_day = 24;
+    s->sub_precip_gage(1) = 1;
+    s->hru_tc_hr(1) = 2.0f;
+    s->wgn_halfhr_frac(3, 1) = 0.3f;
+    one_file(*s, 1, date(1991, 60) + field + "\n");
+    read_daily_precipitation(*s);
+    float sum = 0.0f;
+    for (int t = 1; t <= 24; ++t) sum += s->hru_step_precip(t, 1);
+    EXPECT_NEAR(sum, spread ? std::stof(field) : 0.0f, 1e-6f);
+  }
 }
 
 }  // namespace

@@ -85,14 +85,16 @@ TEST(RandomStreams, NormalDeviatesHaveUnitMoments) {
 
 // The inverse distribution of the triangle (a, c, b) = (0.1, 0.4, 0.9): x = a + sqrt(u (b - a)
 // (c - a)) up to F(c) = 0.375, else b - sqrt((1 - u)(b - a)(b - c)), times c / mean (mean
-// 0.46667). Seeds picked so that the next uniform is 0.2 and 0.7 (16807 x seed mod 2^31 - 1 =
-// 429496729 and 1503238553).
+// 0.46667). Seeds picked so that the next uniform is 0.2, 0.3, 0.7 and 0.5 (16807 x seed mod
+// 2^31 - 1 = 429496729, 644245094, 1503238553 and 1073741824).
 TEST(RandomStreams, TriangularDeviatesByTheInverseDistribution) {
   const struct {
     int seed;
     float deviate;
   } cases[] = {{1584412847, 0.2735049f},   // x = 0.1 + sqrt(0.048) = 0.319089
-               {140767700, 0.4745056f}};  // x = 0.9 - sqrt(0.12) = 0.553590
+               {2006715947, 0.3157098f},   // x = 0.1 + sqrt(0.072) = 0.368328, below F(c)
+               {140767700, 0.4745056f},   // x = 0.9 - sqrt(0.12) = 0.553590
+               {703838500, 0.3881026f}};  // x = 0.9 - sqrt(0.2) = 0.452786, past F(c)
   for (const auto& c : cases) {
     int seed = c.seed;
     EXPECT_NEAR(draw_triangular(0.1f, 0.4f, 0.9f, seed), c.deviate, 2e-6f) << c.seed;
@@ -187,6 +189,11 @@ TEST(RandomStreams, ASeedCodeReseedsHruOneAndShufflesThePurposes) {
     // The kept rain uniform is the draw that advanced its slot.
     const int rain_slot = c.perm[2];
     EXPECT_EQ(s->hru_wgn_uniform_rain(2), static_cast<float>(c.hru2[rain_slot - 1] * 4.656612875e-10));
+
+    // A run of one HRU reseeds it the same way.
+    auto one = streams_state(1, c.code);
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(one->wgn_stream_perm(p), c.perm[p - 1]) << "one HRU, purpose " << p;
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(one->hru_rand_seeds(k, 1), c.hru1[k - 1]) << "one HRU, slot " << k;
 
     // Initialising again restarts the streams from the defaults.
     s->run_random_cycles = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "weather/climate.hpp"
 #include "weather/random_streams.hpp"
@@ -18,6 +19,11 @@ using testing::weather_store;
 // Seeds whose next minimal-standard draw is known: 16807 x seed mod (2^31 - 1), over 2^31 - 1.
 constexpr int seed_u0527 = 20000000;    // next draw 0.5273852
 constexpr int seed_u0080 = 1077649127;  // next draw 0.0800000
+
+int advanced(int seed) {
+  draw_uniform(seed);
+  return seed;
+}
 
 TEST(SaturationVaporPressure, MatchesPublishedTableValues) {
   // The Part's values, and FAO Irrigation and Drainage Paper 56, Annex 2, Table 2.3
@@ -362,7 +368,8 @@ TEST(MeasuredTemperature, APairIsMissingOnlyWhenAValueIsMissingOrBothAreZero) {
     const char* record;
     bool generated;
   } cases[] = {{"1991 60  0.0  0.0", true}, {"1991 60  5.0 -5.0", false}, {"1991 60-99.0  3.0", true},
-               {"1991 60 12.0-99.0", true}, {"1991 60 12.0  3.0", false}};
+               {"1991 60 12.0-99.0", true}, {"1991 60 12.0  3.0", false},
+               {"1991 60-97.0  3.0", false}, {"1991 60 12.0-97.0", false}};  // -97 is a value
   for (const auto& c : cases) {
     auto s = weather_store();
     s->wgn_tmp_mx_mean(3, 1) = 30.0f;
@@ -414,6 +421,136 @@ TEST(MeasuredSolarRadiation, SetsTheDayLengthOfEveryHruAndFillsMissingValues) {
   EXPECT_FLOAT_EQ(s->hru_solar(2), 11.5f);
   EXPECT_GT(s->hru_solar(3), 0.0f);
   EXPECT_EQ(s->hru_solar(4), s->hru_solar(3));
+}
+
+// A field written without a decimal point takes the decimals of its format, as a Fortran
+// read does (gfortran reads "   11500" by F8.3 as 11.5 and "  125" by F5.1 as 12.5): F5.1 for
+// temperature and PET, F8.3 for radiation, humidity and wind, each from column 8.
+TEST(MeasuredSeries, FieldsWithoutAPointTakeTheDecimalsOfTheirFormat) {
+  auto s = weather_store();
+  s->run_tmp_file_count = s->run_tmp_gages_per_file = s->run_tmp_gage_count = 1;
+  s->sub_tmp_gage(1) = 1;
+  s->run_solar_gage_count = s->run_humidity_gage_count = s->run_wind_gage_count = 1;
+  s->sub_solar_gage(1) = s->sub_humidity_gage(1) = s->sub_wind_gage(1) = 1;
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60  350 -25\n");
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 60   11500\n");
+  s->files.open_text_input(FileRole::humidity_file, 0, "h.hmd", "1991 60     650\n");
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60    3250\n");
+  s->files.open_text_input(FileRole::pet_file, 0, "p.pet", "1991 60   45\n");
+  read_daily_temperature(*s);
+  read_daily_solar_radiation(*s);
+  read_daily_humidity(*s);
+  read_daily_wind_speed(*s);
+  read_daily_pet(*s);
+  EXPECT_FLOAT_EQ(s->hru_tmp_mx(1), 35.0f);
+  EXPECT_FLOAT_EQ(s->hru_tmp_mn(1), -2.5f);
+  EXPECT_FLOAT_EQ(s->hru_solar(1), 11.5f);
+  EXPECT_FLOAT_EQ(s->hru_rel_humidity(1), 0.65f);
+  EXPECT_FLOAT_EQ(s->hru_wind_speed(1), 3.25f);
+  EXPECT_FLOAT_EQ(s->pet_file_day_mm, 4.5f);
+}
+
+// -97 is a measured value (only values below it are missing): a wind of -97.000 stays,
+// -99.000 is generated (a positive speed).
+TEST(MeasuredSeries, OnlyValuesBelowMinusNinetySevenAreMissing) {
+  for (const auto& [field, kept] : {std::pair{"-97.000", true}, std::pair{"-99.000", false}}) {
+    auto s = weather_store();
+    for (int m = 1; m <= 12; ++m) s->wgn_wind_mean(m, 1) = 3.0f;
+    s->run_wind_gage_count = 1;
+    s->sub_wind_gage(1) = 1;
+    s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", std::string("1991 60 ") + field + "\n");
+    read_daily_wind_speed(*s);
+    if (kept) {
+      EXPECT_FLOAT_EQ(s->hru_wind_speed(1), -97.0f);
+    } else {
+      EXPECT_GT(s->hru_wind_speed(1), 0.0f);
+    }
+  }
+}
+
+// Fields that fill their columns, so that each must be cut at its own width: two gauges'
+// temperature pairs of 5 columns each, two radiation fields of 8.
+TEST(MeasuredSeries, FieldsThatFillTheirColumnsAreCutAtTheirWidths) {
+  auto s = weather_store({.subbasins = 2});
+  s->run_tmp_file_count = 1;
+  s->run_tmp_gages_per_file = s->run_tmp_gage_count = 2;
+  s->run_solar_gage_count = 2;
+  for (int k = 1; k <= 2; ++k) s->sub_tmp_gage(k) = s->sub_solar_gage(k) = k;
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 6035.00-2.5030.0010.00\n");
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 6011.5000012.25000\n");
+  read_daily_temperature(*s);
+  read_daily_solar_radiation(*s);
+  const float want[3][2] = {{35.0f, -2.5f}, {30.0f, 10.0f}, {11.5f, 12.25f}};
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_FLOAT_EQ(s->hru_tmp_mx(j), want[j - 1][0]) << j;
+    EXPECT_FLOAT_EQ(s->hru_tmp_mn(j), want[j - 1][1]) << j;
+    EXPECT_FLOAT_EQ(s->hru_solar(j), want[2][j - 1]) << j;
+  }
+}
+
+// A missing wind of a subbasin of two HRUs is drawn once, from the first HRU's stream; the
+// second takes the same value and its stream stays where it was. Every HRU's residual chain
+// advances with measured temperatures too.
+TEST(MeasuredSeries, AMissingValueIsDrawnOncePerSubbasinAndResidualsAdvanceAlways) {
+  auto s = weather_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  for (int m = 1; m <= 12; ++m) s->wgn_wind_mean(m, 1) = 3.0f;
+  s->run_wind_gage_count = 1;
+  s->sub_wind_gage(1) = 1;
+  s->run_tmp_file_count = s->run_tmp_gages_per_file = s->run_tmp_gage_count = 1;
+  s->sub_tmp_gage(1) = 1;
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60 -99.000\n");
+  s->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60 12.0  3.0\n");
+  const int wind1 = stream_seed(*s, 1, purpose::wind), wind2 = stream_seed(*s, 2, purpose::wind);
+  const int tmx1 = stream_seed(*s, 1, purpose::tmp_max), tmx2 = stream_seed(*s, 2, purpose::tmp_max);
+  read_daily_wind_speed(*s);
+  read_daily_temperature(*s);
+  EXPECT_GT(s->hru_wind_speed(1), 0.0f);
+  EXPECT_EQ(s->hru_wind_speed(2), s->hru_wind_speed(1));
+  EXPECT_NE(stream_seed(*s, 1, purpose::wind), wind1);
+  EXPECT_EQ(stream_seed(*s, 2, purpose::wind), wind2);
+  EXPECT_EQ(stream_seed(*s, 1, purpose::tmp_max), advanced(tmx1));
+  EXPECT_EQ(stream_seed(*s, 2, purpose::tmp_max), advanced(tmx2));
+  EXPECT_FLOAT_EQ(s->hru_tmp_mx(2), 12.0f);
+
+  // Missing temperatures too: HRU 2, whose own residuals would give other values, takes HRU 1's.
+  auto t = weather_store({.subbasins = 1, .hrus_per_subbasin = 2});
+  t->run_tmp_file_count = t->run_tmp_gages_per_file = t->run_tmp_gage_count = 1;
+  t->sub_tmp_gage(1) = 1;
+  t->wgn_tmp_mx_mean(3, 1) = 20.0f;
+  t->wgn_tmp_mn_mean(3, 1) = 8.0f;
+  t->wgn_tmp_mx_sd(3, 1) = t->wgn_tmp_mn_sd(3, 1) = 3.0f;
+  for (int k = 1; k <= 3; ++k) t->hru_wgn_residual_prev(k, 2) = 1.5f;
+  t->files.open_text_input(FileRole::tmp_gauge_file, 1, "t.tmp", "1991 60-99.0-99.0\n");
+  read_daily_temperature(*t);
+  ASSERT_NE(t->hru_wgn_residual(1, 2), t->hru_wgn_residual(1, 1));
+  EXPECT_EQ(t->hru_tmp_mx(2), t->hru_tmp_mx(1));
+  EXPECT_EQ(t->hru_tmp_mn(2), t->hru_tmp_mn(1));
+}
+
+// A gauge count of 0 or less reads no field: the values are 0, not missing (a humidity of 0
+// is a dew point of 0 C, here against a month's mean of 0 C: 1).
+TEST(MeasuredSeries, ANegativeGaugeCountReadsNoField) {
+  auto s = weather_store();
+  s->run_solar_gage_count = s->run_humidity_gage_count = s->run_wind_gage_count = -3;
+  s->sub_solar_gage(1) = s->sub_humidity_gage(1) = s->sub_wind_gage(1) = 1;
+  s->files.open_text_input(FileRole::solar_file, 0, "s.slr", "1991 60  11.500\n");
+  s->files.open_text_input(FileRole::humidity_file, 0, "h.hmd", "1991 60   0.650\n");
+  s->files.open_text_input(FileRole::wind_file, 0, "w.wnd", "1991 60   3.250\n");
+  read_daily_solar_radiation(*s);
+  read_daily_humidity(*s);
+  read_daily_wind_speed(*s);
+  EXPECT_EQ(s->hru_solar(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_rel_humidity(1), 1.0f);
+  EXPECT_EQ(s->hru_wind_speed(1), 0.0f);
+}
+
+// The PET field is 5 columns wide: a file with more digits is cut, as a Fortran F5.1 read
+// cuts "  3.45" to "  3.4".
+TEST(MeasuredSeries, ThePetFieldIsCutAtFiveColumns) {
+  auto s = weather_store();
+  s->files.open_text_input(FileRole::pet_file, 0, "p.pet", "1991 60  3.45\n");
+  read_daily_pet(*s);
+  EXPECT_FLOAT_EQ(s->pet_file_day_mm, 3.4f);
 }
 
 // Thirty generated years of one station with the same statistics every month.
