@@ -417,3 +417,56 @@ TEST(UrbanBasins, EveryBasinTakesItsShareOfTheRunoffAsItCame) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(SedimentationPond, TheFirstStepFollowsThePipeWeirLossAndSettlingFormulas) {
+  // One hourly step of a 200 m2, 300 m3 pond on a 100 ha subbasin, worked by hand from
+  // Q = d x 10 x (A - Ap/1e4) + rain x Ap/1e3; weir 1.84 L h^1.5 dt; seepage s Ap/1e3/60 dt;
+  // evaporation ET Ap/1e3/1440 dt; pipe 0.6 (pi/4) d^2 sqrt(19.6 h) over h = depth - d/2;
+  // settling C = Ceq + (C - Ceq) exp(-min(134.8, 41.1 D^-0.999) V / O / n).
+  struct Case {
+    const char* name;
+    float pipe_mm, weir_m, seep_mmhr, et_mm, v0, c0, in_mm, rain_mm, sed_in;
+    double out_m3, weir_out_m3, sed_out, sed_over;
+  };
+  const Case cases[] = {
+      // V1 = 150.59, V3 = 150.59 - 0.4 - 0.04, h = 700.75 mm: O = 62.8714; C 265.62 -> 30.3618.
+      {"pipe, seepage, evaporation and settling", 100.0f, 10.0f, 2.0f, 4.8f, 100.0f, 200.0f, 0.05f, 3.0f, 0.02f,
+       62.87136, 0.0, 62.87136 * 30.36176e-6, 0.0},
+      // 0.2 m deep: 41.1 / 0.2^0.999 = 205 is capped at 134.8; O = 29.0882, C = 20 + 280 e^-2.107.
+      {"shallow pond settles at the capped rate", 100.0f, 10.0f, 0.0f, 0.0f, 40.0f, 300.0f, 0.0f, 0.0f, 0.0f,
+       29.08821, 0.0, 29.08821 * 54.04972e-6, 0.0},
+      // V1 = 349.99, head 0.24995 m: W = 1.84 x 0.02 x 0.24995^1.5 x 3600 = 16.5550 carries
+      // the inflow's 0.01 t / 49.99 m3.
+      {"weir spills at the inflow's concentration", 50.0f, 0.02f, 0.0f, 0.0f, 300.0f, 100.0f, 0.05f, 0.0f, 0.01f,
+       24.06141, 16.55503, 24.06141 * 20.00015e-6, 0.01 / 49.99 * 16.55503},
+      // No inflow: W = 1.84 x 0.1 x 0.05^1.5 x 3600 = 7.40586 at the pond's 100 mg/L.
+      {"weir spills at the pond's concentration", 50.0f, 0.1f, 0.0f, 0.0f, 310.0f, 100.0f, 0.0f, 0.0f, 0.0f,
+       22.90385, 7.40586, 22.90385 * 20.00008e-6, 7.40586 * 100e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    set_pond(*s);
+    s->bmp_sf_pond_pipe_mm(1, 1) = c.pipe_mm;
+    s->bmp_sf_weir_length_m(1, 1) = c.weir_m;
+    s->bmp_sf_pond_seep_mmhr(1, 1) = c.seep_mmhr;
+    s->sub_et(1) = c.et_mm;
+    s->bmp_sf_equilibrium_sed_conc(1, 1) = 20.0f;
+    s->bmp_sf_pond_storage_m3(1, 1) = c.v0;
+    s->bmp_sf_pond_sed_conc_mgl(1, 1) = c.c0;
+    s->bmp_step_water_mm(1, 1) = c.in_mm;
+    s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;  // element k + 1 is step k
+    route_sedfil_basin_simple(*s, 1);
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(2, 1)), c.out_m3, 2e-3);
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(3, 1)), c.weir_out_m3, 2e-3);
+    EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-7);
+    EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.sed_over, 2e-8);
+  }
+}
+
+}  // namespace
+}  // namespace zelm
