@@ -551,3 +551,56 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(RetentionIrrigationBasin, TheFirstStepFollowsTheOverflowLossAndSettlingFormulas) {
+  // A 100 m2, 1000 m3, 2 m deep basin on a 100 ha subbasin, hourly steps, worked by hand:
+  // seepage s Ab/1e3/60 dt, evaporation coef Ab PET/1e3/1440 dt, settling toward 12 mg/L,
+  // c = 12 + (c - 12) exp(-min(134.8, 41.1 Dw^-0.999)/n) with Dw = V/(Vc/Db).
+  struct Case {
+    const char* name;
+    float v0, c0, in_mm, rain_mm, sed_in, pumped;
+    double over, sed_over, pumped_sed;
+  };
+  const Case cases[] = {
+      // V = 500 + 19.998 + 0.5 = 520.498 at 211.34 mg/L; 20 pumped, 1 seeps, 0.08 evaporates:
+      // Dw = 499.418/500 = 0.99884 m, c = 12 + 199.34 e^(-41.148/24) = 47.8914.
+      {"settles at the depth's rate", 500.0f, 200.0f, 0.02f, 5.0f, 0.01f, 20.0f, 0.0, 0.0, 20.0 * 47.89143e-6},
+      // 88.92 m3 left, Dw = 0.178 m: the rate is capped, c = 12 + 288 e^(-134.8/24) = 13.0474.
+      {"a shallow basin settles at the capped rate", 100.0f, 300.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0, 0.0,
+       10.0 * 13.04738e-6},
+      // 990 + 29.997 overflows 19.997 m3 with the inflow's 0.006 t / 29.997 m3.
+      {"overflows with the inflow's concentration", 990.0f, 50.0f, 0.03f, 0.0f, 0.006f, 0.0f, 19.997,
+       0.006 * 19.997 / 29.997, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    s->bmp_ri_area_m2(1, 1) = 100.0f;
+    s->bmp_ri_capacity_m3(1, 1) = 1000.0f;
+    s->bmp_ri_depth_m(1, 1) = 2.0f;
+    s->bmp_ri_seep_mmhr(1, 1) = 10.0f;
+    s->bmp_ri_evap_coef(1, 1) = 0.8f;
+    s->hru_day_pet = 24.0f;
+    s->bmp_ri_storage_m3(1, 1) = c.v0;
+    s->bmp_ri_sed_t(1, 1) = c.v0 * c.c0 * 1e-6f;
+    s->bmp_step_water_mm(1, 1) = c.in_mm;
+    s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;
+    s->bmp_ri_basin_step_pumped_m3(1, 1) = c.pumped;
+    route_retention_irrigation_basin(*s, 1);
+    const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), c.over, 1e-3);
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.pumped, 1e-3);
+    EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_over, 1e-8);
+    EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.pumped_sed, 2e-4 * c.pumped_sed + 1e-10);
+    // The last step loses 10 x 100/1e3 = 1 m3 to seepage and 0.8 x 100 x 24/1e3/24 = 0.08.
+    EXPECT_NEAR(s->bmp_ri_last_seep_m3(1, 1), 1.0, 1e-6);
+    EXPECT_NEAR(s->bmp_ri_last_evap_m3(1, 1), 0.08, 1e-7);
+  }
+}
+
+}  // namespace
+}  // namespace zelm
