@@ -464,6 +464,8 @@ TEST(SedimentationPond, TheFirstStepFollowsThePipeWeirLossAndSettlingFormulas) {
     s->bmp_step_sed_t(1, 1) = c.sed_in;
     s->hru_day_step_rain(2) = c.rain_mm;  // element k + 1 is step k
     route_sedfil_basin_simple(*s, 1);
+    // The inflow reported includes the rain on the pond.
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.02) + c.rain_mm * 0.2, 1e-3);
     EXPECT_NEAR(to_m3(s->bmp_step_water_mm(2, 1)), c.out_m3, 2e-3);
     EXPECT_NEAR(to_m3(s->bmp_step_water_mm(3, 1)), c.weir_out_m3, 2e-3);
     EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-7);
