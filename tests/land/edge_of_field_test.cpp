@@ -179,6 +179,45 @@ TEST(FilterStrip, TrappingLeavesTheUntrappedShareOfEveryLoad) {
   for (std::size_t i = 17; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i] * 0.3f, 1e-4f);
 }
 
+TEST(FilterStrip, BothSectionsReduceByTheFittedEquations) {
+  // 10 ha draining onto a strip of 0.5 ha, 40 % of the runoff concentrated and a quarter of
+  // that channelised; worked by hand from the strip's fitted equations:
+  // S = 0.45 and 0.05 ha, A = 6 and 3 ha, loadings 133.33 and 600 mm, 1.333 and 6 kg/m2;
+  // R = 75.8 - 10.8 ln L + 25.9 ln 10 = 82.594 and 66.350; SR = 79 - 1.04 Ls + 0.213 R =
+  // 95.206 and 86.893; weighted over the 10 ha: Rt = 69.4615, SRt = 83.1913,
+  // ONt = 68.1182 (0.036 SR^1.69), PPt = 75.1217 (0.903 SR), NOt = 76.0255 (0.584 R + 39.4),
+  // SPt = 61.7954 (0.51 R + 29.3).
+  auto s = land_store();
+  set_loads(*s);
+  s->hru_area_ha(1) = 10.0f;
+  s->hru_sed_lag(1) = 1.0f;
+  s->hru_sed_sand(1) = 3.0f;
+  s->hru_sed_smag(1) = 2.0f;
+  s->hru_sed_silt(1) = 3.0f;
+  s->hru_sed_clay(1) = 1.0f;
+  set_strip(*s, 20.0f, 0.4f, 0.25f);
+  apply_filter_strip(*s);
+  EXPECT_NEAR(s->hru_sed_yield(1), 10.0f * (1.0f - 0.831913f), 1e-4f);
+  // 8.3191 t removed: the large aggregates, the sand, the small aggregates, then silt.
+  EXPECT_NEAR(s->hru_sed_lag(1) + s->hru_sed_sand(1) + s->hru_sed_smag(1), 0.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_sed_silt(1), 3.0f - 2.319130f, 1e-4f);
+  EXPECT_NEAR(s->hru_sed_clay(1), 1.0f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgn(1), 3.0f * (1.0f - 0.681182f), 1e-4f);
+  EXPECT_NEAR(s->hru_orgp(1), 1.0f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_sed_minp_act(1), 0.5f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_sed_minp_sta(1), 0.5f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_no3_surq(1), 2.0f * (1.0f - 0.760255f), 1e-5f);
+  EXPECT_NEAR(s->hru_solp_surq(1), 0.4f * (1.0f - 0.617954f), 1e-5f);
+  EXPECT_NEAR(s->hru_pest_surq(1, 1), 0.02f * (1.0f - 0.694615f), 1e-7f);
+  EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01f * (1.0f - 0.831913f), 1e-7f);
+  EXPECT_NEAR(s->hru_day_bactp_surq, 100.0f * (1.0f - 0.694615f), 1e-3f);
+  EXPECT_NEAR(s->hru_day_bactlp_surq, 50.0f * (1.0f - 0.694615f), 1e-3f);
+  EXPECT_NEAR(s->hru_day_bactp_sed, 20.0f * (1.0f - 0.831913f), 1e-4f);
+  EXPECT_NEAR(s->hru_day_bactlp_sed, 10.0f * (1.0f - 0.831913f), 1e-4f);
+  // Subsurface loads are the riparian buffer's, not the strip's.
+  EXPECT_FLOAT_EQ(s->hru_no3_latq(1), 1.0f);
+}
+
 TEST(FilterStrip, LateralFlowOrganicNitrogenIsNotFiltered) {
   auto s = land_store();
   set_loads(*s);
