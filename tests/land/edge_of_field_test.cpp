@@ -285,6 +285,55 @@ TEST(GrassedWaterway, TheFirstDepthTriedOnATwoMetreBottomIsOneCentimetre) {
   EXPECT_NEAR(s->rch_day_flow_area, 0.0208f, 1e-6f);
 }
 
+TEST(GrassedWaterway, FiltersAboveTheWaterAndDepositsWhatTheFlowCannotCarry) {
+  // 5 mm off 0.5 km2 in a waterway 0.5 m deep, 10 km long, 2 m wide at the bottom, n 0.1,
+  // slope 0.01, tc 0.5 h; worked by hand: V = 2500 m3, peak = 2 (V/10800)/(1.5 x 0.5) =
+  // 0.617284 m3/s, first reached at 0.36 m (area 1.7568 m2); grass F = 0.2 x 0.14 x 8.06 x
+  // 10000 = 2256.8 m2; R = 95.6 - 10.79 ln(2.5e6/2256.8) = 19.9610; SR = 79 - 1.04 x
+  // 4.4311 + 0.213 R = 78.6434; deposition 2500 (S/2500 - 0.002 v^1.5).
+  struct Case {
+    const char* name;
+    float celerity;
+    double remaining;  // of the 10 t
+  };
+  const Case cases[] = {
+      // v = 0.617284/1.7568 = 0.351368: 2.135659 - 5 x 0.351368^1.5 = 1.041392 t.
+      {"flow velocity", 2.0f, 1.041392},
+      // v capped at 0.2 m/s: 2.135659 - 5 x 0.2^1.5 = 0.447214 t.
+      {"capped at the celerity", 0.2f, 0.447214},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = land_store();
+    set_loads(*s);
+    s->hru_surq_gen(1) = 5.0f;
+    s->hru_area_km2(1) = 0.5f;
+    s->hru_area_ha(1) = 50.0f;
+    s->hru_waterway_depth(1) = 0.5f;
+    s->hru_waterway_length(1) = 10.0f;
+    s->hru_waterway_slope(1) = 0.01f;
+    s->hru_waterway_n(1) = 0.1f;
+    s->hru_waterway_tc(1) = 0.5f;
+    s->hru_waterway_sed_coef(1) = 0.002f;
+    s->hru_waterway_rating(1, 1) = 99.0f;  // a bankfull section far above today's peak
+    s->hru_waterway_rating(5, 1) = 99.0f;
+    s->hru_waterway_rating(6, 1) = 2.0f;
+    s->hru_waterway_rating(9, 1) = c.celerity;
+    route_grassed_waterway(*s);
+    EXPECT_NEAR(s->peak_rate, 0.617284f, 1e-5f);
+    EXPECT_NEAR(s->rch_day_flow_depth, 0.36f, 1e-5f);
+    EXPECT_NEAR(s->rch_day_flow_area, 1.7568f, 1e-4f);
+    const double f = c.remaining / 10.0;
+    EXPECT_NEAR(s->hru_sed_yield(1), c.remaining, 2e-4);
+    EXPECT_NEAR(s->hru_orgp(1), 1.0 * f, 2e-5);
+    EXPECT_NEAR(s->hru_orgn(1), 3.0 * f, 6e-5);
+    EXPECT_NEAR(s->hru_day_bactp_sed, 20.0 * f, 4e-4);
+    EXPECT_NEAR(s->hru_no3_surq(1), 2.0 * (1.0 - 0.199610), 1e-5);
+    EXPECT_NEAR(s->hru_day_bactp_surq, 100.0 * (1.0 - 0.199610), 1e-3);
+    EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01 * (1.0 - 0.786434), 1e-7);
+  }
+}
+
 TEST(GrassedWaterway, APeakAboveBankfullOnlyDeposits) {
   auto s = land_store();
   install_waterway(*s, 4.0f, 0.05f);
