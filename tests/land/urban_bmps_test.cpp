@@ -484,40 +484,47 @@ namespace {
 
 TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas) {
   // One hourly step of a 100 m2 filter, 80 % of it filtering, 400 mm of medium at porosity
-  // 0.4 (pores Vp = 12.8 m3), 500 mm of ponding, on a 100 ha subbasin; worked by a short
-  // script from: the Rawls and Brakensiek suction for 100 % sand (psi = 49.209 mm at 0.4);
-  // Green and Ampt F = F' + K dh + S ln((F + S)/(F' + S)), S = h0 + psi, rate K (S/F + 1);
-  // drainage G/Vp K dh Af ff, Darcy (h0 + Lf)/Lf K dh Af ff, the pipe's orifice capacity;
-  // the Yao filter removal 1 - exp(-1.5 (1 - phi) alpha eta Lf/dg) with the interception,
-  // gravity and diffusion terms at 0.75 T + 5 = 17 deg C.
+  // 0.4 (pores Vp = 12.8 m3), 500 mm of ponding, 4.8 mm/day of evaporation, on a 100 ha
+  // subbasin; worked by a short script from: the Rawls and Brakensiek suction for 100 % sand
+  // (psi = 49.209 mm at 0.4); Green and Ampt F = F' + K dh + S ln((F + S)/(F' + S)),
+  // S = h0 + psi, rate K (S/F + 1); drainage G/Vp K dh Af ff, Darcy (h0 + Lf)/Lf K dh Af ff,
+  // the pipe's orifice capacity; the Yao filter removal 1 - exp(-1.5 (1 - phi) alpha eta
+  // Lf/dg) with the interception, gravity and diffusion terms at 0.75 T + 5 = 17 deg C (5 deg C
+  // in the later steps). The same script carries the state through the day's 24 steps for
+  // the water and sediment left at its end (the pores refill from the ponded water when the
+  // medium is saturated, the wetting front restarts at 0 in a step without infiltration, a
+  // step without inflow takes its concentration over the chamber's water of the last wet step).
   struct Case {
     const char* name;
     float ksat, pipe_mm, particle_mm, attach, p0, g0, d0, f0, m0, in_mm, sed_in;
-    double drained, over, sed_out, sed_over;
+    double drained, over, sed_out, sed_over, p_end, g_end, m_end;
   };
   const Case cases[] = {
       // F 10 -> 96.889 mm, I = 4.3941, G = 8.3941 < Vp: D = G/Vp K dh Af ff = 1.04926 (under D' = 20).
       {"unsaturated, drains by its pore water", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f,
-       1e-3f, 1.049265, 0.0, 4.929998e-05, 0.0},
+       1e-3f, 1.049265, 0.0, 4.929998e-05, 0.0, 0.0, 0.8126452, 3.654133e-04},
       // The same with D' = 0.3: the drainage keeps the previous step's 0.3 m3.
       {"unsaturated, drains no faster than before", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 0.3f, 10.0f, 2e-4f, 0.01f,
-       1e-3f, 0.3, 0.0, 1.409558e-05, 0.0},
+       1e-3f, 0.3, 0.0, 1.409558e-05, 0.0, 0.0, 0.8280134, 3.884774e-04},
+      // 11.5 m3 of pore water and the infiltration fill the pores past Vp: D = G/Vp K dh Af ff.
+      {"unsaturated, infiltration overfills the pores", 20.0f, 0.0f, 0.005f, 0.001f, 20.0f, 11.5f, 0.0f, 10.0f, 2e-4f,
+       0.01f, 1e-3f, 2.165038, 0.0, 3.921773e-05, 0.0, 0.0, 3.103089, 1.759914e-04},
       // Darcy (399.99 + 400)/400 x 100 x 0.08 = 15.9998; v = 0.00556 cm/s, eta = 0.11083.
       {"saturated, gravity settling on the grains", 100.0f, 0.0f, 0.005f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f,
-       2e-3f, 15.9998, 0.0, 6.631066e-05, 0.0},
+       2e-3f, 15.9998, 0.0, 6.631066e-05, 0.0, 0.0, 0.0, 2.014603e-04},
       // 1 um particles: the diffusion term is a third of eta = 0.0061575.
       {"saturated, fine particles diffuse", 100.0f, 0.0f, 0.001f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f,
-       2e-3f, 15.9998, 0.0, 7.860329e-04, 0.0},
+       2e-3f, 15.9998, 0.0, 7.860329e-04, 0.0, 0.0, 0.0, 2.014603e-04},
       // No inflow, no ponding: D = K dh Af ff G'/Vp = 0.75; v < 0.001 cm/s, eta = 0.99.
       {"pore water drains alone", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f, 0.75, 0.0,
-       3.915194e-05, 0.0},
+       3.915194e-05, 0.0, 0.0, 0.2434134, 1.848907e-04},
       // A 5 mm pipe under 6/80/0.4 = 187.5 mm passes 0.0813040 m3 in the hour.
       {"pore water drains through a small pipe", 20.0f, 5.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f,
-       0.0f, 0.08130401, 0.0, 4.24428e-06, 0.0},
+       0.0f, 0.08130401, 0.0, 4.24428e-06, 0.0, 0.0, 4.201289, 3.69788e-04},
       // 59.998 m3 on 100 m2 spills 9.998 above 500 mm with the inflow's 0.004 t / 19.998 m3; a
-      // 20 mm pipe under 874.5 mm of head passes 2.54916 of the 18 m3 Darcy flow.
+      // 20 mm pipe under 874.5 mm of head passes 2.54881 of the 18 m3 Darcy flow.
       {"overflow above the ponding depth, a pipe-limited drain", 100.0f, 20.0f, 0.005f, 0.001f, 40.0f, 12.8f, 0.0f,
-       0.0f, 0.0f, 0.02f, 4e-3f, 2.549163, 9.998, 5.086097e-05, 0.0019998},
+       0.0f, 0.0f, 0.02f, 4e-3f, 2.548809, 9.998, 5.08539e-05, 0.0019998, 0.0, 12.75309, 0.0004101724},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,6 +541,7 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
     s->bmp_sf_grain_dia_mm(1, 1) = 0.762f;
     s->bmp_sf_particle_density(1, 1) = 1.5f;
     s->bmp_sf_attach_eff(1, 1) = c.attach;
+    s->sub_et(1) = 4.8f;
     s->sub_step_tmp(1, 1) = 16.0f;
     s->bmp_sf_filter_ponded_m3(1, 1) = c.p0;
     s->bmp_sf_filter_pore_water_m3(1, 1) = c.g0;
@@ -548,6 +556,10 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
     EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.over, 1e-3);
     EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-4 * c.sed_out);
     EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.sed_over, 1e-8);
+    EXPECT_NEAR(s->bmp_sf_filter_ponded_m3(1, 1), c.p_end, 1e-4);
+    EXPECT_NEAR(s->bmp_sf_filter_pore_water_m3(1, 1), c.g_end, 2e-4 * c.g_end + 1e-5);
+    EXPECT_NEAR(s->bmp_sf_filter_sed_t(1, 1), c.m_end, 1e-3 * c.m_end + 1e-10);
+    EXPECT_EQ(s->bmp_sf_filter_cum_inf_mm(1, 1), 0.0f);  // the day ends without infiltrating
   }
 }
 
