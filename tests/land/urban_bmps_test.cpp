@@ -496,35 +496,36 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
   // step without inflow takes its concentration over the chamber's water of the last wet step).
   struct Case {
     const char* name;
-    float ksat, pipe_mm, particle_mm, attach, p0, g0, d0, f0, m0, in_mm, sed_in;
+    float ksat, pipe_mm, particle_mm, attach, p0, g0, d0, f0, m0, in_mm, rain_mm, sed_in;
     double drained, over, sed_out, sed_over, p_end, g_end, m_end;
   };
   const Case cases[] = {
       // F 10 -> 96.889 mm, I = 4.3941, G = 8.3941 < Vp: D = G/Vp K dh Af ff = 1.04926 (under D' = 20).
-      {"unsaturated, drains by its pore water", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f,
+      {"unsaturated, drains by its pore water", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f, 0.0f,
        1e-3f, 1.049265, 0.0, 4.929998e-05, 0.0, 0.0, 0.8126452, 3.654133e-04},
       // The same with D' = 0.3: the drainage keeps the previous step's 0.3 m3.
-      {"unsaturated, drains no faster than before", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 0.3f, 10.0f, 2e-4f, 0.01f,
+      {"unsaturated, drains no faster than before", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 0.3f, 10.0f, 2e-4f, 0.01f, 0.0f,
        1e-3f, 0.3, 0.0, 1.409558e-05, 0.0, 0.0, 0.8280134, 3.884774e-04},
       // 11.5 m3 of pore water and the infiltration fill the pores past Vp: D = G/Vp K dh Af ff.
       {"unsaturated, infiltration overfills the pores", 20.0f, 0.0f, 0.005f, 0.001f, 20.0f, 11.5f, 0.0f, 10.0f, 2e-4f,
-       0.01f, 1e-3f, 2.165038, 0.0, 3.921773e-05, 0.0, 0.0, 3.103089, 1.759914e-04},
+       0.01f, 0.0f, 1e-3f, 2.165038, 0.0, 3.921773e-05, 0.0, 0.0, 3.103089, 1.759914e-04},
       // Darcy (399.99 + 400)/400 x 100 x 0.08 = 15.9998; v = 0.00556 cm/s, eta = 0.11083.
-      {"saturated, gravity settling on the grains", 100.0f, 0.0f, 0.005f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f,
+      {"saturated, gravity settling on the grains", 100.0f, 0.0f, 0.005f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f, 0.0f,
        2e-3f, 15.9998, 0.0, 6.631066e-05, 0.0, 0.0, 0.0, 2.014603e-04},
       // 1 um particles: the diffusion term is a third of eta = 0.0061575.
-      {"saturated, fine particles diffuse", 100.0f, 0.0f, 0.001f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f,
+      {"saturated, fine particles diffuse", 100.0f, 0.0f, 0.001f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f, 0.0f,
        2e-3f, 15.9998, 0.0, 7.860329e-04, 0.0, 0.0, 0.0, 2.014603e-04},
       // No inflow, no ponding: D = K dh Af ff G'/Vp = 0.75; v < 0.001 cm/s, eta = 0.99.
-      {"pore water drains alone", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f, 0.75, 0.0,
+      {"pore water drains alone", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f, 0.0f, 0.75, 0.0,
        3.915194e-05, 0.0, 0.0, 0.2434134, 1.848907e-04},
       // A 5 mm pipe under 6/80/0.4 = 187.5 mm passes 0.0813040 m3 in the hour.
-      {"pore water drains through a small pipe", 20.0f, 5.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f,
+      {"pore water drains through a small pipe", 20.0f, 5.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f,
        0.0f, 0.08130401, 0.0, 4.24428e-06, 0.0, 0.0, 4.201289, 3.69788e-04},
-      // 59.998 m3 on 100 m2 spills 9.998 above 500 mm with the inflow's 0.004 t / 19.998 m3; a
+      // 60.198 m3 on 100 m2 (0.2 of it rain) spills 10.198 above 500 mm with the inflow's 0.004 t /
+      // 20.198 m3; a
       // 20 mm pipe under 874.5 mm of head passes 2.54881 of the 18 m3 Darcy flow.
       {"overflow above the ponding depth, a pipe-limited drain", 100.0f, 20.0f, 0.005f, 0.001f, 40.0f, 12.8f, 0.0f,
-       0.0f, 0.0f, 0.02f, 4e-3f, 2.548809, 9.998, 5.08539e-05, 0.0019998, 0.0, 12.75309, 0.0004101724},
+       0.0f, 0.0f, 0.02f, 2.0f, 4e-3f, 2.548809, 10.198, 5.035035e-05, 0.002019606, 0.0, 12.75309, 4.061108e-04},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -550,8 +551,10 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
     s->bmp_sf_filter_sed_t(1, 1) = c.m0;
     s->bmp_step_water_mm(1, 1) = c.in_mm;
     s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;
     route_sedfil_basin_full(*s, 1);
     const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.01) + c.rain_mm * 0.1, 1e-3);
     EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), c.drained, 2e-4 * c.drained + 1e-5);
     EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.over, 1e-3);
     EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-4 * c.sed_out);
@@ -576,18 +579,22 @@ TEST(RetentionIrrigationBasin, TheFirstStepFollowsTheOverflowLossAndSettlingForm
   struct Case {
     const char* name;
     float v0, c0, in_mm, rain_mm, sed_in, pumped;
-    double over, sed_over, pumped_sed;
+    double over, sed_over, pumped_sed, last_seep, end_storage;
   };
   const Case cases[] = {
       // V = 500 + 19.998 + 0.5 = 520.498 at 211.34 mg/L; 20 pumped, 1 seeps, 0.08 evaporates:
       // Dw = 499.418/500 = 0.99884 m, c = 12 + 199.34 e^(-41.148/24) = 47.8914.
-      {"settles at the depth's rate", 500.0f, 200.0f, 0.02f, 5.0f, 0.01f, 20.0f, 0.0, 0.0, 20.0 * 47.89143e-6},
+      {"settles at the depth's rate", 500.0f, 200.0f, 0.02f, 5.0f, 0.01f, 20.0f, 0.0, 0.0, 20.0 * 47.89143e-6, 1.0, -1.0},
       // 88.92 m3 left, Dw = 0.178 m: the rate is capped, c = 12 + 288 e^(-134.8/24) = 13.0474.
       {"a shallow basin settles at the capped rate", 100.0f, 300.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0, 0.0,
-       10.0 * 13.04738e-6},
-      // 990 + 29.997 overflows 19.997 m3 with the inflow's 0.006 t / 29.997 m3.
-      {"overflows with the inflow's concentration", 990.0f, 50.0f, 0.03f, 0.0f, 0.006f, 0.0f, 19.997,
-       0.006 * 19.997 / 29.997, 0.0},
+       10.0 * 13.04738e-6, 1.0, -1.0},
+      // 990 + 29.997 overflows 19.997 m3 with the inflow's 0.006 t / 29.997 m3; the 1000 m3 left
+      // hold 0.0495 + 0.006 - 0.0040 t (49.5 mg/L), 5 m3 are pumped, 1.08 m3 lost, Dw = 1.98784:
+      // c = 12 + 37.5 e^(-20.686/24) = 28.6803.
+      {"overflows with the inflow's concentration", 990.0f, 50.0f, 0.03f, 0.0f, 0.006f, 5.0f, 19.997,
+       0.006 * 19.997 / 29.997, 5.0 * 28.68026e-6, 1.0, -1.0},
+      // 0.5 m3 and 1 m3 of seepage a step: the basin seeps dry in the first step.
+      {"an almost empty basin seeps dry", 0.5f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0.0, 0.0, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -606,13 +613,18 @@ TEST(RetentionIrrigationBasin, TheFirstStepFollowsTheOverflowLossAndSettlingForm
     s->bmp_ri_basin_step_pumped_m3(1, 1) = c.pumped;
     route_retention_irrigation_basin(*s, 1);
     const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.01) + c.rain_mm * 0.1, 1e-3);
     EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), c.over, 1e-3);
     EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.pumped, 1e-3);
     EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_over, 1e-8);
     EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.pumped_sed, 2e-4 * c.pumped_sed + 1e-10);
-    // The last step loses 10 x 100/1e3 = 1 m3 to seepage and 0.8 x 100 x 24/1e3/24 = 0.08.
-    EXPECT_NEAR(s->bmp_ri_last_seep_m3(1, 1), 1.0, 1e-6);
-    EXPECT_NEAR(s->bmp_ri_last_evap_m3(1, 1), 0.08, 1e-7);
+    // The last step loses 10 x 100/1e3 = 1 m3 to seepage and 0.8 x 100 x 24/1e3/24 = 0.08,
+    // where the basin still holds that much.
+    EXPECT_NEAR(s->bmp_ri_last_seep_m3(1, 1), c.last_seep, 1e-6);
+    EXPECT_NEAR(s->bmp_ri_last_evap_m3(1, 1), c.last_seep > 0.0 ? 0.08 : 0.0, 1e-7);
+    if (c.end_storage >= 0.0) {
+      EXPECT_NEAR(s->bmp_ri_storage_m3(1, 1), c.end_storage, 1e-6);
+    }
   }
 }
 
