@@ -84,6 +84,8 @@ TEST_F(Pothole, ADayWorkedThroughEveryStep) {
 TEST_F(Pothole, AReleasedPotholeTakesNothing) {
   s->pot_released(1) = 1;
   s->pot_volume_mm(1) = 4.0f;
+  s->pot_day_precip_mm = s->pot_day_evap_mm = s->pot_day_seep_mm = 3.0f;  // yesterday's
+  s->pot_day_outflow_mm = s->pot_day_sed_in_t = s->pot_day_sed_out_t = 3.0f;
   set_loads(1.0f);
   s->hru_sed_yield(1) = 2.0f;
   s->run_print_wtr = 1;
@@ -96,6 +98,10 @@ TEST_F(Pothole, AReleasedPotholeTakesNothing) {
   EXPECT_EQ(s->pot_volume_mm(1), 4.0f);
   EXPECT_EQ(s->pot_no3_kg(1), 0.0f);
   EXPECT_TRUE(s->files.find_output(FileRole::output_pot)->text().empty());
+  // The day's values start at 0 and stay there.
+  for (float v : {s->pot_day_precip_mm, s->pot_day_evap_mm, s->pot_day_seep_mm, s->pot_day_outflow_mm,
+                  s->pot_day_sed_in_t, s->pot_day_sed_out_t})
+    EXPECT_EQ(v, 0.0f);
 }
 
 TEST_F(Pothole, AFullPotholeSpillsTheWholeInflowWithItsShareOfTheLoads) {
@@ -250,6 +256,13 @@ TEST_F(Pothole, ItsLineInOutputPot) {
   s->hru_subbasin(1) = 1;
   s->pot_tile_cap_mm(1) = 1.0f;
   s->sol_st(1, 1) = 50.0f;
+  // Every value apart, by hand: 5 mm in over a cap of 4 spills 1; the cone of 5000 m3 at
+  // slope 0.05 covers 3.1416 (15000 / 0.15708)^0.6666 / 1e4 = 0.6558 ha; 1 mm to the tile,
+  // 1 mm/h x 0.6558 x 240 / 1000 = 0.1574 seeps, LAI 1.5 of 3 evaporates half of 4 mm, and
+  // 0.8426 mm left covers 0.2001 ha.
+  s->pot_vol_max_mm(1) = 4.0f;
+  s->pot_ksat_mmhr(1) = 1.0f;
+  s->hru_lai(1) = 1.5f;
   route();
   const std::string& text = s->files.find_output(FileRole::output_pot)->text();
   ASSERT_EQ(text.size(), 111u);
@@ -257,10 +270,8 @@ TEST_F(Pothole, ItsLineInOutputPot) {
   std::istringstream values(text.substr(20));
   std::vector<float> v(9);
   for (float& x : v) values >> x;
-  EXPECT_FLOAT_EQ(v[0], 5.0f);   // VOL-I
-  EXPECT_FLOAT_EQ(v[5], 50.0f);  // SOL_SW
-  EXPECT_FLOAT_EQ(v[6], 1.0f);   // TILE-O
-  EXPECT_FLOAT_EQ(v[7], 4.0f);   // VOL-F
+  const float expected[9] = {5.0f, 0.66f, 1.0f, 0.16f, 2.0f, 50.0f, 1.0f, 0.84f, 0.20f};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
 }
 
 }  // namespace
