@@ -121,23 +121,41 @@ TEST_F(Pothole, AFullPotholeSpillsTheWholeInflowWithItsShareOfTheLoads) {
 }
 
 TEST_F(Pothole, ShallowWaterKeepsDOverTwentyOfItsClay) {
-  // A pothole as wide as its HRU: d = volume / area / 10 stays small.
+  // A pothole as wide as its HRU: d = volume / area / 10 stays small. Clay keeps 0.5 d / 10
+  // up to d = 10 and 1 - 5 / d above; silt 0.5 d / 1000; the sediment-bound N and P keep
+  // 0.75 of the clay's share, nitrate and soluble P lose their set fractions (0.2 and 0.1).
   struct Case {
-    float volume_mm;
+    float volume_mm, clay_kept;
   };
-  for (const Case c : {Case{2.0f}, {20.0f}, {60.0f}}) {
+  for (const Case c : {Case{2.0f, 0.01f}, {20.0f, 0.1f}, {60.0f, 0.3f}, {120.0f, 1.0f - 5.0f / 12.0f}}) {
     SCOPED_TRACE(c.volume_mm);
     SetUp();
     s->hru_area_ha(1) = 1.0f;
     s->hru_slope(1) = 0.0001f;  // a flat cone covers the whole HRU
+    s->pot_vol_max_mm(1) = 1000.0f;
     s->hru_day_surq_cnt = 0.0f;
     s->pot_volume_mm(1) = c.volume_mm;
-    s->pot_clay_t(1) = s->pot_sed_t(1) = 1.0f;
+    s->pot_clay_t(1) = 1.0f;
+    s->pot_silt_t(1) = 1.0f;
+    s->pot_sed_t(1) = 2.0f;
+    s->pot_orgn_kg(1) = 2.0f;
+    s->pot_no3_kg(1) = 1.0f;
+    s->pot_orgp_kg(1) = 1.0f;
+    s->pot_minp_sta_kg(1) = 0.5f;
+    s->pot_minp_act_kg(1) = 0.4f;
+    s->pot_solp_kg(1) = 0.3f;
+    s->pot_no3_loss_frac(1) = 0.2f;
+    s->pot_solp_loss_frac(1) = 0.1f;
     route();
     ASSERT_FLOAT_EQ(s->pot_area_ha(1), 1.0f);
     const float d = c.volume_mm / 1.0f / 10.0f;
-    EXPECT_NEAR(s->pot_clay_t(1), d / 20.0f, 1e-6f);
-    EXPECT_NEAR(s->pot_sed_t(1), d / 20.0f, 1e-6f);
+    const float silt_kept = 0.5f * d / 1000.0f;
+    EXPECT_NEAR(s->pot_clay_t(1), c.clay_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_silt_t(1), silt_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_sed_t(1), c.clay_kept + silt_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_orgn_kg(1), 2.0f * 0.75f * c.clay_kept, 1e-6f);
+    EXPECT_NEAR(s->hru_day_settled_n, 3.0f - 1.5f * c.clay_kept - 0.8f, 1e-5f);
+    EXPECT_NEAR(s->hru_day_settled_p, 2.2f - 1.9f * 0.75f * c.clay_kept - 0.27f, 1e-5f);
   }
 }
 
