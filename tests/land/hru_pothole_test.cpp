@@ -81,6 +81,31 @@ TEST_F(Pothole, ADayWorkedThroughEveryStep) {
   EXPECT_NEAR(s->hru_wyld(1), 12.0f - 5.0f + 1.0f, 1e-5f);
 }
 
+TEST_F(Pothole, TheWatershedTotalsTakeTheHrusShare) {
+  // A quarter of the watershed, by hand: half of 10 mm of runoff in, 4 mm spill over a cap of
+  // 1, a 0.5 mm tile, 0.1 mm/h through the bottom of the cone the 5 mm filled (0.6558 ha):
+  // 0.1 x 0.6558 x 240 / 1000 = 0.01574 mm; LAI 2 of 3 would evaporate a third of 4 mm, more
+  // than the 0.48426 mm left.
+  s->hru_wshd_frac(1) = 0.25f;
+  s->year_index = 2;
+  s->run_skip_years = 1;
+  s->hru_day_precip_net = 12.0f;
+  s->pot_vol_max_mm(1) = 1.0f;
+  s->pot_tile_cap_mm(1) = 0.5f;
+  s->pot_ksat_mmhr(1) = 0.1f;
+  s->hru_lai(1) = 2.0f;
+  route();
+  EXPECT_NEAR(s->wshd_pot_overflow, 0.25f * 4.0f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_tile, 0.25f * 0.5f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_seep, 0.25f * 0.015740f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_evap, 0.25f * 0.484260f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_precip, 0.25f * 12.0f, 1e-6f);
+  // A warm-up year adds nothing.
+  s->year_index = 1;
+  route();
+  EXPECT_NEAR(s->wshd_pot_tile, 0.25f * 0.5f, 1e-6f);
+}
+
 TEST_F(Pothole, AReleasedPotholeTakesNothing) {
   s->pot_released(1) = 1;
   s->pot_volume_mm(1) = 4.0f;
@@ -161,11 +186,13 @@ TEST_F(Pothole, ShallowWaterKeepsDOverTwentyOfItsClay) {
 
 TEST_F(Pothole, EvaporationFallsWithLeafAreaAndStopsAtTheLimit) {
   struct Case {
-    float lai, evap;
+    float limit, lai, evap;
   };
-  for (const Case c : {Case{0.0f, 4.0f}, {1.5f, 2.0f}, {3.0f, 0.0f}, {4.0f, 0.0f}}) {
+  for (const Case c : {Case{3.0f, 0.0f, 4.0f}, {3.0f, 1.5f, 2.0f}, {3.0f, 3.0f, 0.0f}, {3.0f, 4.0f, 0.0f},
+                       {0.8f, 0.2f, 3.0f}}) {  // (1 - 0.2 / 0.8) x 4 mm
     SCOPED_TRACE(c.lai);
     SetUp();
+    s->bsn_pot_evap_lai = c.limit;
     s->hru_lai(1) = c.lai;
     route();
     EXPECT_NEAR(s->pot_day_evap_mm, c.evap, 1e-6f);
