@@ -293,14 +293,17 @@ TEST(GrassedWaterway, FiltersAboveTheWaterAndDepositsWhatTheFlowCannotCarry) {
   // 4.4311 + 0.213 R = 78.6434; deposition 2500 (S/2500 - 0.002 v^1.5).
   struct Case {
     const char* name;
-    float celerity;
-    double remaining;  // of the 10 t
+    float celerity, full_area, full_flow;
+    double depth, area, runoff_cut, sed_cut, remaining;  // the cuts in %, remaining of the 10 t
   };
   const Case cases[] = {
-      // v = 0.617284/1.7568 = 0.351368: 2.135659 - 5 x 0.351368^1.5 = 1.041392 t.
-      {"flow velocity", 2.0f, 1.041392},
-      // v capped at 0.2 m/s: 2.135659 - 5 x 0.2^1.5 = 0.447214 t.
-      {"capped at the celerity", 0.2f, 0.447214},
+      // v = 0.617284/1.7568 = 0.351368: of 2.135659 t the flow carries 2500 x 0.002 v^1.5 = 1.041392.
+      {"flow velocity", 2.0f, 99.0f, 99.0f, 0.36, 1.7568, 19.9610, 78.6434, 1.041392},
+      // v capped at 0.2 m/s: the flow carries 5 x 0.2^1.5 = 0.447214 t.
+      {"capped at the celerity", 0.2f, 99.0f, 99.0f, 0.36, 1.7568, 19.9610, 78.6434, 0.447214},
+      // Above a bankfull flow of 0.3 m3/s the water fills the 0.5 m2 section: no grass above
+      // it; v = 0.617284/0.5 = 1.234568: of the 10 t the flow carries 5 x 1.234568^1.5 = 6.858711.
+      {"above bankfull", 2.0f, 0.5f, 0.3f, 0.5, 0.5, 0.0, 0.0, 6.858711},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,22 +318,22 @@ TEST(GrassedWaterway, FiltersAboveTheWaterAndDepositsWhatTheFlowCannotCarry) {
     s->hru_waterway_n(1) = 0.1f;
     s->hru_waterway_tc(1) = 0.5f;
     s->hru_waterway_sed_coef(1) = 0.002f;
-    s->hru_waterway_rating(1, 1) = 99.0f;  // a bankfull section far above today's peak
-    s->hru_waterway_rating(5, 1) = 99.0f;
+    s->hru_waterway_rating(1, 1) = c.full_area;
+    s->hru_waterway_rating(5, 1) = c.full_flow;
     s->hru_waterway_rating(6, 1) = 2.0f;
     s->hru_waterway_rating(9, 1) = c.celerity;
     route_grassed_waterway(*s);
     EXPECT_NEAR(s->peak_rate, 0.617284f, 1e-5f);
-    EXPECT_NEAR(s->rch_day_flow_depth, 0.36f, 1e-5f);
-    EXPECT_NEAR(s->rch_day_flow_area, 1.7568f, 1e-4f);
+    EXPECT_NEAR(s->rch_day_flow_depth, c.depth, 1e-5);
+    EXPECT_NEAR(s->rch_day_flow_area, c.area, 1e-4);
     const double f = c.remaining / 10.0;
     EXPECT_NEAR(s->hru_sed_yield(1), c.remaining, 2e-4);
     EXPECT_NEAR(s->hru_orgp(1), 1.0 * f, 2e-5);
     EXPECT_NEAR(s->hru_orgn(1), 3.0 * f, 6e-5);
     EXPECT_NEAR(s->hru_day_bactp_sed, 20.0 * f, 4e-4);
-    EXPECT_NEAR(s->hru_no3_surq(1), 2.0 * (1.0 - 0.199610), 1e-5);
-    EXPECT_NEAR(s->hru_day_bactp_surq, 100.0 * (1.0 - 0.199610), 1e-3);
-    EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01 * (1.0 - 0.786434), 1e-7);
+    EXPECT_NEAR(s->hru_no3_surq(1), 2.0 * (1.0 - c.runoff_cut / 100.0), 1e-5);
+    EXPECT_NEAR(s->hru_day_bactp_surq, 100.0 * (1.0 - c.runoff_cut / 100.0), 1e-3);
+    EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01 * (1.0 - c.sed_cut / 100.0), 1e-7);
   }
 }
 
