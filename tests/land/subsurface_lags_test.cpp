@@ -43,6 +43,40 @@ TEST_F(Lags, SubsurfaceStoresKeepTheWaterAndNitrate) {
   }
 }
 
+TEST_F(Lags, EachSubsurfaceStoreReleasesItsOwnShare) {
+  // Stores of 2 mm, 0.1 kg/ha, 3 mm, 0.2 kg/ha and 0.05 kg/ha of tile P; today 4, 0.3, 6, 0.5
+  // and 0.03 more. Lateral share 0.3, tile share 0.6, by hand: lateral 0.3 x 6 = 1.8 mm with
+  // 0.3 x 0.4 = 0.12 kg/ha of nitrate; tile 0.6 x 9 = 5.4 mm with 0.6 x 0.7 = 0.42 kg/ha and
+  // 0.6 x 0.08 = 0.048 kg/ha of P. A pesticide held at 2 kg/ha decays by 0.9 a day and takes
+  // today's 0.5: 0.3 x 2.3 = 0.69 kg/ha leave with the lateral flow.
+  s->hru_latq_lag_frac(1) = 0.3f;
+  s->hru_tile_lag_frac(1) = 0.6f;
+  const float held[] = {2.0f, 0.1f, 3.0f, 0.2f};
+  for (int e = 1; e <= 4; ++e) s->hru_subsurf_lag_store(e, 1) = held[e - 1];
+  s->hru_tile_solp_lag_store(1) = 0.05f;
+  s->hru_latq(1) = 4.0f;
+  s->hru_no3_latq(1) = 0.3f;
+  s->hru_day_tile = 6.0f;
+  s->hru_no3_tile(1) = 0.5f;
+  s->hru_solp_tile(1) = 0.03f;
+  s->hru_pest_flag(1) = 1;
+  s->pst_used_count = 1;
+  s->pst_used_list(1) = 1;
+  s->pst_soil_decay_factor(1) = 0.9f;
+  s->hru_pst_lag_store(1, 3, 1) = 2.0f;
+  s->hru_day_pest_latq(1) = 0.5f;
+  lag_subsurface_flow(*s);
+  EXPECT_NEAR(s->hru_latq(1), 1.8f, 1e-5f);
+  EXPECT_NEAR(s->hru_no3_latq(1), 0.12f, 1e-6f);
+  EXPECT_NEAR(s->hru_day_tile, 5.4f, 1e-5f);
+  EXPECT_NEAR(s->hru_no3_tile(1), 0.42f, 1e-6f);
+  EXPECT_NEAR(s->hru_solp_tile(1), 0.048f, 1e-6f);
+  EXPECT_NEAR(s->hru_day_pest_latq(1), 0.69f, 1e-6f);
+  EXPECT_NEAR(s->hru_pst_lag_store(1, 3, 1), 1.61f, 1e-6f);
+  const float left[] = {4.2f, 0.28f, 3.6f, 0.28f};
+  for (int e = 1; e <= 4; ++e) EXPECT_NEAR(s->hru_subsurf_lag_store(e, 1), left[e - 1], 1e-5f) << e;
+}
+
 TEST_F(Lags, SurfaceLoadsWithAFullShareAndWithoutLoads) {
   // A share of 1 passes every load the same day; a load of 0 releases 0 (nothing is made up).
   s->hru_surlag_frac(1) = 1.0f;
