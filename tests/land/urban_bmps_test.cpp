@@ -498,6 +498,7 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
     const char* name;
     float ksat, pipe_mm, particle_mm, attach, p0, g0, d0, f0, m0, in_mm, rain_mm, sed_in;
     double drained, over, sed_out, sed_over, p_end, g_end, m_end;
+    int step_minutes = 60;
   };
   const Case cases[] = {
       // F 10 -> 96.889 mm, I = 4.3941, G = 8.3941 < Vp: D = G/Vp K dh Af ff = 1.04926 (under D' = 20).
@@ -526,6 +527,12 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
       // 20 mm pipe under 874.5 mm of head passes 2.54881 of the 18 m3 Darcy flow.
       {"overflow above the ponding depth, a pipe-limited drain", 100.0f, 20.0f, 0.005f, 0.001f, 40.0f, 12.8f, 0.0f,
        0.0f, 0.0f, 0.02f, 2.0f, 4e-3f, 2.548809, 10.198, 5.035035e-05, 0.002019606, 0.0, 12.75309, 4.061108e-04},
+      // Half-hour steps: D = K dh Af ff G'/Vp = 0.375; the wetting front and the drainage of
+      // the first case over half the time.
+      {"pore water drains alone in half an hour", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f,
+       0.0f, 0.0f, 0.375, 0.0, 1.957597e-05, 0.0, 0.0, 1.274858, 2.23902e-04, 30},
+      {"unsaturated in half an hour", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f, 0.0f, 1e-3f,
+       0.4281077, 0.0, 2.011476e-05, 0.0, 0.0, 4.191155, 4.78981e-04, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -542,6 +549,7 @@ TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas
     s->bmp_sf_grain_dia_mm(1, 1) = 0.762f;
     s->bmp_sf_particle_density(1, 1) = 1.5f;
     s->bmp_sf_attach_eff(1, 1) = c.attach;
+    s->run_step_minutes = c.step_minutes;
     s->sub_et(1) = 4.8f;
     s->sub_step_tmp(1, 1) = 16.0f;
     s->bmp_sf_filter_ponded_m3(1, 1) = c.p0;
