@@ -129,6 +129,15 @@ TEST(SoilCracks, CracksLargerThanTheRunoffTakeAllOfItAndOfEveryStep) {
   subtract_crack_flow(*s);
   EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
   EXPECT_EQ(s->hru_day_step_surq(3), 0.0f);
+  // Cracks of 1.5 mm are full within the second step: the third keeps its runoff.
+  s->hru_surq_gen(1) = 3.0f;
+  for (int k = 1; k <= 3; ++k) s->hru_day_step_surq(k) = 1.0f;
+  s->hru_day_crack_vol_mm = 1.5f;
+  subtract_crack_flow(*s);
+  EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 1.5f);
+  EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(2), 0.5f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(3), 1.0f);
 }
 
 TEST(RetentionIrrigation, WaterTheProfileCannotHoldRunsOffInsteadOfVanishing) {
