@@ -165,19 +165,24 @@ TEST(RetentionIrrigation, WaterTheProfileCannotHoldRunsOffInsteadOfVanishing) {
 
 TEST(RetentionIrrigation, ThePumpedWaterSpreadsOverTheWholeIrrigatedArea) {
   // 6000 m3 pumped in a step over 3 km2 of irrigated pervious land is 2 mm, on this HRU's
-  // pervious 1.5 of its 2 km2 as on every other irrigated HRU.
+  // pervious 1.5 of its 2 km2 as on every other irrigated HRU. The profile has room for 1.5:
+  // 0.5 mm runs off the same day.
   auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 2});
   s->hru_ri_irrigated(1) = 1;
   s->hru_area_km2(1) = 2.0f;
   s->hru_urban_type(1) = 1;
   s->urb_impervious_frac(1) = 0.25f;
   s->bmp_ri_irr_area_km2(1) = 3.0f;
-  s->sol_ul(1, 1) = 500.0f;
+  s->hru_layer_count(1) = 1;
+  s->sol_st(1, 1) = 100.0f;
+  s->sol_ul(1, 1) = 101.5f;
   s->bmp_ri_step_pumped_m3(1) = 6000.0f;
   reset_hru_daily_state(*s);
   route_surface_water(*s);
   EXPECT_FLOAT_EQ(s->hru_day_step_ri_irr_mm(1), 2.0f);
   EXPECT_EQ(s->hru_day_step_ri_irr_mm(2), 0.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 101.5f);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 0.5f, 1e-5f);
 }
 
 }  // namespace
