@@ -179,6 +179,45 @@ TEST(FilterStrip, TrappingLeavesTheUntrappedShareOfEveryLoad) {
   for (std::size_t i = 17; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i] * 0.3f, 1e-4f);
 }
 
+TEST(FilterStrip, BothSectionsReduceByTheFittedEquations) {
+  // 10 ha draining onto a strip of 0.5 ha, 40 % of the runoff concentrated and a quarter of
+  // that channelised; worked by hand from the strip's fitted equations:
+  // S = 0.45 and 0.05 ha, A = 6 and 3 ha, loadings 133.33 and 600 mm, 1.333 and 6 kg/m2;
+  // R = 75.8 - 10.8 ln L + 25.9 ln 10 = 82.594 and 66.350; SR = 79 - 1.04 Ls + 0.213 R =
+  // 95.206 and 86.893; weighted over the 10 ha: Rt = 69.4615, SRt = 83.1913,
+  // ONt = 68.1182 (0.036 SR^1.69), PPt = 75.1217 (0.903 SR), NOt = 76.0255 (0.584 R + 39.4),
+  // SPt = 61.7954 (0.51 R + 29.3).
+  auto s = land_store();
+  set_loads(*s);
+  s->hru_area_ha(1) = 10.0f;
+  s->hru_sed_lag(1) = 1.0f;
+  s->hru_sed_sand(1) = 3.0f;
+  s->hru_sed_smag(1) = 2.0f;
+  s->hru_sed_silt(1) = 3.0f;
+  s->hru_sed_clay(1) = 1.0f;
+  set_strip(*s, 20.0f, 0.4f, 0.25f);
+  apply_filter_strip(*s);
+  EXPECT_NEAR(s->hru_sed_yield(1), 10.0f * (1.0f - 0.831913f), 1e-4f);
+  // 8.3191 t removed: the large aggregates, the sand, the small aggregates, then silt.
+  EXPECT_NEAR(s->hru_sed_lag(1) + s->hru_sed_sand(1) + s->hru_sed_smag(1), 0.0f, 1e-5f);
+  EXPECT_NEAR(s->hru_sed_silt(1), 3.0f - 2.319130f, 1e-4f);
+  EXPECT_NEAR(s->hru_sed_clay(1), 1.0f, 1e-6f);
+  EXPECT_NEAR(s->hru_orgn(1), 3.0f * (1.0f - 0.681182f), 1e-4f);
+  EXPECT_NEAR(s->hru_orgp(1), 1.0f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_sed_minp_act(1), 0.5f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_sed_minp_sta(1), 0.5f * (1.0f - 0.751217f), 1e-5f);
+  EXPECT_NEAR(s->hru_no3_surq(1), 2.0f * (1.0f - 0.760255f), 1e-5f);
+  EXPECT_NEAR(s->hru_solp_surq(1), 0.4f * (1.0f - 0.617954f), 1e-5f);
+  EXPECT_NEAR(s->hru_pest_surq(1, 1), 0.02f * (1.0f - 0.694615f), 1e-7f);
+  EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01f * (1.0f - 0.831913f), 1e-7f);
+  EXPECT_NEAR(s->hru_day_bactp_surq, 100.0f * (1.0f - 0.694615f), 1e-3f);
+  EXPECT_NEAR(s->hru_day_bactlp_surq, 50.0f * (1.0f - 0.694615f), 1e-3f);
+  EXPECT_NEAR(s->hru_day_bactp_sed, 20.0f * (1.0f - 0.831913f), 1e-4f);
+  EXPECT_NEAR(s->hru_day_bactlp_sed, 10.0f * (1.0f - 0.831913f), 1e-4f);
+  // Subsurface loads are the riparian buffer's, not the strip's.
+  EXPECT_FLOAT_EQ(s->hru_no3_latq(1), 1.0f);
+}
+
 TEST(FilterStrip, LateralFlowOrganicNitrogenIsNotFiltered) {
   auto s = land_store();
   set_loads(*s);
@@ -244,6 +283,58 @@ TEST(GrassedWaterway, TheFirstDepthTriedOnATwoMetreBottomIsOneCentimetre) {
   route_grassed_waterway(*s);
   EXPECT_NEAR(s->rch_day_flow_depth, 0.01f, 1e-6f);
   EXPECT_NEAR(s->rch_day_flow_area, 0.0208f, 1e-6f);
+}
+
+TEST(GrassedWaterway, FiltersAboveTheWaterAndDepositsWhatTheFlowCannotCarry) {
+  // 5 mm off 0.5 km2 in a waterway 0.5 m deep, 10 km long, 2 m wide at the bottom, n 0.1,
+  // slope 0.01, tc 0.5 h; worked by hand: V = 2500 m3, peak = 2 (V/10800)/(1.5 x 0.5) =
+  // 0.617284 m3/s, first reached at 0.36 m (area 1.7568 m2); grass F = 0.2 x 0.14 x 8.06 x
+  // 10000 = 2256.8 m2; R = 95.6 - 10.79 ln(2.5e6/2256.8) = 19.9610; SR = 79 - 1.04 x
+  // 4.4311 + 0.213 R = 78.6434; deposition 2500 (S/2500 - 0.002 v^1.5).
+  struct Case {
+    const char* name;
+    float celerity, full_area, full_flow;
+    double depth, area, runoff_cut, sed_cut, remaining;  // the cuts in %, remaining of the 10 t
+  };
+  const Case cases[] = {
+      // v = 0.617284/1.7568 = 0.351368: of 2.135659 t the flow carries 2500 x 0.002 v^1.5 = 1.041392.
+      {"flow velocity", 2.0f, 99.0f, 99.0f, 0.36, 1.7568, 19.9610, 78.6434, 1.041392},
+      // v capped at 0.2 m/s: the flow carries 5 x 0.2^1.5 = 0.447214 t.
+      {"capped at the celerity", 0.2f, 99.0f, 99.0f, 0.36, 1.7568, 19.9610, 78.6434, 0.447214},
+      // Above a bankfull flow of 0.3 m3/s the water fills the 0.5 m2 section: no grass above
+      // it; v = 0.617284/0.5 = 1.234568: of the 10 t the flow carries 5 x 1.234568^1.5 = 6.858711.
+      {"above bankfull", 2.0f, 0.5f, 0.3f, 0.5, 0.5, 0.0, 0.0, 6.858711},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = land_store();
+    set_loads(*s);
+    s->hru_surq_gen(1) = 5.0f;
+    s->hru_area_km2(1) = 0.5f;
+    s->hru_area_ha(1) = 50.0f;
+    s->hru_waterway_depth(1) = 0.5f;
+    s->hru_waterway_length(1) = 10.0f;
+    s->hru_waterway_slope(1) = 0.01f;
+    s->hru_waterway_n(1) = 0.1f;
+    s->hru_waterway_tc(1) = 0.5f;
+    s->hru_waterway_sed_coef(1) = 0.002f;
+    s->hru_waterway_rating(1, 1) = c.full_area;
+    s->hru_waterway_rating(5, 1) = c.full_flow;
+    s->hru_waterway_rating(6, 1) = 2.0f;
+    s->hru_waterway_rating(9, 1) = c.celerity;
+    route_grassed_waterway(*s);
+    EXPECT_NEAR(s->peak_rate, 0.617284f, 1e-5f);
+    EXPECT_NEAR(s->rch_day_flow_depth, c.depth, 1e-5);
+    EXPECT_NEAR(s->rch_day_flow_area, c.area, 1e-4);
+    const double f = c.remaining / 10.0;
+    EXPECT_NEAR(s->hru_sed_yield(1), c.remaining, 2e-4);
+    EXPECT_NEAR(s->hru_orgp(1), 1.0 * f, 2e-5);
+    EXPECT_NEAR(s->hru_orgn(1), 3.0 * f, 6e-5);
+    EXPECT_NEAR(s->hru_day_bactp_sed, 20.0 * f, 4e-4);
+    EXPECT_NEAR(s->hru_no3_surq(1), 2.0 * (1.0 - c.runoff_cut / 100.0), 1e-5);
+    EXPECT_NEAR(s->hru_day_bactp_surq, 100.0 * (1.0 - c.runoff_cut / 100.0), 1e-3);
+    EXPECT_NEAR(s->hru_pest_sed(1, 1), 0.01 * (1.0 - c.sed_cut / 100.0), 1e-7);
+  }
 }
 
 TEST(GrassedWaterway, APeakAboveBankfullOnlyDeposits) {

@@ -81,9 +81,36 @@ TEST_F(Pothole, ADayWorkedThroughEveryStep) {
   EXPECT_NEAR(s->hru_wyld(1), 12.0f - 5.0f + 1.0f, 1e-5f);
 }
 
+TEST_F(Pothole, TheWatershedTotalsTakeTheHrusShare) {
+  // A quarter of the watershed, by hand: half of 10 mm of runoff in, 4 mm spill over a cap of
+  // 1, a 0.5 mm tile, 0.1 mm/h through the bottom of the cone the 5 mm filled (0.6558 ha):
+  // 0.1 x 0.6558 x 240 / 1000 = 0.01574 mm; LAI 2 of 3 would evaporate a third of 4 mm, more
+  // than the 0.48426 mm left.
+  s->hru_wshd_frac(1) = 0.25f;
+  s->year_index = 2;
+  s->run_skip_years = 1;
+  s->hru_day_precip_net = 12.0f;
+  s->pot_vol_max_mm(1) = 1.0f;
+  s->pot_tile_cap_mm(1) = 0.5f;
+  s->pot_ksat_mmhr(1) = 0.1f;
+  s->hru_lai(1) = 2.0f;
+  route();
+  EXPECT_NEAR(s->wshd_pot_overflow, 0.25f * 4.0f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_tile, 0.25f * 0.5f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_seep, 0.25f * 0.015740f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_evap, 0.25f * 0.484260f, 1e-6f);
+  EXPECT_NEAR(s->wshd_pot_precip, 0.25f * 12.0f, 1e-6f);
+  // A warm-up year adds nothing.
+  s->year_index = 1;
+  route();
+  EXPECT_NEAR(s->wshd_pot_tile, 0.25f * 0.5f, 1e-6f);
+}
+
 TEST_F(Pothole, AReleasedPotholeTakesNothing) {
   s->pot_released(1) = 1;
   s->pot_volume_mm(1) = 4.0f;
+  s->pot_day_precip_mm = s->pot_day_evap_mm = s->pot_day_seep_mm = 3.0f;  // yesterday's
+  s->pot_day_outflow_mm = s->pot_day_sed_in_t = s->pot_day_sed_out_t = 3.0f;
   set_loads(1.0f);
   s->hru_sed_yield(1) = 2.0f;
   s->run_print_wtr = 1;
@@ -96,6 +123,10 @@ TEST_F(Pothole, AReleasedPotholeTakesNothing) {
   EXPECT_EQ(s->pot_volume_mm(1), 4.0f);
   EXPECT_EQ(s->pot_no3_kg(1), 0.0f);
   EXPECT_TRUE(s->files.find_output(FileRole::output_pot)->text().empty());
+  // The day's values start at 0 and stay there.
+  for (float v : {s->pot_day_precip_mm, s->pot_day_evap_mm, s->pot_day_seep_mm, s->pot_day_outflow_mm,
+                  s->pot_day_sed_in_t, s->pot_day_sed_out_t})
+    EXPECT_EQ(v, 0.0f);
 }
 
 TEST_F(Pothole, AFullPotholeSpillsTheWholeInflowWithItsShareOfTheLoads) {
@@ -115,33 +146,53 @@ TEST_F(Pothole, AFullPotholeSpillsTheWholeInflowWithItsShareOfTheLoads) {
 }
 
 TEST_F(Pothole, ShallowWaterKeepsDOverTwentyOfItsClay) {
-  // A pothole as wide as its HRU: d = volume / area / 10 stays small.
+  // A pothole as wide as its HRU: d = volume / area / 10 stays small. Clay keeps 0.5 d / 10
+  // up to d = 10 and 1 - 5 / d above; silt 0.5 d / 1000; the sediment-bound N and P keep
+  // 0.75 of the clay's share, nitrate and soluble P lose their set fractions (0.2 and 0.1).
   struct Case {
-    float volume_mm;
+    float volume_mm, clay_kept;
   };
-  for (const Case c : {Case{2.0f}, {20.0f}, {60.0f}}) {
+  for (const Case c : {Case{2.0f, 0.01f}, {20.0f, 0.1f}, {60.0f, 0.3f}, {120.0f, 1.0f - 5.0f / 12.0f}}) {
     SCOPED_TRACE(c.volume_mm);
     SetUp();
     s->hru_area_ha(1) = 1.0f;
     s->hru_slope(1) = 0.0001f;  // a flat cone covers the whole HRU
+    s->pot_vol_max_mm(1) = 1000.0f;
     s->hru_day_surq_cnt = 0.0f;
     s->pot_volume_mm(1) = c.volume_mm;
-    s->pot_clay_t(1) = s->pot_sed_t(1) = 1.0f;
+    s->pot_clay_t(1) = 1.0f;
+    s->pot_silt_t(1) = 1.0f;
+    s->pot_sed_t(1) = 2.0f;
+    s->pot_orgn_kg(1) = 2.0f;
+    s->pot_no3_kg(1) = 1.0f;
+    s->pot_orgp_kg(1) = 1.0f;
+    s->pot_minp_sta_kg(1) = 0.5f;
+    s->pot_minp_act_kg(1) = 0.4f;
+    s->pot_solp_kg(1) = 0.3f;
+    s->pot_no3_loss_frac(1) = 0.2f;
+    s->pot_solp_loss_frac(1) = 0.1f;
     route();
     ASSERT_FLOAT_EQ(s->pot_area_ha(1), 1.0f);
     const float d = c.volume_mm / 1.0f / 10.0f;
-    EXPECT_NEAR(s->pot_clay_t(1), d / 20.0f, 1e-6f);
-    EXPECT_NEAR(s->pot_sed_t(1), d / 20.0f, 1e-6f);
+    const float silt_kept = 0.5f * d / 1000.0f;
+    EXPECT_NEAR(s->pot_clay_t(1), c.clay_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_silt_t(1), silt_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_sed_t(1), c.clay_kept + silt_kept, 1e-6f);
+    EXPECT_NEAR(s->pot_orgn_kg(1), 2.0f * 0.75f * c.clay_kept, 1e-6f);
+    EXPECT_NEAR(s->hru_day_settled_n, 3.0f - 1.5f * c.clay_kept - 0.8f, 1e-5f);
+    EXPECT_NEAR(s->hru_day_settled_p, 2.2f - 1.9f * 0.75f * c.clay_kept - 0.27f, 1e-5f);
   }
 }
 
 TEST_F(Pothole, EvaporationFallsWithLeafAreaAndStopsAtTheLimit) {
   struct Case {
-    float lai, evap;
+    float limit, lai, evap;
   };
-  for (const Case c : {Case{0.0f, 4.0f}, {1.5f, 2.0f}, {3.0f, 0.0f}, {4.0f, 0.0f}}) {
+  for (const Case c : {Case{3.0f, 0.0f, 4.0f}, {3.0f, 1.5f, 2.0f}, {3.0f, 3.0f, 0.0f}, {3.0f, 4.0f, 0.0f},
+                       {0.8f, 0.2f, 3.0f}}) {  // (1 - 0.2 / 0.8) x 4 mm
     SCOPED_TRACE(c.lai);
     SetUp();
+    s->bsn_pot_evap_lai = c.limit;
     s->hru_lai(1) = c.lai;
     route();
     EXPECT_NEAR(s->pot_day_evap_mm, c.evap, 1e-6f);
@@ -250,6 +301,13 @@ TEST_F(Pothole, ItsLineInOutputPot) {
   s->hru_subbasin(1) = 1;
   s->pot_tile_cap_mm(1) = 1.0f;
   s->sol_st(1, 1) = 50.0f;
+  // Every value apart, by hand: 5 mm in over a cap of 4 spills 1; the cone of 5000 m3 at
+  // slope 0.05 covers 3.1416 (15000 / 0.15708)^0.6666 / 1e4 = 0.6558 ha; 1 mm to the tile,
+  // 1 mm/h x 0.6558 x 240 / 1000 = 0.1574 seeps, LAI 1.5 of 3 evaporates half of 4 mm, and
+  // 0.8426 mm left covers 0.2001 ha.
+  s->pot_vol_max_mm(1) = 4.0f;
+  s->pot_ksat_mmhr(1) = 1.0f;
+  s->hru_lai(1) = 1.5f;
   route();
   const std::string& text = s->files.find_output(FileRole::output_pot)->text();
   ASSERT_EQ(text.size(), 111u);
@@ -257,10 +315,8 @@ TEST_F(Pothole, ItsLineInOutputPot) {
   std::istringstream values(text.substr(20));
   std::vector<float> v(9);
   for (float& x : v) values >> x;
-  EXPECT_FLOAT_EQ(v[0], 5.0f);   // VOL-I
-  EXPECT_FLOAT_EQ(v[5], 50.0f);  // SOL_SW
-  EXPECT_FLOAT_EQ(v[6], 1.0f);   // TILE-O
-  EXPECT_FLOAT_EQ(v[7], 4.0f);   // VOL-F
+  const float expected[9] = {5.0f, 0.66f, 1.0f, 0.16f, 2.0f, 50.0f, 1.0f, 0.84f, 0.20f};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -42,6 +42,21 @@ TEST_F(HruWaterQuality, ConcentrationsOfAnErodingDay) {
   }
 }
 
+TEST_F(HruWaterQuality, TheOxygenDemandSpreadsOverTheHrusWater) {
+  // The same 300 kg of carbon in 10 mm off 2 km2: CBOD = 2.7 x 300 / (10 x 2) = 40.5 mg/L,
+  // oxygen e^-4.05 of the 9.0925 mg/L saturation at 20 deg C (Standard Methods, 4500-O).
+  s->hru_area_km2(1) = 2.0f;
+  s->hru_area_ha(1) = 200.0f;
+  for (int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    s->bsn_carbon_model = model;
+    s->sedc(1) = 1.5f;  // kg C/ha over 200 ha
+    compute_hru_water_quality(*s);
+    EXPECT_NEAR(s->hru_cbod(1), 40.5f, 1e-3f);
+    EXPECT_NEAR(s->hru_disox(1), std::exp(-4.05) * 9.0925, 2e-5);
+  }
+}
+
 TEST_F(HruWaterQuality, UnderTheMultiPoolModelTheCarbonComesFromTheSedimentCarbonAlone) {
   s->bsn_carbon_model = 2;
   s->sedc(1) = 0.0f;  // the soil's carbon and the enrichment do not count

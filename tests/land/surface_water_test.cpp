@@ -30,7 +30,8 @@ TEST(Interception, RainIsCanopyGrowthPlusThroughfall) {
     float rain, storage_before, growth;
   };
   for (const Case c : {Case{"less than the room: all held", 1.5f, 0.0f, 1.5f},
-                       Case{"more than the room", 5.0f, 0.5f, 1.5f}, Case{"a full canopy", 3.0f, 2.0f, 0.0f},
+                       Case{"more than the room", 5.0f, 0.5f, 1.5f}, Case{"half a millimetre over the room", 2.0f, 0.5f, 1.5f},
+                       Case{"a full canopy", 3.0f, 2.0f, 0.0f},
                        Case{"leaves lost since yesterday: the canopy sheds", 1.0f, 3.0f, -1.0f}}) {
     SCOPED_TRACE(c.what);
     auto s = canopy_store(0);
@@ -98,6 +99,7 @@ TEST(SoilCracks, ADryProfileOpensSlowlyAndAWetOneAtOnce) {
   };
   // Potential 20 mm x (100 - st) / 100.
   for (const Case c : {Case{"dry, opening: 1% a day", 50.0f, 50.0f, 0.0f, 0.1f},
+                       Case{"dry, opening from 5 mm: 0.99 x 5 + 0.01 x 10", 50.0f, 50.0f, 5.0f, 5.05f},
                        Case{"dry, closing: at once", 50.0f, 50.0f, 15.0f, 10.0f},
                        Case{"wet, opening: at once", 95.0f, 50.0f, 0.0f, 10.0f},
                        Case{"above field capacity: none", 95.0f, 120.0f, 5.0f, 0.0f}}) {
@@ -127,6 +129,15 @@ TEST(SoilCracks, CracksLargerThanTheRunoffTakeAllOfItAndOfEveryStep) {
   subtract_crack_flow(*s);
   EXPECT_EQ(s->hru_surq_gen(1), 0.0f);
   EXPECT_EQ(s->hru_day_step_surq(3), 0.0f);
+  // Cracks of 1.5 mm are full within the second step: the third keeps its runoff.
+  s->hru_surq_gen(1) = 3.0f;
+  for (int k = 1; k <= 3; ++k) s->hru_day_step_surq(k) = 1.0f;
+  s->hru_day_crack_vol_mm = 1.5f;
+  subtract_crack_flow(*s);
+  EXPECT_FLOAT_EQ(s->hru_surq_gen(1), 1.5f);
+  EXPECT_EQ(s->hru_day_step_surq(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(2), 0.5f);
+  EXPECT_FLOAT_EQ(s->hru_day_step_surq(3), 1.0f);
 }
 
 TEST(RetentionIrrigation, WaterTheProfileCannotHoldRunsOffInsteadOfVanishing) {
@@ -150,6 +161,28 @@ TEST(RetentionIrrigation, WaterTheProfileCannotHoldRunsOffInsteadOfVanishing) {
   // Balance: applied = soil gain + runoff, to 1e-4 mm; the runoff is released the same day.
   EXPECT_NEAR(140.0f, soil_gain + s->hru_surq_gen(1), 1e-4f);
   EXPECT_NEAR(s->hru_surq_gen(1), 30.0f, 1e-4f);
+}
+
+TEST(RetentionIrrigation, ThePumpedWaterSpreadsOverTheWholeIrrigatedArea) {
+  // 6000 m3 pumped in a step over 3 km2 of irrigated pervious land is 2 mm, on this HRU's
+  // pervious 1.5 of its 2 km2 as on every other irrigated HRU. The profile has room for 1.5:
+  // 0.5 mm runs off the same day.
+  auto s = testing::land_store({.subbasins = 1, .hrus_per_subbasin = 1, .steps = 2});
+  s->hru_ri_irrigated(1) = 1;
+  s->hru_area_km2(1) = 2.0f;
+  s->hru_urban_type(1) = 1;
+  s->urb_impervious_frac(1) = 0.25f;
+  s->bmp_ri_irr_area_km2(1) = 3.0f;
+  s->hru_layer_count(1) = 1;
+  s->sol_st(1, 1) = 100.0f;
+  s->sol_ul(1, 1) = 101.5f;
+  s->bmp_ri_step_pumped_m3(1) = 6000.0f;
+  reset_hru_daily_state(*s);
+  route_surface_water(*s);
+  EXPECT_FLOAT_EQ(s->hru_day_step_ri_irr_mm(1), 2.0f);
+  EXPECT_EQ(s->hru_day_step_ri_irr_mm(2), 0.0f);
+  EXPECT_FLOAT_EQ(s->sol_st(1, 1), 101.5f);
+  EXPECT_NEAR(s->hru_day_surq_cnt, 0.5f, 1e-5f);
 }
 
 }  // namespace

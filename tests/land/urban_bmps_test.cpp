@@ -417,3 +417,224 @@ TEST(UrbanBasins, EveryBasinTakesItsShareOfTheRunoffAsItCame) {
 
 }  // namespace
 }  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(SedimentationPond, TheFirstStepFollowsThePipeWeirLossAndSettlingFormulas) {
+  // One hourly step of a 200 m2, 300 m3 pond on a 100 ha subbasin, worked by hand from
+  // Q = d x 10 x (A - Ap/1e4) + rain x Ap/1e3; weir 1.84 L h^1.5 dt; seepage s Ap/1e3/60 dt;
+  // evaporation ET Ap/1e3/1440 dt; pipe 0.6 (pi/4) d^2 sqrt(19.6 h) over h = depth - d/2;
+  // settling C = Ceq + (C - Ceq) exp(-min(134.8, 41.1 D^-0.999) V / O / n).
+  struct Case {
+    const char* name;
+    float pipe_mm, weir_m, seep_mmhr, et_mm, v0, c0, in_mm, rain_mm, sed_in;
+    double out_m3, weir_out_m3, sed_out, sed_over, end_storage;  // end_storage < 0: not checked
+  };
+  const Case cases[] = {
+      // V1 = 150.59, V3 = 150.59 - 2 - 0.2, h = 691.95 mm: O = 62.4753; C 265.62 -> 30.2850.
+      {"pipe, seepage, evaporation and settling", 100.0f, 10.0f, 10.0f, 24.0f, 100.0f, 200.0f, 0.05f, 3.0f, 0.02f,
+       62.47534, 0.0, 62.47534 * 30.28498e-6, 0.0, -1.0},
+      // 2 m3 of seepage an hour takes the 0.5 m3 whole: the pond ends the day empty.
+      {"seepage empties a shallow pond", 100.0f, 10.0f, 10.0f, 24.0f, 0.5f, 200.0f, 0.0f, 0.0f, 0.0f, 0.0, 0.0, 0.0, 0.0,
+       0.0},
+      // 0.2 m deep: 41.1 / 0.2^0.999 = 205 is capped at 134.8; O = 29.0882, C = 20 + 280 e^-2.107.
+      {"shallow pond settles at the capped rate", 100.0f, 10.0f, 0.0f, 0.0f, 40.0f, 300.0f, 0.0f, 0.0f, 0.0f,
+       29.08821, 0.0, 29.08821 * 54.04972e-6, 0.0, -1.0},
+      // V1 = 349.99, head 0.24995 m: W = 1.84 x 0.02 x 0.24995^1.5 x 3600 = 16.5550 carries
+      // the inflow's 0.01 t / 49.99 m3.
+      {"weir spills at the inflow's concentration", 50.0f, 0.02f, 0.0f, 0.0f, 300.0f, 100.0f, 0.05f, 0.0f, 0.01f,
+       24.06141, 16.55503, 24.06141 * 20.00015e-6, 0.01 / 49.99 * 16.55503, -1.0},
+      // No inflow: W = 1.84 x 0.1 x 0.05^1.5 x 3600 = 7.40586 at the pond's 100 mg/L.
+      {"weir spills at the pond's concentration", 50.0f, 0.1f, 0.0f, 0.0f, 310.0f, 100.0f, 0.0f, 0.0f, 0.0f,
+       22.90385, 7.40586, 22.90385 * 20.00008e-6, 7.40586 * 100e-6, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    set_pond(*s);
+    s->bmp_sf_pond_pipe_mm(1, 1) = c.pipe_mm;
+    s->bmp_sf_weir_length_m(1, 1) = c.weir_m;
+    s->bmp_sf_pond_seep_mmhr(1, 1) = c.seep_mmhr;
+    s->sub_et(1) = c.et_mm;
+    s->bmp_sf_equilibrium_sed_conc(1, 1) = 20.0f;
+    s->bmp_sf_pond_storage_m3(1, 1) = c.v0;
+    s->bmp_sf_pond_sed_conc_mgl(1, 1) = c.c0;
+    s->bmp_step_water_mm(1, 1) = c.in_mm;
+    s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;  // element k + 1 is step k
+    route_sedfil_basin_simple(*s, 1);
+    // The inflow reported includes the rain on the pond.
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.02) + c.rain_mm * 0.2, 1e-3);
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(2, 1)), c.out_m3, 2e-3);
+    EXPECT_NEAR(to_m3(s->bmp_step_water_mm(3, 1)), c.weir_out_m3, 2e-3);
+    EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-7);
+    EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.sed_over, 2e-8);
+    if (c.end_storage >= 0.0) {
+      EXPECT_NEAR(s->bmp_sf_pond_storage_m3(1, 1), c.end_storage, 1e-6);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(SandFilter, TheFirstStepFollowsTheInfiltrationDrainageAndFiltrationFormulas) {
+  // One hourly step of a 100 m2 filter, 80 % of it filtering, 400 mm of medium at porosity
+  // 0.4 (pores Vp = 12.8 m3), 500 mm of ponding, 4.8 mm/day of evaporation, on a 100 ha
+  // subbasin; worked by a short script from: the Rawls and Brakensiek suction for 100 % sand
+  // (psi = 49.209 mm at 0.4); Green and Ampt F = F' + K dh + S ln((F + S)/(F' + S)),
+  // S = h0 + psi, rate K (S/F + 1); drainage G/Vp K dh Af ff, Darcy (h0 + Lf)/Lf K dh Af ff,
+  // the pipe's orifice capacity; the Yao filter removal 1 - exp(-1.5 (1 - phi) alpha eta
+  // Lf/dg) with the interception, gravity and diffusion terms at 0.75 T + 5 = 17 deg C (5 deg C
+  // in the later steps). The same script carries the state through the day's 24 steps for
+  // the water and sediment left at its end (the pores refill from the ponded water when the
+  // medium is saturated, the wetting front restarts at 0 in a step without infiltration, a
+  // step without inflow takes its concentration over the chamber's water of the last wet step).
+  struct Case {
+    const char* name;
+    float ksat, pipe_mm, particle_mm, attach, p0, g0, d0, f0, m0, in_mm, rain_mm, sed_in;
+    double drained, over, sed_out, sed_over, p_end, g_end, m_end;
+    int step_minutes = 60;
+  };
+  const Case cases[] = {
+      // F 10 -> 96.889 mm, I = 4.3941, G = 8.3941 < Vp: D = G/Vp K dh Af ff = 1.04926 (under D' = 20).
+      {"unsaturated, drains by its pore water", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f, 0.0f,
+       1e-3f, 1.049265, 0.0, 4.929998e-05, 0.0, 0.0, 0.8126452, 3.654133e-04},
+      // The same with D' = 0.3: the drainage keeps the previous step's 0.3 m3.
+      {"unsaturated, drains no faster than before", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 0.3f, 10.0f, 2e-4f, 0.01f, 0.0f,
+       1e-3f, 0.3, 0.0, 1.409558e-05, 0.0, 0.0, 0.8280134, 3.884774e-04},
+      // 11.5 m3 of pore water and the infiltration fill the pores past Vp: D = G/Vp K dh Af ff.
+      {"unsaturated, infiltration overfills the pores", 20.0f, 0.0f, 0.005f, 0.001f, 20.0f, 11.5f, 0.0f, 10.0f, 2e-4f,
+       0.01f, 0.0f, 1e-3f, 2.165038, 0.0, 3.921773e-05, 0.0, 0.0, 3.103089, 1.759914e-04},
+      // Darcy (399.99 + 400)/400 x 100 x 0.08 = 15.9998; v = 0.00556 cm/s, eta = 0.11083.
+      {"saturated, gravity settling on the grains", 100.0f, 0.0f, 0.005f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f, 0.0f,
+       2e-3f, 15.9998, 0.0, 6.631066e-05, 0.0, 0.0, 0.0, 2.014603e-04},
+      // 1 um particles: the diffusion term is a third of eta = 0.0061575.
+      {"saturated, fine particles diffuse", 100.0f, 0.0f, 0.001f, 0.05f, 30.0f, 12.8f, 1.0f, 0.0f, 1e-3f, 0.01f, 0.0f,
+       2e-3f, 15.9998, 0.0, 7.860329e-04, 0.0, 0.0, 0.0, 2.014603e-04},
+      // No inflow, no ponding: D = K dh Af ff G'/Vp = 0.75; v < 0.001 cm/s, eta = 0.99.
+      {"pore water drains alone", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f, 0.0f, 0.75, 0.0,
+       3.915194e-05, 0.0, 0.0, 0.2434134, 1.848907e-04},
+      // A 5 mm pipe under 6/80/0.4 = 187.5 mm passes 0.0813040 m3 in the hour.
+      {"pore water drains through a small pipe", 20.0f, 5.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f, 0.0f,
+       0.0f, 0.08130401, 0.0, 4.24428e-06, 0.0, 0.0, 4.201289, 3.69788e-04},
+      // 60.198 m3 on 100 m2 (0.2 of it rain) spills 10.198 above 500 mm with the inflow's 0.004 t /
+      // 20.198 m3; a
+      // 20 mm pipe under 874.5 mm of head passes 2.54881 of the 18 m3 Darcy flow.
+      {"overflow above the ponding depth, a pipe-limited drain", 100.0f, 20.0f, 0.005f, 0.001f, 40.0f, 12.8f, 0.0f,
+       0.0f, 0.0f, 0.02f, 2.0f, 4e-3f, 2.548809, 10.198, 5.035035e-05, 0.002019606, 0.0, 12.75309, 4.061108e-04},
+      // Half-hour steps: D = K dh Af ff G'/Vp = 0.375; the wetting front and the drainage of
+      // the first case over half the time.
+      {"pore water drains alone in half an hour", 20.0f, 0.0f, 0.005f, 0.001f, 0.0f, 6.0f, 0.0f, 0.0f, 5e-4f, 0.0f,
+       0.0f, 0.0f, 0.375, 0.0, 1.957597e-05, 0.0, 0.0, 1.274858, 2.23902e-04, 30},
+      {"unsaturated in half an hour", 20.0f, 0.0f, 0.005f, 0.001f, 2.0f, 4.0f, 20.0f, 10.0f, 2e-4f, 0.01f, 0.0f, 1e-3f,
+       0.4281077, 0.0, 2.011476e-05, 0.0, 0.0, 4.191155, 4.78981e-04, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    s->bmp_sf_filter_area_m2(1, 1) = 100.0f;
+    s->bmp_sf_filter_frac(1, 1) = 0.8f;
+    s->bmp_sf_max_ponding_mm(1, 1) = 500.0f;
+    s->bmp_sf_filter_depth_mm(1, 1) = 400.0f;
+    s->bmp_sf_filter_ksat_mmhr(1, 1) = c.ksat;
+    s->bmp_sf_porosity(1, 1) = 0.4f;
+    s->bmp_sf_orifice_flag(1, 1) = c.pipe_mm > 0.0f ? 1 : 0;
+    s->bmp_sf_filter_pipe_mm(1, 1) = c.pipe_mm;
+    s->bmp_sf_particle_dia_mm(1, 1) = c.particle_mm;
+    s->bmp_sf_grain_dia_mm(1, 1) = 0.762f;
+    s->bmp_sf_particle_density(1, 1) = 1.5f;
+    s->bmp_sf_attach_eff(1, 1) = c.attach;
+    s->run_step_minutes = c.step_minutes;
+    s->sub_et(1) = 4.8f;
+    s->sub_step_tmp(1, 1) = 16.0f;
+    s->bmp_sf_filter_ponded_m3(1, 1) = c.p0;
+    s->bmp_sf_filter_pore_water_m3(1, 1) = c.g0;
+    s->bmp_sf_filter_drain_m3(1, 1) = c.d0;
+    s->bmp_sf_filter_cum_inf_mm(1, 1) = c.f0;
+    s->bmp_sf_filter_sed_t(1, 1) = c.m0;
+    s->bmp_step_water_mm(1, 1) = c.in_mm;
+    s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;
+    route_sedfil_basin_full(*s, 1);
+    const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.01) + c.rain_mm * 0.1, 1e-3);
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), c.drained, 2e-4 * c.drained + 1e-5);
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.over, 1e-3);
+    EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_out, 2e-4 * c.sed_out);
+    EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.sed_over, 1e-8);
+    EXPECT_NEAR(s->bmp_sf_filter_ponded_m3(1, 1), c.p_end, 1e-4);
+    EXPECT_NEAR(s->bmp_sf_filter_pore_water_m3(1, 1), c.g_end, 2e-4 * c.g_end + 1e-5);
+    EXPECT_NEAR(s->bmp_sf_filter_sed_t(1, 1), c.m_end, 1e-3 * c.m_end + 1e-10);
+    EXPECT_EQ(s->bmp_sf_filter_cum_inf_mm(1, 1), 0.0f);  // the day ends without infiltrating
+  }
+}
+
+}  // namespace
+}  // namespace zelm
+
+namespace zelm {
+namespace {
+
+TEST(RetentionIrrigationBasin, TheFirstStepFollowsTheOverflowLossAndSettlingFormulas) {
+  // A 100 m2, 1000 m3, 2 m deep basin on a 100 ha subbasin, hourly steps, worked by hand:
+  // seepage s Ab/1e3/60 dt, evaporation coef Ab PET/1e3/1440 dt, settling toward 12 mg/L,
+  // c = 12 + (c - 12) exp(-min(134.8, 41.1 Dw^-0.999)/n) with Dw = V/(Vc/Db).
+  struct Case {
+    const char* name;
+    float v0, c0, in_mm, rain_mm, sed_in, pumped;
+    double over, sed_over, pumped_sed, last_seep, end_storage;
+  };
+  const Case cases[] = {
+      // V = 500 + 19.998 + 0.5 = 520.498 at 211.34 mg/L; 20 pumped, 1 seeps, 0.08 evaporates:
+      // Dw = 499.418/500 = 0.99884 m, c = 12 + 199.34 e^(-41.148/24) = 47.8914.
+      {"settles at the depth's rate", 500.0f, 200.0f, 0.02f, 5.0f, 0.01f, 20.0f, 0.0, 0.0, 20.0 * 47.89143e-6, 1.0, -1.0},
+      // 88.92 m3 left, Dw = 0.178 m: the rate is capped, c = 12 + 288 e^(-134.8/24) = 13.0474.
+      {"a shallow basin settles at the capped rate", 100.0f, 300.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0, 0.0,
+       10.0 * 13.04738e-6, 1.0, -1.0},
+      // 990 + 29.997 overflows 19.997 m3 with the inflow's 0.006 t / 29.997 m3; the 1000 m3 left
+      // hold 0.0495 + 0.006 - 0.0040 t (49.5 mg/L), 5 m3 are pumped, 1.08 m3 lost, Dw = 1.98784:
+      // c = 12 + 37.5 e^(-20.686/24) = 28.6803.
+      {"overflows with the inflow's concentration", 990.0f, 50.0f, 0.03f, 0.0f, 0.006f, 5.0f, 19.997,
+       0.006 * 19.997 / 29.997, 5.0 * 28.68026e-6, 1.0, -1.0},
+      // 0.5 m3 and 1 m3 of seepage a step: the basin seeps dry in the first step.
+      {"an almost empty basin seeps dry", 0.5f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0.0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = basin_store();
+    s->bmp_ri_area_m2(1, 1) = 100.0f;
+    s->bmp_ri_capacity_m3(1, 1) = 1000.0f;
+    s->bmp_ri_depth_m(1, 1) = 2.0f;
+    s->bmp_ri_seep_mmhr(1, 1) = 10.0f;
+    s->bmp_ri_evap_coef(1, 1) = 0.8f;
+    s->hru_day_pet = 24.0f;
+    s->bmp_ri_storage_m3(1, 1) = c.v0;
+    s->bmp_ri_sed_t(1, 1) = c.v0 * c.c0 * 1e-6f;
+    s->bmp_step_water_mm(1, 1) = c.in_mm;
+    s->bmp_step_sed_t(1, 1) = c.sed_in;
+    s->hru_day_step_rain(2) = c.rain_mm;
+    s->bmp_ri_basin_step_pumped_m3(1, 1) = c.pumped;
+    route_retention_irrigation_basin(*s, 1);
+    const auto m3 = [](double mm) { return mm * 10.0 * (100.0 - 100.0 / 10000.0); };
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(1, 1)), c.in_mm * 10.0 * (100.0 - 0.01) + c.rain_mm * 0.1, 1e-3);
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(2, 1)), c.over, 1e-3);
+    EXPECT_NEAR(m3(s->bmp_step_water_mm(3, 1)), c.pumped, 1e-3);
+    EXPECT_NEAR(s->bmp_step_sed_t(2, 1), c.sed_over, 1e-8);
+    EXPECT_NEAR(s->bmp_step_sed_t(3, 1), c.pumped_sed, 2e-4 * c.pumped_sed + 1e-10);
+    // The last step loses 10 x 100/1e3 = 1 m3 to seepage and 0.8 x 100 x 24/1e3/24 = 0.08,
+    // where the basin still holds that much.
+    EXPECT_NEAR(s->bmp_ri_last_seep_m3(1, 1), c.last_seep, 1e-6);
+    EXPECT_NEAR(s->bmp_ri_last_evap_m3(1, 1), c.last_seep > 0.0 ? 0.08 : 0.0, 1e-7);
+    if (c.end_storage >= 0.0) {
+      EXPECT_NEAR(s->bmp_ri_storage_m3(1, 1), c.end_storage, 1e-6);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelm

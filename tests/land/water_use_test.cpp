@@ -61,7 +61,8 @@ TEST_F(ConsumptiveWaterUse, WaterBalanceOfTheStores) {
     float pond, shallow, deep;
   };
   for (const Case c : {Case{"ordinary", 0.1f, 0.2f, 0.3f}, Case{"pond emptied", 2.0f, 0.0f, 0.0f},
-                       Case{"aquifers emptied", 0.0f, 1.5f, 2.0f}, Case{"water brought in", 0.0f, -0.5f, 0.0f}}) {
+                       Case{"aquifers emptied", 0.0f, 1.5f, 2.0f}, Case{"water brought in", 0.0f, -0.5f, 0.0f},
+                       Case{"under a millimetre", 0.0f, 0.02f, 0.0f}}) {
     SCOPED_TRACE(c.name);
     SetUp();
     s->hru_wuse_shallow_mm(1) = 9.0f;  // a value left from before
@@ -79,6 +80,16 @@ TEST_F(ConsumptiveWaterUse, WaterBalanceOfTheStores) {
     EXPECT_GE(s->hru_da_st(1), 0.0f);
     EXPECT_EQ(s->hru_wuse_shallow_mm(1), c.shallow < 0.0f ? 20.0f : 0.0f);
   }
+}
+
+TEST_F(ConsumptiveWaterUse, ASmallHruTakesItsShareAsADepth) {
+  // 1 m3 from each aquifer of a 0.05 ha HRU (0.5 m3 per mm) is 2 mm.
+  s->hru_area_ha(1) = 0.05f;
+  s->hru_withdrawal_shallow(7, 1) = s->hru_withdrawal_deep(7, 1) = 1e-4f;
+  day(1);
+  EXPECT_NEAR(s->hru_sa_st(1), 38.0f, 1e-4f);
+  EXPECT_NEAR(s->hru_da_st(1), 58.0f, 1e-4f);
+  EXPECT_EQ(s->hru_wuse_unmet_m3(1), 0.0f);
 }
 
 }  // namespace
