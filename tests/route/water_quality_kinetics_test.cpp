@@ -523,6 +523,58 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
 namespace zelm {
 namespace {
 
+// Algae growing alone (mu_max 2 a day, 2 mg/L, nutrients fn = 1.9 / 1.92 and fp = 0.2 / 0.225,
+// extinction 1 over 1 m, KL 0.75) in the light of the first HRU of the reach's subbasin, with
+// FL = ln((KL + I) / (KL + I e^-1)) by the QUAL2E documentation (Brown and Barnwell 1987):
+// a = 2 (1 + mu_max FL fn fp). Daily, I = 20 x 0.5 / DL and FL is scaled by 0.92 DL / 24:
+// 12 h, I = 0.833333, FL 0.4045081, a = 2.654704; half an hour, I = 20, FL 0.9397457,
+// a = 2.063375. One hourly step (mu_max 2 / 24) at 0.1 of the radiation: I = 1, FL 0.4481823,
+// a = 2.065706. A subbasin without HRUs is dark.
+TEST(InstreamKinetics, AlgaeGrowInTheLightOfTheSubbasinsFirstHru) {
+  const struct {
+    const char* name;
+    bool step;
+    float daylength;
+    int first_hru;
+    float algae;
+  } cases[] = {
+      {"daily, 12 h of light", false, 12.0f, 2, 2.654704f},
+      {"daily, half an hour of light", false, 0.5f, 2, 2.063375f},
+      {"daily, no HRU", false, 12.0f, 0, 2.0f},
+      {"hourly step", true, 12.0f, 2, 2.065706f},
+      {"hourly step, no HRU", true, 12.0f, 0, 2.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = quality_store(c.step ? 24 : 0);
+    s->wq_algae_max_growth_rate = c.step ? 2.0f / 24.0f : 2.0f;
+    s->hru_daylength(2) = c.daylength;
+    // The HRU of the first slot is lit too: a reach without HRUs must not borrow its light.
+    s->hru_solar(1) = 20.0f;
+    s->hru_daylength(1) = 12.0f;
+    s->hru_tmp_av(1) = 20.0f;
+    s->sub_first_hru(j) = c.first_hru;
+    s->sub_hru_count(j) = c.first_hru > 0 ? 1 : 0;
+    set_stored(*s, 1e6f, {2.0f, 0.0f, 0.4f, 0.0f, 1.5f, 0.0f, 0.2f, 1.0f, 7.0f});
+    set_inflow(*s, 2e-3f, uniform(0.0f));
+    float a = 0.0f;
+    if (c.step) {
+      s->rch_wtmp(j) = 20.0f;
+      for (int h = 1; h <= 2; ++h) s->hru_step_rad_frac(1, h) = 0.1f;
+      s->rch_step_start_storage_m3(1) = 1e6f;
+      s->rch_step_outflow_m3(1) = 3600.0f;
+      s->rch_step_depth(1) = 1.0f;
+      s->hyd_step(hyd::water, in, 1) = 2e-3f;
+      transform_water_quality_subdaily(*s);
+      a = s->rch_step_algae_conc(1);
+    } else {
+      transform_water_quality_qual2e(*s);
+      a = s->rch_algae_conc(j);
+    }
+    EXPECT_NEAR(a, c.algae, 2e-6f * c.algae);
+  }
+}
+
 // One reaction with every term at work, at 14 deg C (so each theta counts), a light factor that
 // does not cancel and an ammonium preference of 0.3, worked out from the QUAL2E equations (Brown
 // and Barnwell 1987) in double precision apart from the code. Daily: 18 h of travel (f = 0.75),
