@@ -106,6 +106,14 @@ TEST(InstreamKinetics, SmallInflowsCountAsCleanWaterAndLeaveTheStoreUnreacted) {
     for (int q = 0; q < q_disox; ++q)
       EXPECT_NEAR(r[q], c.expected, 1e-5f * (1.0f + c.expected)) << "w " << c.w << " store " << c.storage << " q " << q;
   }
+  // From 1e-4 m3 of inflow on, the store reacts: CBOD 2 mg/L decaying at 0.5 a day at 20 deg C
+  // over a day's travel, 2 x (1 - 0.5) = 1 mg/L (the 1.2e-4 m3 of 4 mg/L do not show).
+  auto s = quality_store();
+  s->rch_cbod_decay_rate(j) = 0.5f;
+  set_inflow(*s, 1.2e-4f, uniform(4.0f));
+  set_stored(*s, 1000.0f, uniform(2.0f));
+  transform_water_quality_qual2e(*s);
+  EXPECT_NEAR(s->rch_cbod_conc(j), 1.0f, 1e-5f);
 }
 
 // Each case drives one constituent up and checks where the day stops it.
@@ -129,6 +137,8 @@ TEST(InstreamKinetics, ADayNeverMoreThanTriplesAConstituentExceptRisingAmmoniumA
       {"organic n", [](State& s) { s.rch_orgn_hydrolysis_rate(j) = -10.0f; }, q_orgn, 3.0f},
       {"organic p", [](State& s) { s.rch_orgp_mineralisation_rate(j) = -10.0f; }, q_orgp, 3.0f},
       {"dissolved p", [](State& s) { s.rch_minp_benthic_rate(j) = 1e6f; }, q_solp, 3.0f},
+      // 1 mg/L of ammonium plus the hydrolysis of 10 x 1 mg/L of organic N stops at 3.
+      {"ammonium at three times", [](State& s) { s.rch_orgn_hydrolysis_rate(j) = 10.0f; }, q_nh3, 3.0f},
       {"ammonium from nothing",
        [](State& s) {
          s.rch_nh3_conc(j) = 0.0f;
@@ -515,6 +525,12 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
   EXPECT_NEAR(s->rch_disox_conc(j), (5.0f - 5.0f * 1e-3f) * 1000.0f / 1000.01f, 1e-5f);
   EXPECT_NEAR(s->rch_cbod_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
   EXPECT_NEAR(s->rch_orgn_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+  // 0.0012 mg/L of ammonium is no trace: its oxidation at 1 x (1 - e^(-0.6 x 5)) = 0.9502129
+  // a day takes 3.5 x 0.9502129 x 0.0012 = 0.0039909 mg/L of oxygen besides the CBOD's 0.005.
+  q[q_nh3] = 0.0012f;
+  set_stored(*s, 1000.0f, q);
+  transform_water_quality_with_stream_temperature(*s);
+  EXPECT_NEAR(s->rch_disox_conc(j), 4.9910091f * 1000.0f / 1000.01f, 1e-5f);
 }
 
 }  // namespace
