@@ -310,6 +310,7 @@ TEST(InstreamKinetics, StreamTemperatureVariantReactsTheStoreThenMixes) {
       {"no store passes the inflow", 1.0f, 1000.0f, 0.0f, 4.0f, 4.0f, 10.0f},
       {"the store reacts a whole day first", 1.0f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
       {"just above 0.01 m3/s the store reacts", 0.012f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
+      {"at 0.01 m3/s the water is still", 0.01f, 1000.0f, 1000.0f, 3.0f, 3.0f, 12.0f},
   };
   for (const auto& c : cases) {
     auto s = quality_store();
@@ -416,6 +417,31 @@ TEST(InstreamKinetics, MixingConservesTheMassOfEveryConstituent) {
   mix_water_quality_subdaily(*s);
   const Quality r = stored(*s);
   for (int q = 0; q < quality_count; ++q) EXPECT_NEAR(r[q] * water, mass[q], 1e-5 * mass[q]) << "step q " << q;
+}
+
+// Water returning from bank storage dilutes the mix by its share of the water: 0.3 m3 of 4 mg/L
+// with 0.3 m3 of return are 2 mg/L; a day of one step takes the whole day's return, 1000 m3 of
+// 4 and 1000 of 2 mg/L with 2000 m3 of return are 3 x 2000 / 4000 = 1.5 mg/L.
+TEST(InstreamKinetics, BankReturnDilutesTheMixByItsShareOfTheWater) {
+  {
+    auto s = quality_store();
+    set_inflow(*s, 0.3f, uniform(4.0f));
+    set_stored(*s, 0.0f, uniform(0.0f));
+    s->rch_day_bank_return_m3 = 0.3f;
+    mix_water_quality_daily(*s);
+    EXPECT_NEAR(s->rch_cbod_conc(j), 2.0f, 1e-5f);
+    EXPECT_NEAR(s->rch_no3_conc(j), 2.0f, 1e-5f);
+  }
+  auto s = quality_store(1);
+  set_stored(*s, 1000.0f, uniform(2.0f));
+  s->hyd_step(hyd::water, in, 1) = 1000.0f;
+  s->hyd_step(hyd::cbod, in, 1) = 4.0f;  // kg: 4 mg/L in 1000 m3
+  s->hyd_step(hyd::no3, in, 1) = 4.0f;
+  s->rch_step_start_storage_m3(1) = 1000.0f;
+  s->rch_day_bank_return_m3 = 2000.0f;
+  mix_water_quality_subdaily(*s);
+  EXPECT_NEAR(s->rch_step_cbod_conc(1), 1.5f, 1e-5f);
+  EXPECT_NEAR(s->rch_no3_conc(j), 1.5f, 1e-5f);
 }
 
 TEST(InstreamKinetics, DailyMixingClearsTracesOfTheInflowSlotItself) {
@@ -559,6 +585,8 @@ TEST(InstreamKinetics, AlgaeGrowInTheLightOfTheSubbasinsFirstHru) {
       {"daily, no HRU", false, 12.0f, 0, 2.0f},
       {"hourly step", true, 12.0f, 2, 2.065706f},
       {"hourly step, no HRU", true, 12.0f, 0, 2.0f},
+      {"daily, lit by HRU 1", false, 12.0f, 1, 2.654704f},
+      {"hourly step, lit by HRU 1", true, 12.0f, 1, 2.065706f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -569,6 +597,7 @@ TEST(InstreamKinetics, AlgaeGrowInTheLightOfTheSubbasinsFirstHru) {
     s->hru_solar(1) = 20.0f;
     s->hru_daylength(1) = 12.0f;
     s->hru_tmp_av(1) = 20.0f;
+    s->hru_sub_frac(1) = 1.0f;
     s->sub_first_hru(j) = c.first_hru;
     s->sub_hru_count(j) = c.first_hru > 0 ? 1 : 0;
     set_stored(*s, 1e6f, {2.0f, 0.0f, 0.4f, 0.0f, 1.5f, 0.0f, 0.2f, 1.0f, 7.0f});
