@@ -29,11 +29,16 @@ TEST_F(Erosion, TransmissionLossesKeepTheWater) {
     const char* name;
     float k, runoff, peak;
     bool all_lost;
+    float width = 2.0f, length = 1.0f;
   };
   for (const Case c : {Case{"no conductivity", 0.0f, 10.0f, 0.5f, false}, Case{"moderate", 5.0f, 10.0f, 0.5f, false},
                        // a = 2.6466 K dur / vo = 2.6466 K / (3600 peak) is 73: the whole volume is lost
-                       Case{"slow runoff, leaky bed", 100.0f, 0.05f, 0.001f, true}}) {
+                       Case{"slow runoff, leaky bed", 100.0f, 0.05f, 0.001f, true},
+                       // a = 0.008822, bx = 0.019672: x = -bx x 100 m x 20 km = -39.3, past -30
+                       Case{"wide, long tributary", 6.0f, 10.0f, 0.5f, true, 100.0f, 20.0f}}) {
     SCOPED_TRACE(c.name);
+    s->rch_width_m(1, 1) = c.width;
+    s->hru_trib_len_km(1) = c.length;
     s->rch_eff_cond(1, 1) = c.k;
     s->hru_day_surq_cnt = c.runoff;
     s->peak_rate = c.peak;
