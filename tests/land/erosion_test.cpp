@@ -70,6 +70,22 @@ TEST_F(Erosion, MusleUnderSnow) {
   const float bare = s->hru_sed_yield(1);
   EXPECT_NEAR(bare, std::pow(20.0f * 2.0f * 1000.0f * 0.5f, 0.56f) * 0.6f, 1e-3f * bare);
   EXPECT_FLOAT_EQ(s->hru_sed_clay(1), 0.3f * bare);
+  // Each class takes its own share.
+  s->hru_sed_sand_frac(1) = 0.1f;
+  s->hru_sed_silt_frac(1) = 0.2f;
+  s->hru_sed_smag_frac(1) = 0.25f;
+  s->hru_sed_lag_frac(1) = 0.15f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_sed_sand(1), 0.1f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_silt(1), 0.2f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_smag(1), 0.25f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_lag(1), 0.15f * bare);
+  // The second variant scales the yield by the ratio of the times of concentration.
+  s->run_variant = 2;
+  s->hru_tc_ratio_fact(1) = 0.5f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 0.5f * bare);
+  s->run_variant = 0;
   struct Case {
     float snow, yield;
   };
@@ -77,7 +93,7 @@ TEST_F(Erosion, MusleUnderSnow) {
     SCOPED_TRACE(c.snow);
     s->hru_sno(1) = c.snow;
     compute_musle_sediment(*s, 0);
-    EXPECT_NEAR(s->hru_sed_yield(1), c.yield, 1e-4f * bare);
+    EXPECT_NEAR(s->hru_sed_yield(1), c.yield, 1e-4f * c.yield);
   }
 }
 
@@ -88,7 +104,8 @@ TEST_F(Erosion, EnrichmentRatioCapAndDiluteRunoff) {
   // cy = 0.1 x Y / (50 ha x q): 2e-4 gives 0.78 x cy^-0.2468 = 6.4, capped at 3.5; 1.0 gives 0.78.
   // 1.2e-4 t stays, though too little to enrich (cy = 2.4e-8).
   for (const Case c : {Case{1.0f, 10.0f, 3.5f}, Case{5000.0f, 10.0f, 0.78f}, Case{5e-5f, 10.0f, 0.0f},
-                       Case{1.2e-4f, 10.0f, 0.0f}}) {
+                       Case{1.2e-4f, 10.0f, 0.0f},
+                       Case{500.0f, 10.0f, 1.376875f}}) {  // cy = 0.1: 0.78 x 0.1^-0.2468
     SCOPED_TRACE(c.yield);
     s->hru_sed_yield(1) = c.yield;
     s->hru_sed_silt(1) = 0.5f * c.yield;
@@ -238,6 +255,26 @@ TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
   s->hru_day_step_surq(1) = 0.1f;
   compute_subdaily_erosion(*s);
   EXPECT_NEAR(s->hru_step_sed_t(1, 1), 8.213565e-7f, 2e-5f * 8.213565e-7f);
+  // Further edges, each worked the same way:
+  const struct {
+    const char* name;
+    float rain, runoff, canopy, sed;
+  } edges[] = {
+      // 15.8 sqrt(0.05) - 5.87 < 0: the leaves' drip has no energy, the direct half alone splashes
+      {"a canopy of 0.1 m", 20.0f, 0.5f, 0.1f, 2.686350e-5f},
+      // 8.95 + 8.44 log10 0.05 < 0: no direct energy, the leaves' drip alone (e^(-0.02))
+      {"0.05 mm in the hour", 0.05f, 0.02f, 2.0f, 5.407429e-8f},
+      // 0.0012 mm of runoff is more than the 0.001 below which nothing splashes
+      {"0.0012 mm of runoff", 0.5f, 0.0012f, 2.0f, 9.066506e-7f},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.name);
+    s->hru_step_precip(1, 1) = e.rain;
+    s->hru_day_step_surq(1) = e.runoff;
+    s->hru_canopy_height(1) = e.canopy;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), e.sed, 2e-5f * e.sed);
+  }
 }
 
 TEST_F(Erosion, SplashFactorOfEachTextureClassAndThePerviousShare) {
