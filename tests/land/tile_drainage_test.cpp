@@ -56,8 +56,8 @@ TEST_F(TileDrainage, NoFlowUnlessTheTableStandsAboveTheDrains) {
   EXPECT_EQ(flow(1001.0f), 0.0f);
   EXPECT_EQ(flow(1500.0f), 0.0f);
   EXPECT_GT(flow(999.0f), 0.0f);
-  // Half a millimetre above them: 96 x 10 x 0.5 x (2 x 828.1402 + 0.5) / 20000^2 = 0.0019881.
-  EXPECT_NEAR(flow(999.5f), 0.0019881f, 2e-8f);
+  // Half a millimetre above them: 96 x 10 x 0.5 x (2 x 828.1402 + 0.5) / 20000^2 = 0.00198814.
+  EXPECT_NEAR(flow(999.5f), 0.00198814f, 1e-8f);
   // Capped at the drainage coefficient.
   s->hru_drain_coef_mmday(1) = 1.5f;
   EXPECT_EQ(flow(300.0f), 1.5f);
