@@ -149,6 +149,18 @@ TEST_F(Aquifers, NitrateLeavesOnlyWithWater) {
   route_shallow_aquifer_no3(*s);
   EXPECT_EQ(s->hru_no3_gw(1), 0.0f);
   EXPECT_FLOAT_EQ(s->hru_sa_no3_kgha(1), 3.0f * s->hru_sa_no3_decay(1));
+  // Exactly 1 mm in all is still too little.
+  SetUp();
+  s->hru_sa_st(1) = 0.5f;
+  s->hru_gw_q(1) = 0.25f;
+  s->hru_day_revap = 0.125f;
+  s->hru_day_da_rchg = 0.125f;
+  s->hru_sa_no3_kgha(1) = 3.0f;
+  s->hru_no3_leached(1) = 0.0f;
+  s->hru_no3_rchg(1) = 0.0f;
+  route_shallow_aquifer_no3(*s);
+  EXPECT_EQ(s->hru_no3_gw(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_sa_no3_kgha(1), 3.0f * s->hru_sa_no3_decay(1));
 
   // Balance with water: store before + recharge = store after / decay + baseflow, revap and deep loads.
   SetUp();
