@@ -551,6 +551,10 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
   EXPECT_NEAR(s->rch_disox_conc(j), (5.0f - 5.0f * 1e-3f) * 1000.0f / 1000.01f, 1e-5f);
   EXPECT_NEAR(s->rch_cbod_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
   EXPECT_NEAR(s->rch_orgn_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+  // The traces of ammonium and nitrite count as 0.001 for the day: ammonium gains the hydrolysis
+  // 5 x 0.001 and loses 0.9502129 x 0.001 to nitrite, which loses as much to nitrate.
+  EXPECT_NEAR(s->rch_nh3_conc(j), 0.005049787f * 1000.0f / 1000.01f, 1e-8f);
+  EXPECT_NEAR(s->rch_no2_conc(j), 0.001f * 1000.0f / 1000.01f, 1e-8f);
   // 0.0012 mg/L of ammonium is no trace: its oxidation at 1 x (1 - e^(-0.6 x 5)) = 0.9502129
   // a day takes 3.5 x 0.9502129 x 0.0012 = 0.0039909 mg/L of oxygen besides the CBOD's 0.005.
   q[q_nh3] = 0.0012f;
