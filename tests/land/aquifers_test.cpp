@@ -149,6 +149,18 @@ TEST_F(Aquifers, NitrateLeavesOnlyWithWater) {
   route_shallow_aquifer_no3(*s);
   EXPECT_EQ(s->hru_no3_gw(1), 0.0f);
   EXPECT_FLOAT_EQ(s->hru_sa_no3_kgha(1), 3.0f * s->hru_sa_no3_decay(1));
+  // Exactly 1 mm in all is still too little.
+  SetUp();
+  s->hru_sa_st(1) = 0.5f;
+  s->hru_gw_q(1) = 0.25f;
+  s->hru_day_revap = 0.125f;
+  s->hru_day_da_rchg = 0.125f;
+  s->hru_sa_no3_kgha(1) = 3.0f;
+  s->hru_no3_leached(1) = 0.0f;
+  s->hru_no3_rchg(1) = 0.0f;
+  route_shallow_aquifer_no3(*s);
+  EXPECT_EQ(s->hru_no3_gw(1), 0.0f);
+  EXPECT_FLOAT_EQ(s->hru_sa_no3_kgha(1), 3.0f * s->hru_sa_no3_decay(1));
 
   // Balance with water: store before + recharge = store after / decay + baseflow, revap and deep loads.
   SetUp();
@@ -201,6 +213,23 @@ TEST_F(Aquifers, RechargesFromTheFloorOf1e6Up) {
     route_shallow_aquifer_no3(*s);
     EXPECT_NEAR(s->hru_no3_rchg(1), c.recharge, 1e-12f);  // e^(-1/31) x previous
   }
+  // The baseflow and the deep recharge of the day are traces below 1e-6 mm only.
+  for (const float v : {0.9e-6f, 1.2e-6f}) {
+    SCOPED_TRACE(v);
+    SetUp();
+    s->hru_gw_q(1) = v;
+    s->hru_day_da_rchg = v;
+    route_shallow_aquifer_no3(*s);
+    EXPECT_EQ(s->hru_gw_q(1), v < 1e-6f ? 0.0f : v);
+    EXPECT_EQ(s->hru_day_da_rchg, v < 1e-6f ? 0.0f : v);
+  }
+  // Without recharge the water table height falls to its floor of 1e-6 m, no lower.
+  SetUp();
+  s->hru_gw_delay_fact(1) = 0.0f;
+  s->hru_gw_alpha_fact(1) = 0.0f;
+  s->hru_gw_height(1) = 0.0f;
+  route_shallow_aquifer(*s);
+  EXPECT_EQ(s->hru_gw_height(1), 1e-6f);
 }
 
 TEST_F(Aquifers, GroundwaterPhosphorus) {

@@ -29,11 +29,16 @@ TEST_F(Erosion, TransmissionLossesKeepTheWater) {
     const char* name;
     float k, runoff, peak;
     bool all_lost;
+    float width = 2.0f, length = 1.0f;
   };
   for (const Case c : {Case{"no conductivity", 0.0f, 10.0f, 0.5f, false}, Case{"moderate", 5.0f, 10.0f, 0.5f, false},
                        // a = 2.6466 K dur / vo = 2.6466 K / (3600 peak) is 73: the whole volume is lost
-                       Case{"slow runoff, leaky bed", 100.0f, 0.05f, 0.001f, true}}) {
+                       Case{"slow runoff, leaky bed", 100.0f, 0.05f, 0.001f, true},
+                       // a = 0.008822, bx = 0.019672: x = -bx x 100 m x 20 km = -39.3, past -30
+                       Case{"wide, long tributary", 6.0f, 10.0f, 0.5f, true, 100.0f, 20.0f}}) {
     SCOPED_TRACE(c.name);
+    s->rch_width_m(1, 1) = c.width;
+    s->hru_trib_len_km(1) = c.length;
     s->rch_eff_cond(1, 1) = c.k;
     s->hru_day_surq_cnt = c.runoff;
     s->peak_rate = c.peak;
@@ -65,6 +70,22 @@ TEST_F(Erosion, MusleUnderSnow) {
   const float bare = s->hru_sed_yield(1);
   EXPECT_NEAR(bare, std::pow(20.0f * 2.0f * 1000.0f * 0.5f, 0.56f) * 0.6f, 1e-3f * bare);
   EXPECT_FLOAT_EQ(s->hru_sed_clay(1), 0.3f * bare);
+  // Each class takes its own share.
+  s->hru_sed_sand_frac(1) = 0.1f;
+  s->hru_sed_silt_frac(1) = 0.2f;
+  s->hru_sed_smag_frac(1) = 0.25f;
+  s->hru_sed_lag_frac(1) = 0.15f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_sed_sand(1), 0.1f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_silt(1), 0.2f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_smag(1), 0.25f * bare);
+  EXPECT_FLOAT_EQ(s->hru_sed_lag(1), 0.15f * bare);
+  // The second variant scales the yield by the ratio of the times of concentration.
+  s->run_variant = 2;
+  s->hru_tc_ratio_fact(1) = 0.5f;
+  compute_musle_sediment(*s, 0);
+  EXPECT_FLOAT_EQ(s->hru_sed_yield(1), 0.5f * bare);
+  s->run_variant = 0;
   struct Case {
     float snow, yield;
   };
@@ -72,7 +93,7 @@ TEST_F(Erosion, MusleUnderSnow) {
     SCOPED_TRACE(c.snow);
     s->hru_sno(1) = c.snow;
     compute_musle_sediment(*s, 0);
-    EXPECT_NEAR(s->hru_sed_yield(1), c.yield, 1e-4f * bare);
+    EXPECT_NEAR(s->hru_sed_yield(1), c.yield, 1e-4f * c.yield);
   }
 }
 
@@ -81,7 +102,10 @@ TEST_F(Erosion, EnrichmentRatioCapAndDiluteRunoff) {
     float yield, runoff, ratio;
   };
   // cy = 0.1 x Y / (50 ha x q): 2e-4 gives 0.78 x cy^-0.2468 = 6.4, capped at 3.5; 1.0 gives 0.78.
-  for (const Case c : {Case{1.0f, 10.0f, 3.5f}, Case{5000.0f, 10.0f, 0.78f}, Case{5e-5f, 10.0f, 0.0f}}) {
+  // 1.2e-4 t stays, though too little to enrich (cy = 2.4e-8).
+  for (const Case c : {Case{1.0f, 10.0f, 3.5f}, Case{5000.0f, 10.0f, 0.78f}, Case{5e-5f, 10.0f, 0.0f},
+                       Case{1.2e-4f, 10.0f, 0.0f},
+                       Case{500.0f, 10.0f, 1.376875f}}) {  // cy = 0.1: 0.78 x 0.1^-0.2468
     SCOPED_TRACE(c.yield);
     s->hru_sed_yield(1) = c.yield;
     s->hru_sed_silt(1) = 0.5f * c.yield;
@@ -91,6 +115,8 @@ TEST_F(Erosion, EnrichmentRatioCapAndDiluteRunoff) {
     if (c.yield < 1e-4f) {
       EXPECT_EQ(s->hru_sed_yield(1), 0.0f);
       EXPECT_EQ(s->hru_sed_silt(1), 0.0f);
+    } else {
+      EXPECT_EQ(s->hru_sed_yield(1), c.yield);
     }
   }
 }
@@ -154,6 +180,18 @@ TEST_F(Erosion, SubdailySplashAndFlowDetachment) {
 }
 
 TEST_F(Erosion, TransmissionLossOfAModerateEvent) {
+  {
+    // 2 mm at 0.1 m3/s over the same bed: vo = 1000 m3, a = 0.1470333, bx = 0.3530573,
+    // b = 0.8409908, bxx = 0.4935582, axx = -39.95385 m3: (bxx vo + axx) / 500 = 0.9072086 mm
+    // are left, and the peak (axx - (1 - bxx) vo) / 10000 + bxx x 0.1 is below 0: none.
+    s->rch_eff_cond(1, 1) = 20.0f;
+    s->hru_day_surq_cnt = 2.0f;
+    s->peak_rate = 0.1f;
+    reduce_runoff_by_transmission_loss(*s);
+    EXPECT_NEAR(s->hru_day_surq_cnt, 0.9072086f, 2e-6f);
+    EXPECT_NEAR(s->hru_day_tloss, 1.0927914f, 2e-6f);
+    EXPECT_EQ(s->peak_rate, 0.0f);
+  }
   // 10 mm off 0.5 km2 at 0.5 m3/s over a bed of 20 mm/h, 2 m wide and 1 km long, by hand:
   // vo = 5000 m3, duration 2.77778 h, a = 2.6466 x 20 x 2.77778 / 5000 = 0.0294067,
   // bx = -2.22 ln(1 - a) = 0.0662619, b = e^(-0.4905 bx) = 0.968021, bxx = e^(-2 bx) = 0.875882,
@@ -194,15 +232,48 @@ TEST_F(Erosion, SplashAndFlowDetachmentValuesOfAStep) {
   s->hru_day_step_surq(2) = 2.0f;
   struct Case {
     const char* name;
-    float detach_coef, step1, step2;
+    float detach_coef, impervious, step1, step2;
   };
-  for (const Case c : {Case{"splash alone", 0.0f, 4.024762e-5f, 0.0f},  // 0.8 x 5.030952e-5
-                       Case{"splash and detachment", 0.1f, 12.843315f, 102.746202f}}) {
+  for (const Case c : {Case{"splash alone", 0.0f, 0.0f, 4.024762e-5f, 0.0f},  // 0.8 x 5.030952e-5
+                       Case{"splash and detachment", 0.1f, 0.0f, 12.843315f, 102.746202f},
+                       // both act on the pervious 60 % alone
+                       Case{"40 % impervious", 0.1f, 0.4f, 7.705989f, 61.647721f}}) {
     SCOPED_TRACE(c.name);
     s->bsn_flow_detach_coef = c.detach_coef;
+    s->hru_urban_type(1) = c.impervious > 0.0f ? 1 : 0;
+    s->urb_impervious_frac(1) = c.impervious;
     compute_subdaily_erosion(*s);
     EXPECT_NEAR(s->hru_step_sed_t(1, 1), c.step1, 2e-5f * c.step1);
     EXPECT_NEAR(s->hru_step_sed_t(2, 1), c.step2, 2e-5f * c.step2);
+  }
+  // A drizzle of 0.5 mm/h still splashes: drops 0.188 x 0.5^0.182 = 0.165718 mm, energy
+  // 8.95 + 8.44 log10 0.5 = 6.409307; over 0.1 mm of runoff (e^(-0.1)):
+  // (0.5 / 3600) x (0.5 x 6.409307 + 0.5 x 9.93) x 0.001 x 2 x e^(-0.1) x 0.5 x 0.8 = 8.213565e-7 t.
+  s->hru_urban_type(1) = 0;
+  s->bsn_flow_detach_coef = 0.0f;
+  s->hru_step_precip(1, 1) = 0.5f;
+  s->hru_day_step_surq(1) = 0.1f;
+  compute_subdaily_erosion(*s);
+  EXPECT_NEAR(s->hru_step_sed_t(1, 1), 8.213565e-7f, 2e-5f * 8.213565e-7f);
+  // Further edges, each worked the same way:
+  const struct {
+    const char* name;
+    float rain, runoff, canopy, sed;
+  } edges[] = {
+      // 15.8 sqrt(0.05) - 5.87 < 0: the leaves' drip has no energy, the direct half alone splashes
+      {"a canopy of 0.1 m", 20.0f, 0.5f, 0.1f, 2.686350e-5f},
+      // 8.95 + 8.44 log10 0.05 < 0: no direct energy, the leaves' drip alone (e^(-0.02))
+      {"0.05 mm in the hour", 0.05f, 0.02f, 2.0f, 5.407429e-8f},
+      // 0.0012 mm of runoff is more than the 0.001 below which nothing splashes
+      {"0.0012 mm of runoff", 0.5f, 0.0012f, 2.0f, 9.066506e-7f},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.name);
+    s->hru_step_precip(1, 1) = e.rain;
+    s->hru_day_step_surq(1) = e.runoff;
+    s->hru_canopy_height(1) = e.canopy;
+    compute_subdaily_erosion(*s);
+    EXPECT_NEAR(s->hru_step_sed_t(1, 1), e.sed, 2e-5f * e.sed);
   }
 }
 
@@ -256,6 +327,11 @@ TEST_F(Erosion, ResidueAndCanopyCoverFactorAndTheUsleSoilLoss) {
   s->hru_canopy_height(1) = 1.5f;
   compute_usle_c_factor(*s);
   EXPECT_NEAR(s->hru_usle_c(1), 0.01357987f, 2e-7f);
+  // 100 t/ha of residue: e^(-30) x 0.98... is below the floor of 1e-10.
+  s->hru_soil_cover_kgha(1) = 100000.0f;
+  compute_usle_c_factor(*s);
+  EXPECT_EQ(s->hru_usle_c(1), 1e-10f);
+  s->hru_soil_cover_kgha(1) = 2000.0f;
   // USLE loss of the day: 1.292 x EI 50 x (C 0.2 x 3) / 11.8 = 3.284746 t/ha.
   s->hru_usle_c(1) = 0.2f;
   s->hru_usle_mult(1) = 3.0f;

@@ -132,6 +132,15 @@ TEST(LumpedSnow, AFirstBandWithoutElevationRunsLumpedEvenWithFractions) {
   EXPECT_EQ(s->hru_day_snofall, 5.0f);
   EXPECT_EQ(s->hru_sno(1), 5.0f);
   EXPECT_EQ(s->hru_band_sno(1, 1), 0.0f);
+  // A day whose mean is the snowfall temperature itself snows too.
+  s = snow_store();
+  s->hru_tmp_av(1) = 1.0f;
+  s->hru_tmp_mx(1) = 0.0f;  // too cold to melt
+  s->hru_precip(1) = 5.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_EQ(s->hru_day_snofall, 5.0f);
+  EXPECT_EQ(s->hru_day_precip_net, 0.0f);
 }
 
 TEST(SubDailySnow, LumpedSnowfallEmptiesEveryStepAndBandSnowfallLowersEachByItsShare) {
@@ -200,6 +209,13 @@ TEST(SubDailySnow, LumpedMeltAddsItsShareToEveryStep) {
   EXPECT_NEAR(s->hru_day_snomelt, 19.150543f, 2e-5f);
   EXPECT_NEAR(s->hru_sno(1), 10.849457f, 2e-5f);
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(s->hru_day_step_rain(k + 1), 5.787636f, 1e-5f) << k;
+  // On a day of one step the step takes all of the melt: 4 + 19.150543 mm.
+  s->dim.steps_per_day = 1;
+  s->hru_step_precip(1, 1) = 4.0f;
+  s->hru_sno(1) = 30.0f;
+  reset_hru_daily_state(*s);
+  simulate_snow(*s);
+  EXPECT_NEAR(s->hru_day_step_rain(2), 23.150543f, 2e-5f);
 }
 
 TEST(SubDailySnow, BandSnowfallOnADayOfOneStep) {

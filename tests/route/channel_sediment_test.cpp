@@ -175,6 +175,39 @@ TEST(SimplifiedBagnold, BelowTheCriticalVelocityTheSedimentIsOnlySplitByTheOutfl
   }
 }
 
+// A day without outflow (the water stays in the reach) or without depth moves nothing: the
+// 50 t of inflow join the 3 t the water held, by class too, and the deposit stays as it was.
+TEST(ChannelSediment, ADayWithoutOutflowOrDepthKeepsItsSedimentInTheWater) {
+  const struct {
+    const char* name;
+    int method;
+    float outflow, storage, depth;
+  } cases[] = {
+      {"simplified, no outflow", 0, 0.0f, 43200.0f, 0.8f}, {"simplified, no depth", 0, 86400.0f, 0.0f, 0.0f},
+      {"classes, no outflow", 1, 0.0f, 43200.0f, 0.8f},    {"classes, no depth", 1, 86400.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = sediment_store();
+    s->rch_sed_stored_t(j) = 3.0f;
+    s->rch_silt_stored_t(j) = 3.0f;
+    s->rch_sed_deposit_t(j) = 5.0f;
+    s->rch_silt_deposit_t(j) = 5.0f;
+    set_inflow(*s, {10.0f, 40.0f, 0, 0, 0, 0});
+    set_day(*s, {c.outflow, c.storage, c.depth, 6.08f, 6.08f});
+    route(*s, c.method);
+    EXPECT_NEAR(s->rch_sed_stored_t(j), 53.0f, 1e-5f);
+    EXPECT_EQ(s->rch_sed_deposit_t(j), 5.0f);
+    EXPECT_EQ(s->rch_day_sed_out_t, 0.0f);
+    for (int e = 55; e <= 58; ++e) EXPECT_EQ(element(*s, e), 0.0f) << e;
+    if (c.method == 1) {
+      EXPECT_NEAR(s->rch_sand_stored_t(j), 10.0f, 1e-5f);
+      EXPECT_NEAR(s->rch_silt_stored_t(j), 43.0f, 1e-5f);
+      EXPECT_EQ(s->rch_silt_deposit_t(j), 5.0f);
+    }
+  }
+}
+
 // Surplus capacity 1e-4 t/m3 x 86400 m3 = 8.64 t re-entrains the deposit first; only what is
 // left erodes the bed, at the month's erodibility (0.5 in June) x the cover (0.5). The bed's
 // organic N and P leave with it; the outflow's concentration is its TSS.
@@ -488,6 +521,7 @@ TEST(ChannelSedimentBalance, SubDailyStepsKeepTheirSedimentUnderEveryModel) {
       EXPECT_EQ(s->rch_day_sand_out_t + s->rch_day_clay_out_t + s->rch_day_gravel_out_t, 0.0f);
       EXPECT_EQ(element(*s, 59), 0.0f);
       EXPECT_EQ(element(*s, 55), 0.0f);
+      EXPECT_EQ(element(*s, 58), 0.0f);  // no floodplain in the steps
       EXPECT_NEAR(before + in + element(*s, 56), held(*s) + out, 1e-5 * (before + in) + 1e-5);
       EXPECT_EQ(s->rch_sed_stored_t(j), s->rch_step_sed_stored_t(24));
     }
@@ -534,6 +568,16 @@ TEST(SubDailySediment, NoCapacityBeyondModel2AndNoneForBrownlieBelowItsCriticalF
   EXPECT_EQ(deposited(7, 0.6f), deposited(3, 0.6f));
   EXPECT_EQ(deposited(1, 0.6f), deposited(3, 0.6f));
   EXPECT_LT(deposited(1, 12.0f), deposited(3, 12.0f));
+
+  // Nothing to carry and no capacity: the step neither deposits nor takes up the deposit.
+  auto s = sediment_store(1);
+  s->bsn_ch_erosion_model = 3;
+  s->rch_sed_deposit_t(j) = 2.0f;
+  set_steps(*s, {{86400.0f, 0.0f, 0.8f, 6.0f, 6.0f}});
+  route(*s, 5);
+  EXPECT_EQ(s->rch_sed_deposit_t(j), 2.0f);
+  EXPECT_EQ(s->rch_step_sed_out_t(1), 0.0f);
+  EXPECT_EQ(element(*s, 57), 0.0f);
 }
 
 TEST(SubDailySediment, YangWithoutAReynoldsNumberSaysSoAndGoesOn) {

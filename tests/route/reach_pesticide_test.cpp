@@ -121,6 +121,15 @@ TEST(ReachPesticide, DailyBalanceOfWaterAndBed) {
 }
 
 TEST(ReachPesticide, StillWaterSendsAllItsPesticideToTheBed) {
+  // Just above the day's limit of 0.002 m3/s the water keeps its pesticide and reacts.
+  {
+    auto s = pesticide_store();
+    s->rch_day_outflow_m3 = 0.0025f * 86400.0f;
+    route_pesticide_in_reach(*s);
+    EXPECT_GT(s->rch_pst_conc_water(j), 0.0f);
+    EXPECT_GT(s->rch_day_solpst_conc, 0.0f);
+    EXPECT_GT(s->rch_day_pst_reacted, 0.0f);
+  }
   for (float rate : {0.0f, 0.001f, 0.0019f}) {
     auto s = pesticide_store();
     s->rch_day_outflow_m3 = rate * 86400.0f;
@@ -168,17 +177,24 @@ TEST(ReachPesticide, DiffusionNeverTakesMoreThanEitherSideHolds) {
     float bed_conc, mixing;
     int sign;
     bool limited;
+    bool clean_water = false;  // no pesticide in the inflow or the water held
   } cases[] = {
       {"slow to the bed", 0.0f, 0.001f, -1, false},
       {"fast to the bed", 0.0f, 1000.0f, -1, true},
       {"slow from the bed", 5000.0f, 0.001f, 1, false},
       {"fast from the bed", 5000.0f, 1000.0f, 1, true},
+      // 0.05 mg in the bed, F = 5 x 0.05 / 0.5 = 0.5 mg: less than 1 mg, still capped at 0.05.
+      {"fast from a bed of traces into clean water", 1e-5f, 5.0f, 1, true, true},
   };
   for (const auto& c : cases) {
     auto s = pesticide_store();
     // All dissolved, so that nothing settles.
     s->rch_pst_kd(j) = 0.0f;
     s->hyd_day(hyd::sorpst, in) = 0.0f;
+    if (c.clean_water) {
+      s->hyd_day(hyd::solpst, in) = 0.0f;
+      s->rch_pst_conc_water(j) = 0.0f;
+    }
     s->rch_pst_conc_bed(j) = c.bed_conc;
     s->rch_pst_mixing_velocity(j) = c.mixing;
     s->rch_pst_burial_velocity(j) = 0.0f;
@@ -191,6 +207,9 @@ TEST(ReachPesticide, DiffusionNeverTakesMoreThanEitherSideHolds) {
     if (c.limited) {
       // The giving side is empty.
       EXPECT_NEAR(c.sign < 0 ? water_after : bed_after, 0.0, 1e-3) << c.name;
+      if (c.clean_water) {
+        EXPECT_NEAR(water_after, 0.05, 1e-7) << c.name;  // the whole bed
+      }
     } else {
       EXPECT_GT(water_after, 0.0) << c.name;
       EXPECT_GT(bed_after, 0.0) << c.name;

@@ -106,6 +106,14 @@ TEST(InstreamKinetics, SmallInflowsCountAsCleanWaterAndLeaveTheStoreUnreacted) {
     for (int q = 0; q < q_disox; ++q)
       EXPECT_NEAR(r[q], c.expected, 1e-5f * (1.0f + c.expected)) << "w " << c.w << " store " << c.storage << " q " << q;
   }
+  // From 1e-4 m3 of inflow on, the store reacts: CBOD 2 mg/L decaying at 0.5 a day at 20 deg C
+  // over a day's travel, 2 x (1 - 0.5) = 1 mg/L (the 1.2e-4 m3 of 4 mg/L do not show).
+  auto s = quality_store();
+  s->rch_cbod_decay_rate(j) = 0.5f;
+  set_inflow(*s, 1.2e-4f, uniform(4.0f));
+  set_stored(*s, 1000.0f, uniform(2.0f));
+  transform_water_quality_qual2e(*s);
+  EXPECT_NEAR(s->rch_cbod_conc(j), 1.0f, 1e-5f);
 }
 
 // Each case drives one constituent up and checks where the day stops it.
@@ -129,6 +137,8 @@ TEST(InstreamKinetics, ADayNeverMoreThanTriplesAConstituentExceptRisingAmmoniumA
       {"organic n", [](State& s) { s.rch_orgn_hydrolysis_rate(j) = -10.0f; }, q_orgn, 3.0f},
       {"organic p", [](State& s) { s.rch_orgp_mineralisation_rate(j) = -10.0f; }, q_orgp, 3.0f},
       {"dissolved p", [](State& s) { s.rch_minp_benthic_rate(j) = 1e6f; }, q_solp, 3.0f},
+      // 1 mg/L of ammonium plus the hydrolysis of 10 x 1 mg/L of organic N stops at 3.
+      {"ammonium at three times", [](State& s) { s.rch_orgn_hydrolysis_rate(j) = 10.0f; }, q_nh3, 3.0f},
       {"ammonium from nothing",
        [](State& s) {
          s.rch_nh3_conc(j) = 0.0f;
@@ -300,6 +310,7 @@ TEST(InstreamKinetics, StreamTemperatureVariantReactsTheStoreThenMixes) {
       {"no store passes the inflow", 1.0f, 1000.0f, 0.0f, 4.0f, 4.0f, 10.0f},
       {"the store reacts a whole day first", 1.0f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
       {"just above 0.01 m3/s the store reacts", 0.012f, 1000.0f, 1000.0f, 2.5f, 3.0f, 12.0f},
+      {"at 0.01 m3/s the water is still", 0.01f, 1000.0f, 1000.0f, 3.0f, 3.0f, 12.0f},
   };
   for (const auto& c : cases) {
     auto s = quality_store();
@@ -406,6 +417,31 @@ TEST(InstreamKinetics, MixingConservesTheMassOfEveryConstituent) {
   mix_water_quality_subdaily(*s);
   const Quality r = stored(*s);
   for (int q = 0; q < quality_count; ++q) EXPECT_NEAR(r[q] * water, mass[q], 1e-5 * mass[q]) << "step q " << q;
+}
+
+// Water returning from bank storage dilutes the mix by its share of the water: 0.3 m3 of 4 mg/L
+// with 0.3 m3 of return are 2 mg/L; a day of one step takes the whole day's return, 1000 m3 of
+// 4 and 1000 of 2 mg/L with 2000 m3 of return are 3 x 2000 / 4000 = 1.5 mg/L.
+TEST(InstreamKinetics, BankReturnDilutesTheMixByItsShareOfTheWater) {
+  {
+    auto s = quality_store();
+    set_inflow(*s, 0.3f, uniform(4.0f));
+    set_stored(*s, 0.0f, uniform(0.0f));
+    s->rch_day_bank_return_m3 = 0.3f;
+    mix_water_quality_daily(*s);
+    EXPECT_NEAR(s->rch_cbod_conc(j), 2.0f, 1e-5f);
+    EXPECT_NEAR(s->rch_no3_conc(j), 2.0f, 1e-5f);
+  }
+  auto s = quality_store(1);
+  set_stored(*s, 1000.0f, uniform(2.0f));
+  s->hyd_step(hyd::water, in, 1) = 1000.0f;
+  s->hyd_step(hyd::cbod, in, 1) = 4.0f;  // kg: 4 mg/L in 1000 m3
+  s->hyd_step(hyd::no3, in, 1) = 4.0f;
+  s->rch_step_start_storage_m3(1) = 1000.0f;
+  s->rch_day_bank_return_m3 = 2000.0f;
+  mix_water_quality_subdaily(*s);
+  EXPECT_NEAR(s->rch_step_cbod_conc(1), 1.5f, 1e-5f);
+  EXPECT_NEAR(s->rch_no3_conc(j), 1.5f, 1e-5f);
 }
 
 TEST(InstreamKinetics, DailyMixingClearsTracesOfTheInflowSlotItself) {
@@ -515,6 +551,16 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
   EXPECT_NEAR(s->rch_disox_conc(j), (5.0f - 5.0f * 1e-3f) * 1000.0f / 1000.01f, 1e-5f);
   EXPECT_NEAR(s->rch_cbod_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
   EXPECT_NEAR(s->rch_orgn_conc(j), 1e-5f * 1000.0f / 1000.01f, 1e-9f);
+  // The traces of ammonium and nitrite count as 0.001 for the day: ammonium gains the hydrolysis
+  // 5 x 0.001 and loses 0.9502129 x 0.001 to nitrite, which loses as much to nitrate.
+  EXPECT_NEAR(s->rch_nh3_conc(j), 0.005049787f * 1000.0f / 1000.01f, 1e-8f);
+  EXPECT_NEAR(s->rch_no2_conc(j), 0.001f * 1000.0f / 1000.01f, 1e-8f);
+  // 0.0012 mg/L of ammonium is no trace: its oxidation at 1 x (1 - e^(-0.6 x 5)) = 0.9502129
+  // a day takes 3.5 x 0.9502129 x 0.0012 = 0.0039909 mg/L of oxygen besides the CBOD's 0.005.
+  q[q_nh3] = 0.0012f;
+  set_stored(*s, 1000.0f, q);
+  transform_water_quality_with_stream_temperature(*s);
+  EXPECT_NEAR(s->rch_disox_conc(j), 4.9910091f * 1000.0f / 1000.01f, 1e-5f);
 }
 
 }  // namespace
@@ -522,6 +568,61 @@ TEST(InstreamKinetics, StreamTemperatureVariantIgnoresTheOxygenDemandOfTraces) {
 
 namespace zelm {
 namespace {
+
+// Algae growing alone (mu_max 2 a day, 2 mg/L, nutrients fn = 1.9 / 1.92 and fp = 0.2 / 0.225,
+// extinction 1 over 1 m, KL 0.75) in the light of the first HRU of the reach's subbasin, with
+// FL = ln((KL + I) / (KL + I e^-1)) by the QUAL2E documentation (Brown and Barnwell 1987):
+// a = 2 (1 + mu_max FL fn fp). Daily, I = 20 x 0.5 / DL and FL is scaled by 0.92 DL / 24:
+// 12 h, I = 0.833333, FL 0.4045081, a = 2.654704; half an hour, I = 20, FL 0.9397457,
+// a = 2.063375. One hourly step (mu_max 2 / 24) at 0.1 of the radiation: I = 1, FL 0.4481823,
+// a = 2.065706. A subbasin without HRUs is dark.
+TEST(InstreamKinetics, AlgaeGrowInTheLightOfTheSubbasinsFirstHru) {
+  const struct {
+    const char* name;
+    bool step;
+    float daylength;
+    int first_hru;
+    float algae;
+  } cases[] = {
+      {"daily, 12 h of light", false, 12.0f, 2, 2.654704f},
+      {"daily, half an hour of light", false, 0.5f, 2, 2.063375f},
+      {"daily, no HRU", false, 12.0f, 0, 2.0f},
+      {"hourly step", true, 12.0f, 2, 2.065706f},
+      {"hourly step, no HRU", true, 12.0f, 0, 2.0f},
+      {"daily, lit by HRU 1", false, 12.0f, 1, 2.654704f},
+      {"hourly step, lit by HRU 1", true, 12.0f, 1, 2.065706f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = quality_store(c.step ? 24 : 0);
+    s->wq_algae_max_growth_rate = c.step ? 2.0f / 24.0f : 2.0f;
+    s->hru_daylength(2) = c.daylength;
+    // The HRU of the first slot is lit too: a reach without HRUs must not borrow its light.
+    s->hru_solar(1) = 20.0f;
+    s->hru_daylength(1) = 12.0f;
+    s->hru_tmp_av(1) = 20.0f;
+    s->hru_sub_frac(1) = 1.0f;
+    s->sub_first_hru(j) = c.first_hru;
+    s->sub_hru_count(j) = c.first_hru > 0 ? 1 : 0;
+    set_stored(*s, 1e6f, {2.0f, 0.0f, 0.4f, 0.0f, 1.5f, 0.0f, 0.2f, 1.0f, 7.0f});
+    set_inflow(*s, 2e-3f, uniform(0.0f));
+    float a = 0.0f;
+    if (c.step) {
+      s->rch_wtmp(j) = 20.0f;
+      for (int h = 1; h <= 2; ++h) s->hru_step_rad_frac(1, h) = 0.1f;
+      s->rch_step_start_storage_m3(1) = 1e6f;
+      s->rch_step_outflow_m3(1) = 3600.0f;
+      s->rch_step_depth(1) = 1.0f;
+      s->hyd_step(hyd::water, in, 1) = 2e-3f;
+      transform_water_quality_subdaily(*s);
+      a = s->rch_step_algae_conc(1);
+    } else {
+      transform_water_quality_qual2e(*s);
+      a = s->rch_algae_conc(j);
+    }
+    EXPECT_NEAR(a, c.algae, 2e-6f * c.algae);
+  }
+}
 
 // One reaction with every term at work, at 14 deg C (so each theta counts), a light factor that
 // does not cancel and an ammonium preference of 0.3, worked out from the QUAL2E equations (Brown

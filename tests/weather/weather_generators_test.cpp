@@ -145,6 +145,13 @@ TEST(DayLength, StepSharesOfRadiationPeakAtNoonWhateverTheStepLength) {
   const float ys = std::sin(sd) * s->sub_lat_sin(1), yc = std::cos(sd) * s->sub_lat_cos(1);
   const float r10 = std::cos(2.5f * 0.2618f) * yc + ys, r12 = std::cos(0.5f * 0.2618f) * yc + ys;
   EXPECT_NEAR(s->hru_step_rad_frac(10, 1) / s->hru_step_rad_frac(12, 1), r10 / r12, 1e-5f);
+  // Two steps of 12 h, centred on 6 and 18 h: the sun's hour angle is 90 degrees at both, so they
+  // share the day's radiation equally.
+  s->run_step_minutes = 720;
+  s->dim.steps_per_day = 2;
+  compute_daylength_and_max_radiation(*s, 1);
+  EXPECT_NEAR(s->hru_step_rad_frac(1, 1), 0.5f, 1e-4f);
+  EXPECT_NEAR(s->hru_step_rad_frac(2, 1), 0.5f, 1e-4f);
 }
 
 TEST(HumidityGenerator, ModeFromTheMeanAndTheWetDays) {
@@ -361,6 +368,37 @@ TEST(RainfallDistribution, StepsFollowTheDoubleExponentialStorm) {
     sum += s->hru_step_precip(k, 1);
   }
   EXPECT_NEAR(sum, 20.0f, 1e-4f);
+}
+
+// However the day is cut, its rain is all in its steps: a day of one step holds the whole day,
+// one-minute steps share it, and a catchment without a time of concentration (no peak
+// intensity) gets it all in the first step.
+TEST(RainfallDistribution, EveryCutOfTheDayHoldsItsRain) {
+  const struct {
+    const char* name;
+    int minutes;
+    float tc;
+  } cases[] = {{"one step", 1440, 1.5f}, {"one-minute steps", 1, 1.5f}, {"no time of concentration", 60, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = weather_store({.step_slots = 1440});
+    s->run_step_minutes = c.minutes;
+    s->dim.steps_per_day = 1440 / c.minutes;
+    s->wgn_halfhr_frac(3, 1) = 0.3f;
+    s->hru_tc_hr(1) = c.tc;
+    s->hru_precip(1) = 20.0f;
+    stream_seed(*s, 1, purpose::rain_distribution) = seed_u0527;
+    distribute_daily_rainfall(*s, 1);
+    float sum = 0.0f;
+    for (int k = 1; k <= s->dim.steps_per_day; ++k) {
+      EXPECT_GE(s->hru_step_precip(k, 1), 0.0f) << k;
+      sum += s->hru_step_precip(k, 1);
+    }
+    EXPECT_NEAR(sum, 20.0f, 2e-3f);
+    if (c.tc == 0.0f || c.minutes == 1440) {
+      EXPECT_EQ(s->hru_step_precip(1, 1), 20.0f);
+    }
+  }
 }
 
 TEST(MeasuredTemperature, APairIsMissingOnlyWhenAValueIsMissingOrBothAreZero) {
