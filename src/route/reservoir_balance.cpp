@@ -31,6 +31,21 @@ constexpr std::array<int, class_count> decay_order = {5, 4, 0, 3, 1, 2};
 Array1<float> State::* const class_conc[class_count] = {&State::res_sand_conc, &State::res_silt_conc,
                                                         &State::res_clay_conc, &State::res_smag_conc,
                                                         &State::res_lag_conc,  &State::res_gra_conc};
+// The day's values of each class: sent out, settled, carried off with withdrawn water, and
+// added (cleared: < 0) by the floors.
+using ClassDay = float State::*;
+constexpr ClassDay class_day_out[class_count] = {&State::res_day_sand_out_t, &State::res_day_silt_out_t,
+                                                 &State::res_day_clay_out_t, &State::res_day_smag_out_t,
+                                                 &State::res_day_lag_out_t,  &State::res_day_gravel_out_t};
+constexpr ClassDay class_day_settled[class_count] = {&State::res_day_sand_settled_t, &State::res_day_silt_settled_t,
+                                                     &State::res_day_clay_settled_t, &State::res_day_smag_settled_t,
+                                                     &State::res_day_lag_settled_t,  &State::res_day_gravel_settled_t};
+constexpr ClassDay class_day_withdrawn[class_count] = {
+    &State::res_day_sand_withdrawn_t, &State::res_day_silt_withdrawn_t, &State::res_day_clay_withdrawn_t,
+    &State::res_day_smag_withdrawn_t, &State::res_day_lag_withdrawn_t,  &State::res_day_gravel_withdrawn_t};
+constexpr ClassDay class_day_floored[class_count] = {&State::res_day_sand_floored_t, &State::res_day_silt_floored_t,
+                                                     &State::res_day_clay_floored_t, &State::res_day_smag_floored_t,
+                                                     &State::res_day_lag_floored_t,  &State::res_day_gravel_floored_t};
 
 // The water and sediment entering in one step.
 struct StepInflow {
@@ -215,34 +230,20 @@ void add_to_day(State& s, const StepFluxes& f) {
   s.res_day_seepage_m3 += static_cast<float>(f.seepage);
   s.res_day_sed_out_t += static_cast<float>(f.sed_out);
   s.res_day_sed_settled_t += static_cast<float>(f.settled);
-  float* out[class_count] = {&s.res_day_sand_out_t, &s.res_day_silt_out_t, &s.res_day_clay_out_t,
-                             &s.res_day_smag_out_t, &s.res_day_lag_out_t,  &s.res_day_gravel_out_t};
-  for (int c = 0; c < class_count; ++c) *out[c] += static_cast<float>(f.class_out[c]);
-  float* settled[class_count] = {&s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
-                                 &s.res_day_smag_settled_t, &s.res_day_lag_settled_t,  &s.res_day_gravel_settled_t};
-  float* withdrawn[class_count] = {&s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t,
-                                   &s.res_day_clay_withdrawn_t, &s.res_day_smag_withdrawn_t,
-                                   &s.res_day_lag_withdrawn_t,  &s.res_day_gravel_withdrawn_t};
-  float* floored[class_count] = {&s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
-                                 &s.res_day_smag_floored_t, &s.res_day_lag_floored_t,  &s.res_day_gravel_floored_t};
   for (int c = 0; c < class_count; ++c) {
-    *settled[c] += static_cast<float>(f.class_settled[c]);
-    *withdrawn[c] += static_cast<float>(f.class_withdrawn[c]);
-    *floored[c] += static_cast<float>(f.class_floored[c]);
+    s.*class_day_out[c] += static_cast<float>(f.class_out[c]);
+    s.*class_day_settled[c] += static_cast<float>(f.class_settled[c]);
+    s.*class_day_withdrawn[c] += static_cast<float>(f.class_withdrawn[c]);
+    s.*class_day_floored[c] += static_cast<float>(f.class_floored[c]);
   }
 }
 
 void clear_day_outflows(State& s) {
   for (float* v : {&s.res_day_outflow_m3, &s.res_day_precip_m3, &s.res_day_evap_m3, &s.res_day_seepage_m3,
-                   &s.res_day_sed_out_t, &s.res_day_sed_settled_t, &s.res_day_sand_out_t, &s.res_day_silt_out_t,
-                   &s.res_day_clay_out_t, &s.res_day_smag_out_t, &s.res_day_lag_out_t, &s.res_day_gravel_out_t,
-                   &s.res_day_sand_settled_t, &s.res_day_silt_settled_t, &s.res_day_clay_settled_t,
-                   &s.res_day_smag_settled_t, &s.res_day_lag_settled_t, &s.res_day_gravel_settled_t,
-                   &s.res_day_sand_withdrawn_t, &s.res_day_silt_withdrawn_t, &s.res_day_clay_withdrawn_t,
-                   &s.res_day_smag_withdrawn_t, &s.res_day_lag_withdrawn_t, &s.res_day_gravel_withdrawn_t,
-                   &s.res_day_sand_floored_t, &s.res_day_silt_floored_t, &s.res_day_clay_floored_t,
-                   &s.res_day_smag_floored_t, &s.res_day_lag_floored_t, &s.res_day_gravel_floored_t})
+                   &s.res_day_sed_out_t, &s.res_day_sed_settled_t})
     *v = 0.0f;
+  for (int c = 0; c < class_count; ++c)
+    s.*class_day_out[c] = s.*class_day_settled[c] = s.*class_day_withdrawn[c] = s.*class_day_floored[c] = 0.0f;
 }
 
 void update_surface_area(State& s, int res) {
